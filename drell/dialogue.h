@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "network.h"
+#include "propagation.h"
+
+/// The streams of the dialogue: replies come from `in`, answers go to `out`,
+/// complaints to `err`.
+struct dialogue_io {
+    std::FILE* in;
+    std::FILE* out;
+    std::FILE* err;
+};
+
+/// Everything a run of the dialogue carries from one command to the next.
+struct drell_state {
+    unit_table units{};
+    training_state training;
+    int16_t iteration_count = 250;  // training steps per Learn
+};
+
+/// Room for one reply piece: at most 511 characters and the terminator.
+constexpr int line_buffer_size = 512;
+
+/// Writes the two banner lines.
+void print_banner(const dialogue_io& io);
+
+/// Writes `prompt`, reads one reply piece and returns its first character,
+/// or EOF when the input has ended.
+int read_command(const dialogue_io& io, const char* prompt);
+
+/// One Learn command; false when the input ended at its prompt.
+bool learn_mode(const dialogue_io& io, drell_state& state);
+
+/// One Recognize query; false when the input ended at one of its questions.
+bool recognize_mode(const dialogue_io& io, drell_state& state);
+
+/// The behaviours whose output unit is above 0.8, in their fixed order.
+void print_behaviours(const dialogue_io& io, const unit_table& units);
+
+/// The command loop, until Quit or the end of the input; returns the exit status.
+int run_commands(const dialogue_io& io, drell_state& state);
+
+/// The leading decimal integer of `text` as atoi would take it, cut to 16 bits.
+int16_t leading_count(const char* text);

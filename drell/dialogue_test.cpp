@@ -1,0 +1,175 @@
+#include "dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TEST(LeadingCountTest, TakesTheLeadingIntegerCutToSixteenBits) {
+    struct Case {
+        const char* text;
+        int16_t count;
+    };
+    const Case cases[] = {
+        {"", 0},       {"0", 0},       {"abc", 0},    {"100", 100},        {"  +12x", 12},
+        {"\t-5", -5},  {"- 5", 0},     {"3 4", 3},    {"32767", 32767},    {"32768", -32768},
+        {"65535", -1}, {"65636", 100}, {"-65536", 0}, {"4294967396", 100},  // the 32-bit
+                                                                            // accumulator wraps too
+    };
+    for (const Case& c : cases) EXPECT_EQ(leading_count(c.text), c.count) << '"' << c.text << '"';
+}
+
+// Runs the command loop on `input` with a fresh network.
+class DialogueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        build_units(state.units);
+        build_links(state.units, rng);
+    }
+    void TearDown() override { release_network(state.units); }
+
+    int run(const std::string& input) {
+        std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+        if (input.empty()) in = std::fopen("/dev/null", "r");
+        char* out_text = nullptr;
+        char* err_text = nullptr;
+        size_t out_size = 0, err_size = 0;
+        std::FILE* out = open_memstream(&out_text, &out_size);
+        std::FILE* err = open_memstream(&err_text, &err_size);
+        int status = run_commands({in, out, err}, state);
+        std::fclose(in);
+        std::fclose(out);
+        std::fclose(err);
+        output.assign(out_text, out_size);
+        errors.assign(err_text, err_size);
+        std::free(out_text);
+        std::free(err_text);
+        return status;
+    }
+    size_t count(const std::string& needle) const {
+        size_t n = 0;
+        for (size_t at = output.find(needle); at != std::string::npos;
+             at = output.find(needle, at + 1))
+            ++n;
+        return n;
+    }
+
+    drell_state state;
+    random_state rng;
+    std::string output, errors;
+};
+
+TEST_F(DialogueTest, EndOfInputEndsLikeQuitAtEveryPrompt) {
+    const char* inputs[] = {"", "L\n", "L\n10", "R\n", "R\ny\nn\n"};
+    for (const char* input : inputs) {
+        EXPECT_EQ(run(input), 1) << input;
+        EXPECT_EQ(errors, "") << input;
+    }
+}
+
+TEST_F(DialogueTest, OnlyAnExactFirstLetterIsACommand) {
+    EXPECT_EQ(run("\n x\n Q\nZ\nquit everything\nL\n"), 1);
+    EXPECT_EQ(errors, "Invalid Command\nInvalid Command\nInvalid Command\nInvalid Command\n");
+    EXPECT_EQ(count("Enter Command"), 5u);
+    EXPECT_EQ(output.find("LEARN"), std::string::npos);  // quit came first
+}
+
+TEST_F(DialogueTest, ANonZeroCountStaysForLaterLearns) {
+    run("L\n100\nl\n\nLearn\n0\nq\n");
+    EXPECT_EQ(state.iteration_count, 100);
+    EXPECT_EQ(count(".........."), 3u);  // ten dots for each run of 100 steps
+    EXPECT_EQ(state.training.current_pattern, 0);
+}
+
+TEST_F(DialogueTest, ANegativeCountRunsNoStepAndStays) {
+    run("L\n-4\nL\n\nq\n");
+    EXPECT_EQ(state.iteration_count, -4);
+    EXPECT_EQ(count("\nLearning  Done\n\n"), 2u);
+    EXPECT_EQ(count("Error for Wolf pattern = \t0.000000\n"), 2u);
+    EXPECT_EQ(count("\nI feel pretty smart, now.\n"), 2u);
+    EXPECT_EQ(state.training.current_pattern, 0);
+}
+
+TEST_F(DialogueTest, OneStepRefreshesOnlyTheWolf) {
+    run("L\n1\nq\n");
+    EXPECT_NE(state.training.pattern_errors[0], 0.0);
+    EXPECT_EQ(state.training.pattern_errors[1], 0.0);
+    EXPECT_EQ(state.training.pattern_errors[2], 0.0);
+    EXPECT_NE(output.find("\nLearning . Done\n\n"), std::string::npos);
+    EXPECT_NE(output.find("Error for Grandma pattern = \t0.000000\n"), std::string::npos);
+}
+
+TEST_F(DialogueTest, AQueryTrainsNothing) {
+    run("L\n5\nq\n");
+    training_state before = state.training;
+    double weight = state.units[9]->in_links->weight;
+    run("R\ny\ny\ny\nn\nn\nn\nq\n");
+    EXPECT_EQ(state.units[9]->in_links->weight, weight);
+    EXPECT_EQ(state.training.current_pattern, before.current_pattern);
+    for (int p = 0; p < training_pattern_count; ++p)
+        EXPECT_EQ(state.training.pattern_errors[p], before.pattern_errors[p]);
+    const double wolf[] = {1, 1, 1, 0, 0, 0};
+    for (int k = 0; k < input_count; ++k)
+        EXPECT_EQ(state.training.input_patterns[query_row][k], wolf[k]);
+}
+
+TEST_F(DialogueTest, OnlyALeadingYAnswersYes) {
+    run("R\nyes\nY\n y\nno\n\nYnot\nq\n");
+    const double expected[] = {1, 1, 0, 0, 0, 1};
+    for (int k = 0; k < input_count; ++k)
+        EXPECT_EQ(state.training.input_patterns[query_row][k], expected[k]) << k;
+}
+
+TEST(BehaviourTest, ListsOnlyOutputsAboveFourFifths) {
+    unit_table units{};
+    build_units(units);
+    const double outputs[] = {0.8, 0.81, 0.0, 1.0, 0.5, 0.80000001, 0.79};
+    for (int k = 0; k < output_count; ++k) units[first_output + k]->output = outputs[k];
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    print_behaviours({nullptr, out, nullptr}, units);
+    std::fclose(out);
+    EXPECT_EQ(std::string(text, size),
+              "\nLittle Red Riding Hood: \n\tRuns Away\n\tApproaches\n\tOffers Food\n\n");
+    std::free(text);
+    release_network(units);
+}
+
+}  // namespace
+
+namespace {
+
+// A negative count trains nothing, so the verdict judges the errors as set here.
+TEST_F(DialogueTest, VerdictNamesTheFirstErrorAboveOneHundredth) {
+    struct Case {
+        double wolf, grandma, woodcutter;
+        const char* verdict;
+    };
+    const char* advice = "Perhaps, Little Red Riding Hood should do more learning.\n";
+    const Case cases[] = {
+        {0.01, 0.01, 0.01, "\nI feel pretty smart, now.\n"},
+        {0.02, 0.5, 0.5, "\nI don't know the Wolf very well.\n"},
+        {0.0, 0.010001, 0.5, "\nI don't know Grandma very well.\n"},
+        {0.001, 0.0, 0.3, "\nI don't know Mr. Woodcutter very well.\n"},
+    };
+    for (const Case& c : cases) {
+        state.training.pattern_errors[0] = c.wolf;
+        state.training.pattern_errors[1] = c.grandma;
+        state.training.pattern_errors[2] = c.woodcutter;
+        run("L\n-1\nq\n");
+        std::string expected = c.verdict;
+        if (expected.find("know") != std::string::npos) expected += advice;
+        size_t at = output.find("Error for Woodcutter");
+        ASSERT_NE(at, std::string::npos);
+        at = output.find('\n', at) + 1;
+        EXPECT_EQ(output.substr(at, expected.size()), expected) << c.wolf << c.grandma;
+        EXPECT_EQ(output.substr(at + expected.size()),
+                  "\nEnter Command (Learn, Recognize, Quit) => ");
+    }
+}
+
+}  // namespace

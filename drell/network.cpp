@@ -1,0 +1,91 @@
+#include "network.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "propagation.h"
+
+static void* allocate_from_heap(std::size_t size) {
+    return ::operator new(size, std::nothrow);
+}
+
+void* (*allocate_record)(std::size_t size) = allocate_from_heap;
+
+// A record's memory, or the end of the program with `complaint` when there is none.
+static void* record_memory(std::size_t size, const char* complaint) {
+    void* memory = allocate_record(size);
+    if (memory == nullptr) {
+        std::fflush(stdout);
+        std::fputs(complaint, stderr);
+        std::exit(1);
+    }
+    return memory;
+}
+
+unit_record* create_unit(int16_t number, const char* layer_name, double output,
+                         activate_routine activate, double delta, delta_routine compute_delta) {
+    void* memory = record_memory(sizeof(unit_record), "create_unit: not enough memory\n");
+    return new (memory)
+        unit_record{number, layer_name, output, activate, delta, compute_delta, nullptr, nullptr};
+}
+
+link_record* create_link(link_record* in_head, int16_t to_unit, link_record* out_head,
+                         int16_t from_unit, int16_t reserved, double weight, double last_change) {
+    void* memory = record_memory(sizeof(link_record), "create_link: not enough memory\n");
+    return new (memory)
+        link_record{reserved, weight, last_change, from_unit, to_unit, in_head, out_head};
+}
+
+void build_units(unit_table& units) {
+    for (int16_t n = 0; n < unit_count; ++n) {
+        if (n < first_hidden)
+            units[n] = create_unit(n, "input", 0.0, nullptr, 0.0, nullptr);
+        else if (n <= last_hidden)
+            units[n] = create_unit(n, "hidden", 0.0, logistic_output, 0.0, hidden_delta);
+        else if (n <= last_output)
+            units[n] = create_unit(n, "output", 0.0, logistic_output, 0.0, output_delta);
+        else
+            units[n] = create_unit(n, "bias", 1.0, nullptr, 0.0, nullptr);
+    }
+}
+
+// The newest link goes to the head of both lists.
+static void connect(unit_table& units, int16_t from, int16_t to, random_state& rng) {
+    double weight = random_weight(rng);
+    unit_record& to_unit = *units[to];
+    unit_record& from_unit = *units[from];
+    link_record* link =
+        create_link(to_unit.in_links, to, from_unit.out_links, from, 0, weight, 0.0);
+    to_unit.in_links = link;
+    from_unit.out_links = link;
+}
+
+void build_links(unit_table& units, random_state& rng) {
+    for (int16_t h = first_hidden; h <= last_hidden; ++h) {
+        connect(units, bias_unit, h, rng);
+        for (int16_t i = 0; i < first_hidden; ++i) connect(units, i, h, rng);
+    }
+    for (int16_t o = first_output; o <= last_output; ++o) {
+        connect(units, bias_unit, o, rng);
+        for (int16_t h = first_hidden; h <= last_hidden; ++h) connect(units, h, o, rng);
+    }
+}
+
+double random_weight(random_state& rng) {
+    // Modulus and divisor differ on purpose: every weight stays below 1.
+    return (next_random(rng) % 32727) / 32737.0;
+}
+
+void release_network(unit_table& units) {
+    for (unit_record*& unit : units) {
+        if (unit == nullptr) continue;
+        for (link_record* link = unit->in_links; link != nullptr;) {
+            link_record* next = link->next_in;
+            ::operator delete(link);
+            link = next;
+        }
+        ::operator delete(unit);
+        unit = nullptr;
+    }
+}
