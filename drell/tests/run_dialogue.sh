@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Replays one recorded dialogue: tests/run_dialogue.sh <drell binary> <case dir>
-# The case holds `input`, the expected `stdout`, and optionally `stderr` (empty
-# when absent) and `status` (1 when absent). Any difference fails the test.
+# The case holds `input` (or `stdin_from`: a path to read instead, "closed" for
+# no standard input at all), the expected `stdout`, and optionally `stderr`
+# (empty when absent) and `status` (1 when absent). Any difference fails the test.
 set -u
 bin=$1 case=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$bin" <"$case/input" >"$work/stdout" 2>"$work/stderr"
+if [ -f "$case/stdin_from" ]; then
+    source_path=$(cat "$case/stdin_from")
+    if [ "$source_path" = closed ]; then
+        "$bin" <&- >"$work/stdout" 2>"$work/stderr"
+    else
+        "$bin" <"$source_path" >"$work/stdout" 2>"$work/stderr"
+    fi
+else
+    timeout 60 "$bin" <"$case/input" >"$work/stdout" 2>"$work/stderr"
+fi
 status=$?
 
 expected_status=1
