@@ -1,0 +1,105 @@
+#include "matrix_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "int16.h"
+
+bool read_value(matrix_reader& reader, int16_t* value) {
+    if (reader.stopped) return false;
+    int c;
+    do c = std::getc(reader.file);
+    while (c != EOF && std::isspace(c));
+    bool negative = c == '-';
+    if (negative) c = std::getc(reader.file);
+    if (c == EOF || !std::isdigit(c)) {
+        reader.stopped = true;
+        return false;
+    }
+    long long number = 0;
+    for (; c != EOF && std::isdigit(c); c = std::getc(reader.file))
+        if (number < LLONG_MAX / 10 - 10) number = number * 10 + (c - '0');  // sticks when huge
+    if (c != EOF) std::ungetc(c, reader.file);
+    *value = clamp16(negative ? -number : number);
+    return true;
+}
+
+void read_shape(matrix_reader& reader, int16_t shape[4]) {
+    for (int n = 0; n < 4; ++n) read_value(reader, &shape[n]);
+}
+
+void read_cells(matrix_reader& reader, int a_size, int b_size, int16_t xty[][max_cells]) {
+    for (int i = 0; i < a_size; ++i)
+        for (int j = 0; j < b_size; ++j)
+            if (!read_value(reader, &xty[i][j])) return;
+}
+
+bool write_matrix(std::FILE* file, const bam_parameters& params, const bam_memory& memory) {
+    if (!shapes_fit(params.a_width, params.a_height, params.b_width, params.b_height)) return false;
+    bool ok = std::fprintf(file, "%d %d %d %d", params.a_width, params.a_height,
+                           params.b_width, params.b_height) >= 0;
+    int a_size = params.a_width * params.a_height;
+    int b_size = params.b_width * params.b_height;
+    for (int i = 0; i < a_size && ok; ++i)
+        for (int j = 0; j < b_size && ok; ++j)
+            ok = std::fprintf(file, "\r\n%d", memory.xty[i][j]) >= 0;
+    return ok;
+}
+
+// Mode of the file that plain creation would give: what an existing file has, or 0666 less umask.
+static mode_t creation_mode(const struct stat* existing) {
+    if (existing) return existing->st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool save_matrix_file(const std::string& path, const bam_parameters& params,
+                      const bam_memory& memory) {
+    if (path.empty()) return false;
+    std::string target = path;
+    struct stat st;
+    // Through a link, replace the file it points to and keep the link.
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return false;  // never rename over a device or directory
+
+    std::string temp = target + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    fchmod(fd, creation_mode(exists ? &st : nullptr));
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    bool ok = write_matrix(file, params, memory);
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+void adopt_matrix(const loaded_matrix& loaded, bam_parameters& params, bam_memory& memory) {
+    clear_memory(memory);
+    params.a_width = loaded.shape[0];
+    params.a_height = loaded.shape[1];
+    params.b_width = loaded.shape[2];
+    params.b_height = loaded.shape[3];
+    recompute_sizes(params);
+    for (int i = 0; i < params.a_size; ++i)
+        for (int j = 0; j < params.b_size; ++j) memory.xty[i][j] = loaded.xty[i][j];
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "bam.h"
+
+/// What one entry on the parameters screen did.
+struct parameter_outcome {
+    bool leave = false;   ///< the screen is done
+    std::string message;  ///< printed on the cleared screen; empty when accepted
+};
+
+/// Acts on `selection` (1..6 set a parameter, 7 leaves) with the number typed after it.
+/// Selections 1 to 4 clear the BAM whether the value is taken or not.
+parameter_outcome choose_parameter(bam_parameters& params, bam_memory& memory, int selection,
+                                   int16_t value);

@@ -1,0 +1,116 @@
+#include "parameters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    int selection;
+    int value;
+    const char* message;  // "" when accepted
+    bool cleared;         // the BAM was cleared
+    int a_width, a_height, a_size, b_width, b_height, b_size, cells, noise;
+};
+
+TEST(ParametersScreen, EachSelectionFollowsItsAcceptanceRule) {
+    const Case cases[] = {
+        {1, 13, "", true, 13, 12, 156, 12, 12, 144, 0, 0},
+        {1, 0, "\nSorry. 0 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
+        {1, 12, "", true, 12, 12, 144, 12, 12, 144, 0, 0},
+        {2, 16, "", true, 12, 16, 192, 12, 12, 144, 0, 0},
+        {2, 17, "\nSorry. 17 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
+        {2, 0, "\nSorry. 0 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
+        {3, 1, "", true, 12, 12, 144, 1, 12, 12, 0, 0},
+        {3, -4, "\nSorry. -4 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
+        {4, 1, "", true, 12, 12, 144, 12, 1, 12, 0, 0},
+        {4, 32767, "\nSorry. 32767 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0,
+         0},
+        {5, 144, "", false, 12, 12, 144, 12, 12, 144, 144, 0},
+        {5, 0, "", false, 12, 12, 144, 12, 12, 144, 0, 0},
+        {5, 145, "\nSorry. 145 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
+         0},
+        {5, -1, "\nSorry. -1 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 0},
+        {6, 100, "", false, 12, 12, 144, 12, 12, 144, 7, 100},
+        {6, 0, "", false, 12, 12, 144, 12, 12, 144, 7, 0},
+        {6, 101, "\nSorry. 101 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
+         9},
+        {6, -1, "\nSorry. -1 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 9},
+        {0, 5, "\nSorry, not understood.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 9},
+        {8, 5, "\nSorry, not understood.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 9},
+        {-49, 0, "\nSorry, not understood.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 9},
+    };
+    for (const Case& c : cases) {
+        bam_parameters params;
+        params.cells_per_iteration = 7;
+        params.noise_percent = 9;
+        static bam_memory memory;
+        clear_memory(memory);
+        memory.vector_a[143] = memory.vector_b[0] = memory.xty[143][143] = 1;
+        SCOPED_TRACE(testing::Message() << c.selection << " " << c.value);
+        parameter_outcome out = choose_parameter(params, memory, c.selection, int16_t(c.value));
+        EXPECT_FALSE(out.leave);
+        EXPECT_EQ(out.message, c.message);
+        bool cleared = memory.vector_a[143] == 0 && memory.vector_b[0] == 0 &&
+                       memory.xty[143][143] == 0;
+        EXPECT_EQ(cleared, c.cleared);
+        EXPECT_EQ(params.a_width, c.a_width);
+        EXPECT_EQ(params.a_height, c.a_height);
+        EXPECT_EQ(params.a_size, c.a_size);
+        EXPECT_EQ(params.b_width, c.b_width);
+        EXPECT_EQ(params.b_height, c.b_height);
+        EXPECT_EQ(params.b_size, c.b_size);
+        int cells = c.selection == 5 && c.message[0] == '\0' ? c.cells : 7;
+        int noise = c.selection == 6 && c.message[0] == '\0' ? c.noise : 9;
+        EXPECT_EQ(params.cells_per_iteration, cells);
+        EXPECT_EQ(params.noise_percent, noise);
+    }
+}
+
+TEST(ParametersScreen, CellsPerIterationMayReachTheLargerSize) {
+    bam_parameters params;
+    static bam_memory memory;
+    params.b_width = 1;
+    params.b_height = 3;
+    params.b_size = 3;
+    EXPECT_EQ(choose_parameter(params, memory, 5, 144).message, "");
+    EXPECT_EQ(params.cells_per_iteration, 144);
+    params.a_width = 2;
+    params.a_size = 24;
+    EXPECT_EQ(choose_parameter(params, memory, 5, 25).message,
+              "\nSorry. 25 is not acceptable.  Try again!");
+    EXPECT_EQ(choose_parameter(params, memory, 5, 24).message, "");
+}
+
+TEST(ParametersScreen, LeavingIsRefusedWhileASizeExceedsTheStorage) {
+    struct Case {
+        int aw, ah, bw, bh;
+        const char* message;
+    } cases[] = {
+        {12, 12, 12, 12, ""},
+        {144, 1, 1, 1, ""},
+        {13, 12, 12, 12,
+         "\nSorry. 13 x 12 yields an A array size of 156.\nThis is too large.  Try again!"},
+        {12, 12, 10, 16,
+         "\nSorry. 10 x 16 yields a B array size of 160.\nThis is too large.  Try again!"},
+        {32767, 16, 32767, 16,
+         "\nSorry. 32767 x 16 yields an A array size of 524272.\nThis is too large.  Try again!"},
+    };
+    for (const Case& c : cases) {
+        bam_parameters params;
+        params.a_width = int16_t(c.aw);
+        params.a_height = int16_t(c.ah);
+        params.b_width = int16_t(c.bw);
+        params.b_height = int16_t(c.bh);
+        params.a_size = params.b_size = 1;  // stale sizes are recomputed on leaving
+        static bam_memory memory;
+        memory.xty[0][0] = 3;
+        parameter_outcome out = choose_parameter(params, memory, 7, 99);
+        EXPECT_EQ(out.message, c.message);
+        EXPECT_EQ(out.leave, c.message[0] == '\0');
+        EXPECT_EQ(params.a_size, c.aw * c.ah);
+        EXPECT_EQ(params.b_size, c.bw * c.bh);
+        EXPECT_EQ(memory.xty[0][0], 3);  // leaving never clears
+    }
+}
+
+}  // namespace
