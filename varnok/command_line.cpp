@@ -1,0 +1,60 @@
+#include "command_line.h"
+
+#include <cctype>
+
+#include "numbers.h"
+
+void print_title(FILE* out) {
+    std::fprintf(out, "\n%s", "VARNOK Ver. 0f 11/22/86 for PC-DOS 2.x+");
+    std::fprintf(out, "\t\tMODIFIED VERSION");
+}
+
+void print_usage(FILE* out) {
+    static const char* const lines[] = {
+        "VARNOK\n",
+        "An Adaptive Template Matching Image Categorizer\n",
+        "\n",
+        "usage:\tvarnok <options> filename[.ext]\n\n",
+        "where:\tfilename -- is the input pattern file.\n\n",
+        "options:\t-r##.# __ gives initialization radius.\n",
+        "\t\t-t## -- gives number of TLU's per committee.\n",
+        "\t\t  -o -- start over on error.\n",
+        "choose one: -i## -- fixed increment correction, ## = incr.\n",
+        "\t\t  -a -- absolute correction.\n",
+        "\t\t-f##.# -- fractional correction, ##.# is lambda.\n",
+        "\t\t -l# -- logging level: 0=least; 3=most.\n",
+        "\t\t -q** -- filename of patterns to remember, ** is name.\n",
+    };
+    for (const char* line : lines) std::fputs(line, out);
+}
+
+std::string with_default_extension(const std::string& name) {
+    return name.find('.') == std::string::npos ? name + ".pat" : name;
+}
+
+void parse_arguments(run_settings& settings, int argc, const char* const* argv) {
+    for (int a = 1; a < argc; ++a) {
+        const char* arg = argv[a];
+        if (arg[0] != '-') {
+            settings.pattern_file_name = with_default_extension(arg);
+            continue;
+        }
+        if (arg[1] == '\0') continue;
+        const char* rest = arg + 2;
+        switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
+            case 'A': settings.absolute = true; break;
+            case 'F': settings.lambda = leading_real(rest); break;
+            case 'L': settings.log_level = leading_integer(rest); break;
+            case 'O': settings.start_over = true; break;
+            case 'Q': settings.remember_file_name = rest; break;
+            case 'R': settings.increment = leading_integer(rest); break;
+            case 'T': settings.tlus_per_committee = leading_integer(rest); break;
+            default: break;  // -i and unknown letters are ignored
+        }
+    }
+}
+
+void check_settings(const run_settings& settings) {
+    if (settings.pattern_file_name.empty()) abort_run("pattern filename not specified!");
+    if (settings.tlus_per_committee < 1) abort_run("number of TLUs per committee not specified!");
+}

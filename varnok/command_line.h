@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "run_settings.h"
+
+/// Prints the title block.
+void print_title(FILE* out);
+
+/// Prints the usage text (which still tells of the old meaning of -r).
+void print_usage(FILE* out);
+
+/// `name` as given when it holds a "." anywhere, else with ".pat" added.
+std::string with_default_extension(const std::string& name);
+
+/// Applies every argument after the program name, first to last; a later one wins.
+void parse_arguments(run_settings& settings, int argc, const char* const* argv);
+
+/// Aborts when no pattern file or no TLU count was given.
+void check_settings(const run_settings& settings);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+/// The TLU committees: committee i decides bit i of a category code by majority vote.
+struct committee_model {
+    int16_t committee_count = 0;  ///< header field 1: bits of a category code
+    int16_t row_count = 0;        ///< header field 2
+    int16_t column_count = 0;     ///< header field 3
+    int32_t element_count = 0;    ///< row_count * column_count + 1, never wrapped
+    int32_t tlus_per_committee = 0;
+    std::vector<float> pattern;   ///< (element_count,) current image; last element stays 0
+    float pattern_norm_sq = 0;
+    std::vector<float> weights;   ///< (committee_count * tlus_per_committee, element_count)
+    std::vector<float> sums;      ///< (committee_count * tlus_per_committee,) last sums
+    std::vector<int16_t> votes;        ///< (committee_count,)
+    std::vector<int16_t> output_bits;  ///< (committee_count,) 0 or 1
+    std::vector<int16_t> desired_bits; ///< (committee_count,) 0 or 1
+    float maxel = 0;  ///< largest weight magnitude a correction has made
+};
+
+/// Sizes and initialises every structure from the header fields and `tlus`; aborts when
+/// they would take more than `memory_budget` bytes (0: a quarter of physical memory).
+void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out);
+
+/// Index of TLU `tlu` of committee `committee` among all TLUs.
+inline size_t tlu_index(const committee_model& model, int committee, int tlu) {
+    return static_cast<size_t>(committee) * model.tlus_per_committee + tlu;
+}
+
+/// Weight `element` of TLU `tlu` (an index from `tlu_index`).
+inline float& weight(committee_model& model, size_t tlu, int32_t element) {
+    return model.weights[tlu * model.element_count + element];
+}
+
+/// Sum of a[k] * b[k] for k = 0 .. n-1 in that order, rounded to float at each step.
+float dot_product(const float* a, const float* b, int32_t n);
+
+/// +1 for x >= 0 (a sum of 0 votes +1), -1 otherwise.
+inline int sign_of(float x) { return x >= 0 ? 1 : -1; }
+
+/// -1 for v < 0, +1 otherwise (a tied vote counts as positive).
+inline int vote_sign(int v) { return v < 0 ? -1 : 1; }
+
+/// Fills the sums of every TLU of `committee` and returns the committee's vote.
+int16_t committee_vote(committee_model& model, int committee);
+
+/// Votes and output bits of every committee for the current pattern.
+void respond(committee_model& model);
+
+/// Code whose bit i is bits[i], in 16-bit arithmetic: bit 15 adds -32768, later bits nothing.
+int16_t category_code(const std::vector<int16_t>& bits);
+
+/// Prints "\t<label> <code>".
+void print_code(FILE* out, const char* label, const std::vector<int16_t>& bits);
+
+/// Weights that are not 0, the last weight of each TLU left out.
+int64_t count_connections(const committee_model& model);

@@ -1,0 +1,140 @@
+#include "pattern_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+const char* const example = "hdr 2 2 3\n1 0 1\n0 1 0\n2\n0 1 1\n1 1 0\n1\n";
+
+// A reader on file `name` with a model sized from its header, as training makes it.
+class ReaderTest : public in_temp_dir {
+protected:
+    void open(const std::string& name, const std::string& content) {
+        write_file(name, content);
+        file_ = open_pattern_file(name);
+        ASSERT_NE(file_, nullptr);
+        attach_reader(reader_, file_);
+    }
+    void size_model(int16_t committees, int16_t rows, int16_t columns) {
+        model_.committee_count = committees;
+        model_.row_count = rows;
+        model_.column_count = columns;
+        capture([&](FILE* out) { build_committees(model_, 1, 0, out); });
+    }
+    void TearDown() override {
+        if (file_) std::fclose(file_);
+        in_temp_dir::TearDown();
+    }
+    FILE* file_ = nullptr;
+    pattern_reader reader_;
+    committee_model model_;
+};
+
+}  // namespace
+
+TEST_F(ReaderTest, ReadsTheExampleRecordByRecord) {
+    for (const char* content :
+         {example, "hdr 2 2 3\n1\n0\n1\n0\n1\n0\n2\n0\n1\n1\n1\n1\n0\n1\n", "hdr2\t2 3 1 0 1 0 1 0 2 0 1 1 1 1 0 1"}) {
+        open("ex.pat", content);
+        ASSERT_TRUE(read_header(reader_, model_));
+        EXPECT_EQ(model_.committee_count, 2);
+        EXPECT_EQ(model_.row_count, 2);
+        EXPECT_EQ(model_.column_count, 3);
+        size_model(2, 2, 3);
+        ASSERT_TRUE(read_training_record(reader_, model_));
+        EXPECT_EQ(model_.pattern, (std::vector<float>{1, 0, 1, 0, 1, 0, 0}));
+        EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{0, 1}));
+        ASSERT_TRUE(read_training_record(reader_, model_));
+        EXPECT_EQ(model_.pattern, (std::vector<float>{0, 1, 1, 1, 1, 0, 0}));
+        EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{1, 0}));
+        EXPECT_FALSE(read_training_record(reader_, model_));
+        EXPECT_EQ(reader_.pattern_count, 2);
+        // Every header read starts again from the first byte.
+        ASSERT_TRUE(read_header(reader_, model_));
+        EXPECT_EQ(reader_.pattern_count, 0);
+        ASSERT_TRUE(read_training_record(reader_, model_));
+        EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{0, 1}));
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+TEST_F(ReaderTest, HeaderMarkMustBeTheFirstThreeBytesExactly) {
+    for (const char* content : {" hdr 2 2 3\n", "\nhdr 2 2 3\n", "HDR 2 2 3\n", "hd 2 2 3", ""}) {
+        open("h.pat", content);
+        model_ = committee_model{};
+        EXPECT_FALSE(read_header(reader_, model_)) << content;
+        EXPECT_EQ(model_.committee_count, 0);
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+TEST_F(ReaderTest, HeaderFieldsThatFailKeepTheirValue) {
+    open("h.pat", "hdr 4 x 9");
+    model_.row_count = 7;
+    model_.column_count = 8;
+    EXPECT_FALSE(read_header(reader_, model_));
+    EXPECT_EQ(model_.committee_count, 4);
+    EXPECT_EQ(model_.row_count, 7);
+    EXPECT_EQ(model_.column_count, 8);
+}
+
+TEST_F(ReaderTest, CodeWrittenAsRealReadsItsIntegerPartAndGoesOn) {
+    // "2.0": the code reads 2 and ".0" starts the next record.
+    open("c.pat", "hdr 2 1 2\n1 1 2.0 1 3\n");
+    read_header(reader_, model_);
+    size_model(2, 1, 2);
+    ASSERT_TRUE(read_training_record(reader_, model_));
+    EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{0, 1}));
+    ASSERT_TRUE(read_training_record(reader_, model_));
+    EXPECT_EQ(model_.pattern, (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{1, 1}));
+    EXPECT_EQ(reader_.pattern_count, 2);
+}
+
+TEST_F(ReaderTest, ShortOrBrokenRecordsAreDroppedAndEndReading) {
+    struct { const char* content; int64_t count; } cases[] = {
+        {"hdr 1 1 2\n1 2 0\n3 4\n", 1},      // last record without its code
+        {"hdr 1 1 2\n1 2 0\n3\n", 1},        // cut inside the image
+        {"hdr 1 1 2\n1 2 0\n3 x 1\n5 6 1", 1},  // a value that is not a number
+        {"hdr 1 1 2\n1 2 1.5e\n", 1},        // code 1; ".5" starts a record that "e" ends
+    };
+    for (const auto& c : cases) {
+        open("s.pat", c.content);
+        read_header(reader_, model_);
+        size_model(1, 1, 2);
+        while (read_training_record(reader_, model_)) {
+        }
+        EXPECT_EQ(reader_.pattern_count, c.count) << c.content;
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+TEST_F(ReaderTest, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
+    struct { int16_t committees; const char* code; std::vector<int16_t> bits; } cases[] = {
+        {2, "6", {0, 1}},
+        {2, "-1", {1, 1}},
+        {3, "5", {1, 0, 1}},
+        {18, "-32768", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1}},
+        {17, "32767", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}},
+        {2, "65538", {0, 1}},  // cut to 16 bits: 2
+    };
+    for (const auto& c : cases) {
+        open("d.pat", std::string("hdr 1 1 1\n0 ") + c.code + "\n");
+        read_header(reader_, model_);
+        size_model(c.committees, 1, 1);
+        ASSERT_TRUE(read_training_record(reader_, model_));
+        EXPECT_EQ(model_.desired_bits, c.bits) << c.code;
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+TEST_F(ReaderTest, OpeningADirectoryOrAMissingFileFails) {
+    EXPECT_EQ(open_pattern_file("."), nullptr);
+    EXPECT_EQ(open_pattern_file("no-such-file.pat"), nullptr);
+}

@@ -1,0 +1,154 @@
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+std::string head(const std::string& invoked) {
+    return "\nVARNOK Ver. 0f 11/22/86 for PC-DOS 2.x+\t\tMODIFIED VERSION\nInvoked By:" + invoked +
+           "\nelement type is ELTYPE\n";
+}
+
+std::string statistics(int tlus, int elements, int connections, int passes, int patterns,
+                       int misses, int adjustments, const char* maxel) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "\nnumber of committees:\t1\nnumber of tlu's total:\t%d"
+                  "\nnumber of elements:\t%d\nnumber of connections:\t%d\n"
+                  "\nnumber of passes thru file: %d\nnumber of patterns in file: %d"
+                  "\nnumber of mis-recognitions: %d\nnumber of tlu adjustments:  %d"
+                  "\nmaximum element magnitude:  %s\n",
+                  tlus, elements, connections, passes, patterns, misses, adjustments, maxel);
+    return text;
+}
+
+const char* const done = "\n\ntraining completed in N seconds.\n";
+
+// Value 1 must give bit 0, value -2 bit 1; one correction of 1 teaches it.
+const char* const tiny = "hdr 1 1 1\n1 0\n-2 1\n";
+
+class ProgramTest : public in_temp_dir {};
+
+}  // namespace
+
+TEST_F(ProgramTest, NoArgumentsPrintsTheUsageAndSucceeds) {
+    program_result r = run_varnok({});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, head("").size()), head(""));
+    EXPECT_EQ(r.out.substr(head("").size(), 7), "VARNOK\n");
+}
+
+TEST_F(ProgramTest, LogLinesOfEachLevel) {
+    write_file("tiny.pat", tiny);
+    const std::string stats = statistics(1, 2, 1, 2, 2, 1, 1, "1.000000");
+    const std::string miss = "\n\tvarnok  1\treally  0";
+    const std::string maxel = "\nmaxel=1.000000";
+    const std::string passes = "\npass # 1\tmissed 1\tcons=1\tnew=1\npass # 2\tmissed 0\tcons=1\tnew=0";
+    struct { const char* level; std::string log; } cases[] = {
+        {"-l0", miss + passes},
+        {"-l1", maxel + miss + passes},
+        {"-l-4", maxel + miss + passes},
+        {"-l2", maxel + miss},
+        {"-l3", maxel + "\n\tcom=0\tlu=0\tlambda=1"},
+        {"-l9", maxel + "\n\tcom=0\tlu=0\tlambda=1"},
+    };
+    for (const auto& c : cases) {
+        program_result r = run_varnok({"-t1", "-r1", c.level, "tiny"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(mask_seconds(r.out), head(std::string(" -t1 -r1 ") + c.level + " tiny") +
+                                           "\ninitializing\n" + c.log + done + stats)
+            << c.level;
+    }
+}
+
+TEST_F(ProgramTest, StartOverEndsEachPassAtItsFirstMiss) {
+    // 0 1 0 (code 0) takes two corrections; 0 2 0 is right once it has them.
+    write_file("two.pat", "hdr 1 1 2\n0 1 0\n0 2 0\n");
+    program_result plain = run_varnok({"-t1", "-r1", "two"});
+    EXPECT_EQ(mask_seconds(plain.out),
+              head(" -t1 -r1 two") + "\ninitializing\n" + "\n\tvarnok  1\treally  0" +
+                  "\n\tvarnok  1\treally  0" + "\npass # 1\tmissed 2\tcons=1\tnew=1" +
+                  "\npass # 2\tmissed 0\tcons=1\tnew=0" + done +
+                  statistics(1, 3, 1, 2, 2, 2, 2, "2.000000"));
+    program_result over = run_varnok({"-t1", "-r1", "-o", "two"});
+    EXPECT_EQ(mask_seconds(over.out),
+              head(" -t1 -r1 -o two") + "\ninitializing\n" + "\n\tvarnok  1\treally  0" +
+                  "\npass # 1\tmissed 1\tcons=0\tnew=0" + "\n\tvarnok  1\treally  0" +
+                  "\npass # 2\tmissed 1\tcons=1\tnew=1" + "\npass # 3\tmissed 0\tcons=1\tnew=0" +
+                  done + statistics(1, 3, 1, 3, 2, 2, 2, "1.000000"));
+}
+
+TEST_F(ProgramTest, FirstPassWithoutMissesNeedsNoMethod) {
+    write_file("ok.pat", "hdr 1 2 2\n1 2 3 4 1\n0 0 0 0 1\n");
+    program_result r = run_varnok({"-t2", "ok"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(mask_seconds(r.out), head(" -t2 ok") + "\ninitializing\n" +
+                                       "\npass # 1\tmissed 0\tcons=6\tnew=6" + done +
+                                       statistics(2, 10, 6, 1, 2, 0, 0, "0.000000"));
+}
+
+TEST_F(ProgramTest, RecognizesTheRememberingFileAfterTraining) {
+    write_file("tiny.pat", tiny);
+    write_file("test.pat", "5\n-5\n0\n");
+    write_file("test.dat", "-1\n");
+    std::string trained = head(" -t1 -r1 -qtest tiny") + "\ninitializing\n" +
+                          "\n\tvarnok  1\treally  0" + "\npass # 1\tmissed 1\tcons=1\tnew=1" +
+                          "\npass # 2\tmissed 0\tcons=1\tnew=0" + done +
+                          statistics(1, 2, 1, 2, 2, 1, 1, "1.000000");
+    program_result r = run_varnok({"-t1", "-r1", "-qtest", "tiny"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(mask_seconds(r.out), trained + "Now in the Recognition Phase:\n\n"
+                                             "\tpattern #1 is 0\n\tpattern #2 is 1\n"
+                                             "\tpattern #3 is 1\n");
+    r = run_varnok({"-t1", "-r1", "-Qtest.dat", "tiny"});
+    EXPECT_NE(r.out.find("Recognition Phase:\n\n\tpattern #1 is 1\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, EveryAbortMessageGoesToStandardErrorWithExitCodeOne) {
+    write_file("tiny.pat", tiny);
+    write_file("bad.pat", " hdr 1 1 1\n1 0\n");
+    write_file("zero.pat", "hdr 1 0 3\n");
+    write_file("neg.pat", "hdr -1 2 3\n");
+    write_file("huge.pat", "hdr 32767 32767 32767\n");
+    struct { std::vector<std::string> args; const char* message; } cases[] = {
+        {{"-t3"}, "pattern filename not specified!"},
+        {{"tiny"}, "number of TLUs per committee not specified!"},
+        {{"-t0", "absent"}, "number of TLUs per committee not specified!"},
+        {{"-t1", "absent"}, "can't open pattern file!"},
+        {{"-t1", "."}, "can't open pattern file!"},
+        {{"-t1", "-i4", "tiny"}, "No correction method specified."},
+        {{"-t1", "-r1", "-qabsent", "tiny"}, "can't open remembering pattern file!"},
+        {{"-t1", "-r1", "bad"}, "pattern file has no readable header!"},
+        {{"-t1", "-r1", "zero"}, "pattern file header has a count below 1!"},
+        {{"-t1", "-r1", "neg"}, "pattern file header has a count below 1!"},
+        {{"-t32767", "-r1", "huge"}, "not enough memory for the committees!"},
+    };
+    for (const auto& c : cases) {
+        program_result r = run_varnok(c.args);
+        EXPECT_EQ(r.code, 1) << c.message;
+        EXPECT_EQ(r.err, std::string("Aborting: ") + c.message + "\n");
+    }
+}
+
+TEST_F(ProgramTest, AbortComesAfterEverythingPrintedBeforeIt) {
+    write_file("tiny.pat", tiny);
+    program_result r = run_varnok({"-t1", "-i4", "tiny"});
+    EXPECT_EQ(r.out, head(" -t1 -i4 tiny") + "\ninitializing\n");
+    r = run_varnok({"-t1", "absent", "other"});
+    EXPECT_EQ(r.out, head(" -t1 absent other"));
+    EXPECT_EQ(r.err, "Aborting: can't open pattern file!\n");  // the last name, other.pat
+}
+
+TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFailure) {
+    write_file("tiny.pat", tiny);
+    FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    varnok_state state;
+    const char* argv[] = {"varnok", "-t1", "-r1", "tiny"};
+    std::string err = capture([&](FILE* e) { EXPECT_EQ(run_program(state, 4, argv, full, e), 1); });
+    std::fclose(full);
+    EXPECT_EQ(err, "Aborting: can't write output!\n");
+}

@@ -1,0 +1,19 @@
+#include "recognition.h"
+
+#include "command_line.h"
+
+int recognize(const run_settings& settings, committee_model& model, pattern_reader& reader,
+              FILE* out) {
+    FILE* file = open_pattern_file(with_default_extension(settings.remember_file_name));
+    if (!file) abort_run("can't open remembering pattern file!");
+    attach_reader(reader, file);
+    std::fprintf(out, "Now in the Recognition Phase:\n\n");
+    for (long long number = 1; read_elements(reader, model); ++number) {
+        respond(model);
+        char label[32];
+        std::snprintf(label, sizeof label, "pattern #%lld is", number);
+        print_code(out, label, model.output_bits);
+        std::fprintf(out, "\n");
+    }
+    return std::fclose(file);
+}

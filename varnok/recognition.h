@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdio>
+
+#include "committee.h"
+#include "pattern_reader.h"
+#include "run_settings.h"
+
+/// Classifies every image of the remembering file with the trained committees, one line
+/// each; returns the result of closing the file (0 when that succeeds).
+int recognize(const run_settings& settings, committee_model& model, pattern_reader& reader,
+              FILE* out);

@@ -1,0 +1,68 @@
+#include "recognition.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+// Two committees of one TLU over 1 x 3 images: committee 0 answers the sign of the first
+// value, committee 1 the opposite sign, so codes 1, 2 and (for 0) 3 can be told apart.
+class RecognitionTest : public in_temp_dir {
+protected:
+    void SetUp() override {
+        in_temp_dir::SetUp();
+        model_.committee_count = 2;
+        model_.row_count = 1;
+        model_.column_count = 3;
+        capture([&](FILE* out) { build_committees(model_, 1, 0, out); });
+        float w0[] = {1, 0, 0, 1}, w1[] = {-1, 0, 0, 1};
+        for (int k = 0; k < 4; ++k) {
+            weight(model_, 0, k) = w0[k];
+            weight(model_, 1, k) = w1[k];
+        }
+    }
+    std::string recognized(const std::string& name) {
+        settings_.remember_file_name = name;
+        return capture([&](FILE* out) { EXPECT_EQ(recognize(settings_, model_, reader_, out), 0); });
+    }
+    run_settings settings_;
+    committee_model model_;
+    pattern_reader reader_;
+};
+
+}  // namespace
+
+TEST_F(RecognitionTest, NumbersEachCompleteImageAndDropsAShortLastOne) {
+    write_file("rem.pat", "1 9 9\n-1 9 9\n0 0 0\n5 5\n");
+    std::vector<float> before = model_.weights;
+    EXPECT_EQ(recognized("rem"),
+              "Now in the Recognition Phase:\n\n"
+              "\tpattern #1 is 1\n\tpattern #2 is 2\n\tpattern #3 is 3\n");
+    EXPECT_EQ(model_.weights, before);
+}
+
+TEST_F(RecognitionTest, FilesWithoutImagesPrintOnlyTheHeading) {
+    struct { const char* name; const char* content; } cases[] = {
+        {"empty.pat", ""},
+        {"header.pat", "hdr 2 1 3\n1 9 9 1\n"},  // the training file itself
+        {"junk.dat", "1 2 x 4\n"},
+    };
+    for (const auto& c : cases) {
+        write_file(c.name, c.content);
+        EXPECT_EQ(recognized(c.name), "Now in the Recognition Phase:\n\n") << c.name;
+    }
+}
+
+TEST_F(RecognitionTest, MissingFileAborts) {
+    std::string message;
+    capture([&](FILE* out) {
+        settings_.remember_file_name = "absent";
+        try {
+            recognize(settings_, model_, reader_, out);
+        } catch (const run_aborted& e) {
+            message = e.what();
+        }
+    });
+    EXPECT_EQ(message, "can't open remembering pattern file!");
+}

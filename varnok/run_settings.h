@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+/// What the command line asks of a run; filled once, then only read.
+struct run_settings {
+    std::string pattern_file_name;
+    std::string remember_file_name;  ///< empty: no recognition phase
+    int16_t tlus_per_committee = 0;
+    int16_t increment = 0;  ///< fixed-increment correction; 0 means off
+    bool absolute = false;
+    float lambda = 0;  ///< fractional correction; 0 means off
+    int16_t log_level = 0;
+    bool start_over = false;
+
+    // Not reachable from the command line: bounds a test or fuzz harness sets.
+    uint64_t memory_budget = 0;  ///< bytes the model may take; 0: a quarter of physical memory
+    int64_t pass_limit = 0;      ///< passes before training gives up; 0: no limit
+};
+
+/// The one fatal error of a run; `run_program` reports it and exits with 1.
+struct run_aborted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Ends the run with `message`: "Aborting: <message>" on standard error, exit code 1.
+[[noreturn]] void abort_run(const char* message);

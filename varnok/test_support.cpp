@@ -1,0 +1,61 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+std::string capture(const std::function<void(FILE*)>& write) {
+    FILE* f = std::tmpfile();
+    write(f);
+    std::fflush(f);
+    std::string text;
+    text.resize(static_cast<size_t>(std::ftell(f)));
+    std::rewind(f);
+    size_t got = std::fread(text.data(), 1, text.size(), f);
+    text.resize(got);
+    std::fclose(f);
+    return text;
+}
+
+void write_file(const std::string& name, const std::string& content) {
+    FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << name;
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+}
+
+program_result run_varnok(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"varnok"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    varnok_state state;
+    program_result r{};
+    std::string err;
+    r.out = capture([&](FILE* out) {
+        err = capture([&](FILE* e) {
+            r.code = run_program(state, static_cast<int>(argv.size()), argv.data(), out, e);
+        });
+    });
+    r.err = err;
+    return r;
+}
+
+std::string mask_seconds(std::string text) {
+    static const std::regex seconds("training completed in -?[0-9]+ seconds\\.");
+    return std::regex_replace(text, seconds, "training completed in N seconds.");
+}
+
+void in_temp_dir::SetUp() {
+    saved_dir_ = std::filesystem::current_path();
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = testing::TempDir() + "varnok" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+    for (char& c : dir_) if (c == '/' && &c > dir_.data() + testing::TempDir().size()) c = '_';
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+}
+
+void in_temp_dir::TearDown() {
+    std::filesystem::current_path(saved_dir_);
+    std::filesystem::remove_all(dir_);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program.h"
+
+/// What `write` printed to the stream it was given.
+std::string capture(const std::function<void(FILE*)>& write);
+
+/// Writes `content` to file `name` in the current directory.
+void write_file(const std::string& name, const std::string& content);
+
+/// One run of the whole program.
+struct program_result {
+    std::string out;
+    std::string err;
+    int code;
+};
+
+/// Runs the program with `args` (after the program name) on fresh state.
+program_result run_varnok(const std::vector<std::string>& args);
+
+/// Replaces the seconds of "training completed in N seconds." with N.
+std::string mask_seconds(std::string text);
+
+/// Runs each test in a fresh directory of its own, so relative file names work.
+class in_temp_dir : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string saved_dir_;
+    std::string dir_;
+};

@@ -1,0 +1,147 @@
+#include "training.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+void read_header_or_abort(trainer& t) {
+    committee_model& m = t.model;
+    int16_t before[3] = {m.committee_count, m.row_count, m.column_count};
+    bool first = m.weights.empty();
+    if (!read_header(t.reader, m)) abort_run("pattern file has no readable header!");
+    if (m.committee_count < 1 || m.row_count < 1 || m.column_count < 1)
+        abort_run("pattern file header has a count below 1!");
+    // The model is sized by the first header; a file rewritten since cannot be trained.
+    if (!first && (before[0] != m.committee_count || before[1] != m.row_count ||
+                   before[2] != m.column_count))
+        abort_run("pattern file header changed during training!");
+}
+
+void make_pass(trainer& t) {
+    t.state.missed = 0;
+    read_header_or_abort(t);
+    while (read_training_record(t.reader, t.model)) {
+        respond(t.model);
+        check_pattern(t);
+        if (t.state.pattern_wrong && t.settings.start_over) break;
+    }
+    t.state.pass_count += 1;
+    if (t.settings.log_level <= 1) {
+        int64_t n = count_connections(t.model);
+        std::fprintf(t.out, "\npass # %lld\tmissed %lld\tcons=%lld\tnew=%lld",
+                     (long long)t.state.pass_count, (long long)t.state.missed, (long long)n,
+                     (long long)(n - t.state.previous_connections));
+        t.state.previous_connections = n;
+        std::fflush(t.out);
+    }
+}
+
+}  // namespace
+
+void train(trainer& t) {
+    read_header_or_abort(t);
+    build_committees(t.model, t.settings.tlus_per_committee, t.settings.memory_budget, t.out);
+    std::time_t start = std::time(nullptr);
+    do {
+        if (t.settings.pass_limit > 0 && t.state.pass_count >= t.settings.pass_limit)
+            abort_run("pass limit reached!");
+        make_pass(t);
+    } while (t.state.missed != 0);
+    std::time_t end = std::time(nullptr);
+    std::fprintf(t.out, "\n");
+    std::fprintf(t.out, "\ntraining completed in %ld seconds.\n", (long)(end - start));
+    print_statistics(t);
+}
+
+void check_pattern(trainer& t) {
+    committee_model& m = t.model;
+    t.state.pattern_wrong = false;
+    m.pattern_norm_sq = dot_product(m.pattern.data(), m.pattern.data(), m.element_count);
+    for (int i = 0; i < m.committee_count; ++i) {
+        if (m.output_bits[i] != m.desired_bits[i]) {
+            t.state.pattern_wrong = true;
+            t.state.misrecognitions += 1;
+            correct_committee(t, i);
+        }
+    }
+    if (t.state.pattern_wrong) {
+        t.state.missed += 1;
+        if (t.settings.log_level <= 2) {
+            std::fprintf(t.out, "\n");
+            print_code(t.out, "varnok ", m.output_bits);
+            print_code(t.out, "really ", m.desired_bits);
+        }
+    }
+}
+
+void correct_committee(trainer& t, int i) {
+    int n = std::abs(t.model.votes[i] / 2) + 1;
+    for (int r = 0; r < n; ++r) {
+        int j = choose_tlu(t.model, i);
+        correct_tlu(t, i, j);
+        float& s = t.model.sums[tlu_index(t.model, i, j)];
+        s = s * static_cast<float>(sign_of(s));
+    }
+}
+
+int choose_tlu(const committee_model& model, int i) {
+    int wanted = vote_sign(model.votes[i]);
+    float best = 1e25f;
+    int chosen = 0;
+    for (int j = 0; j < model.tlus_per_committee; ++j) {
+        float s = model.sums[tlu_index(model, i, j)];
+        if (sign_of(s) == wanted && std::fabs(s) < best) {
+            chosen = j;
+            best = std::fabs(s);
+        }
+    }
+    return chosen;
+}
+
+float correction_coefficient(const trainer& t, int i, int j) {
+    const run_settings& r = t.settings;
+    float s = t.model.sums[tlu_index(t.model, i, j)];
+    float q = t.model.pattern_norm_sq;
+    if (r.increment != 0) return static_cast<float>(sign_of(s) * r.increment);
+    // An image of all zeros gives no direction to move in.
+    if ((r.absolute || r.lambda != 0) && q == 0) return 0;
+    // Whole quotient plus the sign, not cut to 16 bits: a wrap would move the wrong way.
+    if (r.absolute) return static_cast<float>(std::trunc(double{s / q}) + sign_of(s));
+    if (r.lambda != 0) return s * r.lambda / q;
+    abort_run("No correction method specified.");
+}
+
+void correct_tlu(trainer& t, int i, int j) {
+    committee_model& m = t.model;
+    float c = correction_coefficient(t, i, j);
+    t.state.adjustments += 1;
+    size_t tlu = tlu_index(m, i, j);
+    for (int32_t k = 0; k < m.element_count; ++k) {
+        float& w = weight(m, tlu, k);
+        w = w - c * m.pattern[k];
+        if (std::fabs(w) > m.maxel) {
+            m.maxel = std::fabs(w);
+            if (t.settings.log_level != 0) std::fprintf(t.out, "\nmaxel=%f", double{m.maxel});
+        }
+    }
+    if (t.settings.log_level >= 3)
+        std::fprintf(t.out, "\n\tcom=%d\tlu=%d\tlambda=%g", i, j, double{c});
+}
+
+void print_statistics(const trainer& t) {
+    const committee_model& m = t.model;
+    long long tlus = (long long)m.committee_count * m.tlus_per_committee;
+    std::fprintf(t.out, "\nnumber of committees:\t%d", m.committee_count);
+    std::fprintf(t.out, "\nnumber of tlu's total:\t%lld", tlus);
+    std::fprintf(t.out, "\nnumber of elements:\t%lld", tlus * m.element_count);
+    std::fprintf(t.out, "\nnumber of connections:\t%lld", (long long)count_connections(m));
+    std::fprintf(t.out, "\n");
+    std::fprintf(t.out, "\nnumber of passes thru file: %lld", (long long)t.state.pass_count);
+    std::fprintf(t.out, "\nnumber of patterns in file: %lld", (long long)t.reader.pattern_count);
+    std::fprintf(t.out, "\nnumber of mis-recognitions: %lld", (long long)t.state.misrecognitions);
+    std::fprintf(t.out, "\nnumber of tlu adjustments:  %lld", (long long)t.state.adjustments);
+    std::fprintf(t.out, "\nmaximum element magnitude:  %f", double{m.maxel});
+    std::fprintf(t.out, "\n");
+}

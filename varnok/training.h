@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "committee.h"
+#include "pattern_reader.h"
+#include "run_settings.h"
+
+/// Counters of the training phase, whole-run unless said otherwise.
+struct training_state {
+    int64_t pass_count = 0;
+    int64_t missed = 0;  ///< records of the current pass with a wrong bit
+    int64_t misrecognitions = 0;
+    int64_t adjustments = 0;
+    bool pattern_wrong = false;
+    int64_t previous_connections = 0;
+};
+
+/// Everything one training run reads and writes, handed to each step.
+struct trainer {
+    const run_settings& settings;
+    committee_model& model;
+    pattern_reader& reader;
+    training_state& state;
+    FILE* out;
+};
+
+/// Reads the header, builds the committees, makes passes until one has no missed record,
+/// then prints the statistics block.
+void train(trainer& t);
+
+/// Compares the bits of the current record with the desired ones and corrects each wrong
+/// committee at once.
+void check_pattern(trainer& t);
+
+/// Makes |vote / 2| + 1 corrections of committee `i`.
+void correct_committee(trainer& t, int i);
+
+/// TLU of committee `i` that voted with its sign and whose recorded sum is nearest 0;
+/// TLU 0 when none did.
+int choose_tlu(const committee_model& model, int i);
+
+/// Coefficient c of the first method that applies: fixed increment, absolute, fractional.
+float correction_coefficient(const trainer& t, int i, int j);
+
+/// Moves the weights of TLU `j` of committee `i` by -c times the pattern.
+void correct_tlu(trainer& t, int i, int j);
+
+/// Prints the statistics block that follows the training time.
+void print_statistics(const trainer& t);

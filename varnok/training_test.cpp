@@ -1,0 +1,218 @@
+#include "training.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+namespace {
+
+// One committee of `tlus` TLUs over images of 1 x `columns`, corrections printed to a file.
+class TrainingTest : public testing::Test {
+protected:
+    void build(int16_t committees, int16_t columns, int tlus) {
+        model_.committee_count = committees;
+        model_.row_count = 1;
+        model_.column_count = columns;
+        capture([&](FILE* out) { build_committees(model_, tlus, 0, out); });
+    }
+    void set_sums(int committee, std::vector<float> sums, int16_t vote) {
+        for (size_t j = 0; j < sums.size(); ++j)
+            model_.sums[tlu_index(model_, committee, static_cast<int>(j))] = sums[j];
+        model_.votes[committee] = vote;
+    }
+    std::vector<float> weights_of(size_t tlu) {
+        return {&weight(model_, tlu, 0), &weight(model_, tlu, 0) + model_.element_count};
+    }
+    // Runs `step` on a trainer whose log goes to the returned text.
+    std::string logged(const std::function<void(trainer&)>& step) {
+        return capture([&](FILE* out) {
+            trainer t{settings_, model_, reader_, state_, out};
+            step(t);
+        });
+    }
+    float coefficient(int committee, int tlu) {
+        float c = 0;
+        logged([&](trainer& t) { c = correction_coefficient(t, committee, tlu); });
+        return c;
+    }
+    run_settings settings_;
+    committee_model model_;
+    pattern_reader reader_;
+    training_state state_;
+};
+
+}  // namespace
+
+TEST_F(TrainingTest, CoefficientOfEachMethodOnHandComputedNumbers) {
+    build(1, 2, 1);
+    model_.pattern_norm_sq = 2;
+    struct { int16_t increment; bool absolute; float lambda; float sum; float want; } cases[] = {
+        {3, false, 0, -2.5f, -3},     // fixed increment: sign of s times increment
+        {3, false, 0, 0.0f, 3},       // a sum of 0 has sign +1
+        {0, true, 0, 7.0f, 4},        // absolute: trunc(7 / 2) + 1
+        {0, true, 0, -7.0f, -4},      // trunc(-3.5) = -3, minus 1
+        {0, true, 0, 1.0f, 1},        // trunc(0.5) = 0, plus 1
+        {0, false, 1.5f, 3.0f, 2.25f},  // fractional: 3 * 1.5 / 2
+        {2, true, 0.5f, 7.0f, 2},     // fixed increment comes first
+        {0, true, 0.5f, 7.0f, 4},     // then absolute
+        {-2, false, 0, 1.0f, -2},     // a negative increment is still a method
+    };
+    for (const auto& c : cases) {
+        settings_.increment = c.increment;
+        settings_.absolute = c.absolute;
+        settings_.lambda = c.lambda;
+        set_sums(0, {c.sum}, 1);
+        EXPECT_EQ(coefficient(0, 0), c.want) << c.increment << c.absolute << c.lambda << c.sum;
+    }
+}
+
+TEST_F(TrainingTest, FractionalMultipliesBeforeDividing) {
+    build(1, 1, 1);
+    settings_.lambda = 0.1f;
+    model_.pattern_norm_sq = 3;
+    set_sums(0, {7}, 1);
+    EXPECT_EQ(coefficient(0, 0), 7.0f * 0.1f / 3.0f);
+}
+
+TEST_F(TrainingTest, AllZeroImageGivesCoefficientZeroForDividingMethods) {
+    build(1, 2, 1);
+    model_.pattern_norm_sq = 0;
+    set_sums(0, {0}, 1);
+    settings_.absolute = true;
+    EXPECT_EQ(coefficient(0, 0), 0.0f);
+    settings_.absolute = false;
+    settings_.lambda = 2;
+    EXPECT_EQ(coefficient(0, 0), 0.0f);
+}
+
+TEST_F(TrainingTest, NoMethodAborts) {
+    build(1, 1, 1);
+    model_.pattern_norm_sq = 1;
+    std::string message;
+    logged([&](trainer& t) {
+        try {
+            correction_coefficient(t, 0, 0);
+        } catch (const run_aborted& e) {
+            message = e.what();
+        }
+    });
+    EXPECT_EQ(message, "No correction method specified.");
+}
+
+TEST_F(TrainingTest, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
+    struct { int16_t level; const char* log; } cases[] = {
+        {0, ""},
+        {1, "\nmaxel=2.000000\nmaxel=3.000000"},
+        {-1, "\nmaxel=2.000000\nmaxel=3.000000"},
+        {2, "\nmaxel=2.000000\nmaxel=3.000000"},
+        {3, "\nmaxel=2.000000\nmaxel=3.000000\n\tcom=0\tlu=1\tlambda=2"},
+    };
+    for (const auto& c : cases) {
+        model_ = committee_model{};
+        state_ = training_state{};
+        build(1, 3, 2);
+        settings_.log_level = c.level;
+        settings_.increment = 2;
+        model_.pattern = {-1, 0, 2, 0};
+        set_sums(0, {-1, 5}, 0);
+        EXPECT_EQ(logged([](trainer& t) { correct_tlu(t, 0, 1); }), c.log) << c.level;
+        // 0,1,1,1 - 2 * (-1,0,2,0)
+        EXPECT_EQ(weights_of(1), (std::vector<float>{2, 1, -3, 1}));
+        EXPECT_EQ(weights_of(0), (std::vector<float>{0, 1, 1, 1}));
+        EXPECT_EQ(model_.maxel, 3.0f);
+        EXPECT_EQ(state_.adjustments, 1);
+    }
+}
+
+TEST_F(TrainingTest, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
+    build(1, 1, 5);
+    struct { std::vector<float> sums; int16_t vote; int want; } cases[] = {
+        {{3, -0.5f, 1, 1, -2}, 1, 2},    // +1 voters 3, 1, 1: lowest index among equals
+        {{3, -0.5f, 1, 1, -2}, -1, 1},   // -1 voters -0.5, -2
+        {{0, -1, -1, -1, 2}, 0, 0},      // a vote of 0 counts as positive; sum 0 votes +1
+        {{-1, -1, -1, -1, -1}, 3, 0},    // nobody qualifies: TLU 0
+        {{1e26f, 1e26f, 1e26f, 1e26f, 1e26f}, 5, 0},  // nothing below 1e25
+    };
+    for (const auto& c : cases) {
+        set_sums(0, c.sums, c.vote);
+        EXPECT_EQ(choose_tlu(model_, 0), c.want);
+    }
+}
+
+TEST_F(TrainingTest, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
+    build(1, 1, 3);
+    settings_.increment = 1;
+    model_.pattern = {1, 0};
+    set_sums(0, {2, 1, 3}, 3);  // n = 3 / 2 + 1 = 2
+    logged([](trainer& t) { correct_committee(t, 0); });
+    EXPECT_EQ(state_.adjustments, 2);
+    EXPECT_EQ(weights_of(1), (std::vector<float>{-2, 1}));
+    EXPECT_EQ(weights_of(0), (std::vector<float>{0, 1}));
+    EXPECT_EQ(model_.sums, (std::vector<float>{2, 1, 3}));
+}
+
+TEST_F(TrainingTest, NegativeVoteMovesOnToTheNextTlu) {
+    build(1, 1, 3);
+    settings_.increment = 1;
+    model_.pattern = {1, 0};
+    set_sums(0, {-2, -1, -3}, -3);
+    logged([](trainer& t) { correct_committee(t, 0); });
+    EXPECT_EQ(state_.adjustments, 2);
+    EXPECT_EQ(weights_of(1), (std::vector<float>{1, 1}));
+    EXPECT_EQ(weights_of(0), (std::vector<float>{1, 1}));
+    EXPECT_EQ(weights_of(2), (std::vector<float>{0, 1}));
+    EXPECT_EQ(model_.sums, (std::vector<float>{2, 1, -3}));
+}
+
+TEST_F(TrainingTest, TiedVoteOfFourTlusCorrectsOnePositiveVoter) {
+    build(1, 1, 4);
+    settings_.increment = 1;
+    model_.pattern = {1, 0};
+    model_.desired_bits = {1};
+    set_sums(0, {-1, 0.5f, 2, -3}, 0);
+    model_.output_bits = {0};
+    logged([](trainer& t) { check_pattern(t); });
+    EXPECT_EQ(state_.adjustments, 1);
+    EXPECT_EQ(weights_of(1), (std::vector<float>{-1, 1}));  // moves toward -1
+}
+
+TEST_F(TrainingTest, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorrection) {
+    build(3, 1, 1);
+    settings_.increment = 1;
+    model_.pattern = {1, 0};
+    respond(model_);  // every sum is 0: bits 1, 1, 1, code 7
+    model_.desired_bits = {1, 0, 0};
+    EXPECT_EQ(logged([](trainer& t) { check_pattern(t); }), "\n\tvarnok  7\treally  1");
+    EXPECT_TRUE(state_.pattern_wrong);
+    EXPECT_EQ(state_.misrecognitions, 2);
+    EXPECT_EQ(state_.missed, 1);
+    EXPECT_EQ(model_.pattern_norm_sq, 1.0f);
+    EXPECT_EQ(model_.output_bits, (std::vector<int16_t>{1, 1, 1}));
+    settings_.log_level = 3;
+    EXPECT_EQ(logged([](trainer& t) { check_pattern(t); }),
+              "\nmaxel=2.000000\n\tcom=1\tlu=0\tlambda=1\n\tcom=2\tlu=0\tlambda=1");
+}
+
+TEST_F(TrainingTest, HeaderThatNoLongerMatchesTheModelAborts) {
+    build(1, 2, 1);  // sized for 1 committee of 1 x 2 images
+    char name[] = "/tmp/varnok_header_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    FILE* file = fdopen(fd, "w+");
+    std::fputs("hdr 3 1 2\n", file);
+    attach_reader(reader_, file);
+    std::string message;
+    logged([&](trainer& t) {
+        try {
+            train(t);
+        } catch (const run_aborted& e) {
+            message = e.what();
+        }
+    });
+    std::fclose(file);
+    std::remove(name);
+    EXPECT_EQ(message, "pattern file header changed during training!");
+    EXPECT_EQ(model_.weights.size(), 3u);
+}
