@@ -31,6 +31,9 @@ void init_parameters(bam_parameters& params);
 /// Zeroes every cell of both vectors, their bipolar copies and the whole matrix.
 void clear_memory(bam_memory& memory);
 
+/// Sets the four dimensions and the sizes that follow from them.
+void set_dimensions(bam_parameters& params, int a_width, int a_height, int b_width, int b_height);
+
 /// a_size and b_size from the dimensions.
 void recompute_sizes(bam_parameters& params);
 

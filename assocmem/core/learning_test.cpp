@@ -13,11 +13,7 @@ struct LearningTest : testing::Test {
     bam_memory memory;
     void SetUp() override {
         clear_memory(memory);
-        params.a_width = 3;
-        params.a_height = 2;
-        params.b_width = 2;
-        params.b_height = 2;
-        recompute_sizes(params);
+        set_dimensions(params, 3, 2, 2, 2);
     }
 };
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +23,7 @@ bool read_value(matrix_reader& reader, int16_t* value) {
     }
     long long number = 0;
     for (; c != EOF && std::isdigit(c); c = std::getc(reader.file))
-        if (number < LLONG_MAX / 10 - 10) number = number * 10 + (c - '0');  // sticks when huge
+        number = add_digit(number, c - '0');
     if (c != EOF) std::ungetc(c, reader.file);
     *value = clamp16(negative ? -number : number);
     return true;
@@ -60,46 +59,50 @@ static mode_t creation_mode(const struct stat* existing) {
     return 0666 & ~mask;
 }
 
-bool save_matrix_file(const std::string& path, const bam_parameters& params,
-                      const bam_memory& memory) {
+bool begin_save(const std::string& path, pending_save& save) {
     if (path.empty()) return false;
-    std::string target = path;
+    save.target = path;
     struct stat st;
     // Through a link, replace the file it points to and keep the link.
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* real = realpath(path.c_str(), nullptr)) {
-            target = real;
+            save.target = real;
             std::free(real);
         }
     }
-    bool exists = stat(target.c_str(), &st) == 0;
+    bool exists = stat(save.target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return false;  // never rename over a device or directory
 
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    save.temp = save.target + ".XXXXXX";
+    int fd = mkstemp(save.temp.data());
     if (fd < 0) return false;
     fchmod(fd, creation_mode(exists ? &st : nullptr));
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    bool ok = write_matrix(file, params, memory);
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
+    save.file = fdopen(fd, "wb");
+    if (save.file) return true;
+    close(fd);
+    unlink(save.temp.c_str());
+    return false;
+}
+
+bool finish_save(pending_save& save, const bam_parameters& params, const bam_memory& memory) {
+    bool ok = write_matrix(save.file, params, memory);
+    ok = std::fflush(save.file) == 0 && ok;
+    ok = std::fclose(save.file) == 0 && ok;
+    save.file = nullptr;
+    ok = ok && std::rename(save.temp.c_str(), save.target.c_str()) == 0;
+    if (!ok) unlink(save.temp.c_str());
     return ok;
+}
+
+bool save_matrix_file(const std::string& path, const bam_parameters& params,
+                      const bam_memory& memory) {
+    pending_save save;
+    return begin_save(path, save) && finish_save(save, params, memory);
 }
 
 void adopt_matrix(const loaded_matrix& loaded, bam_parameters& params, bam_memory& memory) {
     clear_memory(memory);
-    params.a_width = loaded.shape[0];
-    params.a_height = loaded.shape[1];
-    params.b_width = loaded.shape[2];
-    params.b_height = loaded.shape[3];
-    recompute_sizes(params);
+    set_dimensions(params, loaded.shape[0], loaded.shape[1], loaded.shape[2], loaded.shape[3]);
     for (int i = 0; i < params.a_size; ++i)
         for (int j = 0; j < params.b_size; ++j) memory.xty[i][j] = loaded.xty[i][j];
 }

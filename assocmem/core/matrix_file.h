@@ -31,9 +31,21 @@ struct loaded_matrix {
 /// Header and the cells in use, each cell after a CR LF, none after the last.
 bool write_matrix(std::FILE* file, const bam_parameters& params, const bam_memory& memory);
 
-/// Writes the matrix into a temporary file beside `path` and renames it over
-/// `path` only when every write and the close succeeded. False when the file
-/// cannot be created or written, or `path` names something other than a file.
+/// A save under way: a temporary file beside its target.
+struct pending_save {
+    std::FILE* file = nullptr;
+    std::string temp, target;
+};
+
+/// Creates the temporary file for saving to `path`; false when that cannot be
+/// done or `path` names something other than a plain file (a device, a directory).
+bool begin_save(const std::string& path, pending_save& save);
+
+/// Writes the matrix and renames the temporary over the target only when every
+/// write and the close succeeded; otherwise removes it and returns false.
+bool finish_save(pending_save& save, const bam_parameters& params, const bam_memory& memory);
+
+/// begin_save and finish_save in one.
 bool save_matrix_file(const std::string& path, const bam_parameters& params,
                       const bam_memory& memory);
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 
+#include "temp_dir.h"
+
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -21,21 +23,9 @@ std::string slurp(const std::string& path) {
 struct MatrixFileTest : testing::Test {
     bam_parameters params;
     bam_memory memory;
-    std::string dir;
-    void SetUp() override {
-        clear_memory(memory);
-        char tmpl[] = "/tmp/assocmem-matrix-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-    std::string path(const char* name) { return dir + "/" + name; }
-    void shape(int aw, int ah, int bw, int bh) {
-        params.a_width = int16_t(aw);
-        params.a_height = int16_t(ah);
-        params.b_width = int16_t(bw);
-        params.b_height = int16_t(bh);
-        recompute_sizes(params);
-    }
+    temp_dir dir;
+    void SetUp() override { clear_memory(memory); }
+    std::string path(const char* name) { return dir / name; }
     // Reads `text` as load does: header over `shape`, then the cells of that shape.
     std::unique_ptr<loaded_matrix> read(const std::string& text, int16_t a = 5, int16_t b = 6) {
         auto loaded = std::make_unique<loaded_matrix>();
@@ -53,7 +43,7 @@ struct MatrixFileTest : testing::Test {
 };
 
 TEST_F(MatrixFileTest, SaveWritesCrLfBeforeEachCellAndNoneAtTheEnd) {
-    shape(2, 1, 1, 1);
+    set_dimensions(params, 2, 1, 1, 1);
     memory.xty[0][0] = 1;
     memory.xty[1][0] = -1;
     memory.xty[0][1] = 9;  // outside the block in use
@@ -153,7 +143,7 @@ TEST_F(MatrixFileTest, AdoptingReplacesTheWholeMatrixAndClearsTheVectors) {
 }
 
 TEST_F(MatrixFileTest, SaveReplacesAnExistingFileAndKeepsItsMode) {
-    shape(1, 1, 1, 1);
+    set_dimensions(params, 1, 1, 1, 1);
     std::ofstream(path("m.txt")) << "old contents that are longer than the new ones";
     chmod(path("m.txt").c_str(), 0640);
     memory.xty[0][0] = -3;
@@ -165,7 +155,7 @@ TEST_F(MatrixFileTest, SaveReplacesAnExistingFileAndKeepsItsMode) {
 }
 
 TEST_F(MatrixFileTest, SaveThroughALinkWritesTheFileItPointsTo) {
-    shape(1, 1, 1, 1);
+    set_dimensions(params, 1, 1, 1, 1);
     std::ofstream(path("real.txt")) << "old";
     ASSERT_EQ(symlink("real.txt", path("link.txt").c_str()), 0);
     ASSERT_TRUE(save_matrix_file(path("link.txt"), params, memory));
@@ -176,7 +166,7 @@ TEST_F(MatrixFileTest, SaveThroughALinkWritesTheFileItPointsTo) {
 }
 
 TEST_F(MatrixFileTest, FailedSaveLeavesNothingBehind) {
-    shape(1, 1, 1, 1);
+    set_dimensions(params, 1, 1, 1, 1);
     mkdir(path("sub").c_str(), 0755);
     std::ofstream(path("sub/keep")) << "x";
     EXPECT_FALSE(save_matrix_file(path("sub"), params, memory));
@@ -185,11 +175,11 @@ TEST_F(MatrixFileTest, FailedSaveLeavesNothingBehind) {
     EXPECT_FALSE(save_matrix_file(path(std::string(300, 'n').c_str()), params, memory));
     EXPECT_FALSE(save_matrix_file("/dev/null", params, memory));  // never replace a device
     EXPECT_EQ(slurp(path("sub/keep")), "x");
-    EXPECT_EQ(std::system(("test \"$(ls -A " + dir + ")\" = sub").c_str()), 0);  // no temporaries
+    EXPECT_EQ(std::system(("test \"$(ls -A " + dir.path + ")\" = sub").c_str()), 0);  // no temporaries
 }
 
 TEST_F(MatrixFileTest, WriteReportsAFullDevice) {
-    shape(12, 12, 12, 12);
+    set_dimensions(params, 12, 12, 12, 12);
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     bool ok = write_matrix(full, params, memory);

@@ -1,6 +1,9 @@
 #include "parameters.h"
 
+#include <cctype>
 #include <cstdio>
+
+#include "int16.h"
 
 static std::string not_acceptable(int value) {
     char text[64];
@@ -57,4 +60,15 @@ parameter_outcome choose_parameter(bam_parameters& params, bam_memory& memory, i
         default: out.message = "\nSorry, not understood.  Try again!"; break;
     }
     return out;
+}
+
+int16_t typed_value(const std::string& line) {
+    size_t k = 0;
+    while (k < line.size() && std::isspace(static_cast<unsigned char>(line[k]))) ++k;
+    bool negative = k < line.size() && line[k] == '-';
+    if (negative) ++k;
+    long long number = 0;
+    for (; k < line.size() && std::isdigit(static_cast<unsigned char>(line[k])); ++k)
+        number = add_digit(number, line[k] - '0');
+    return clamp16(negative ? -number : number);
 }

@@ -13,3 +13,7 @@ struct parameter_outcome {
 /// Selections 1 to 4 clear the BAM whether the value is taken or not.
 parameter_outcome choose_parameter(bam_parameters& params, bam_memory& memory, int selection,
                                    int16_t value);
+
+/// The number that "%d" finds at the start of a typed line (blanks skipped, an
+/// optional '-'), cut to 16 bits; 0 when none stands there.
+int16_t typed_value(const std::string& line);

@@ -113,4 +113,18 @@ TEST(ParametersScreen, LeavingIsRefusedWhileASizeExceedsTheStorage) {
     }
 }
 
+
+TEST(ParametersScreen, TypedValueReadsTheLeadingNumberOfTheLine) {
+    const std::string nines(500, '9');
+    struct Case {
+        const char* line;
+        int value;
+    } cases[] = {
+        {"16", 16},      {"  -5", -5},      {" 12 34", 12},      {"7x", 7},
+        {"", 0},         {"abc", 0},        {"-", 0},            {"+3", 0},
+        {"40000", 32767}, {"-40000", -32768}, {nines.c_str(), 32767},
+    };
+    for (const Case& c : cases) EXPECT_EQ(typed_value(c.line), c.value) << c.line;
+}
+
 }  // namespace

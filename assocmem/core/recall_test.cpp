@@ -23,13 +23,6 @@ struct RecallTest : testing::Test {
         clear_memory(memory);
         init_parameters(params);
     }
-    void shape(int aw, int ah, int bw, int bh) {
-        params.a_width = static_cast<int16_t>(aw);
-        params.a_height = static_cast<int16_t>(ah);
-        params.b_width = static_cast<int16_t>(bw);
-        params.b_height = static_cast<int16_t>(bh);
-        recompute_sizes(params);
-    }
 };
 
 TEST_F(RecallTest, SynchronousRunRecoversAStoredPairFromItsA) {
@@ -66,7 +59,7 @@ TEST_F(RecallTest, TiesKeepTheCellAsItIs) {
 }
 
 TEST_F(RecallTest, OnlySetCellsOfTheSourceContributeAndSumsWrap) {
-    shape(3, 1, 2, 1);
+    set_dimensions(params, 3, 1, 2, 1);
     memory.vector_a[0] = memory.vector_a[1] = memory.vector_a[2] = 1;
     for (int k = 0; k < 3; ++k) memory.xty[k][0] = 20000;  // 60000 wraps to -5536
     memory.xty[0][1] = -5;
@@ -83,7 +76,7 @@ TEST_F(RecallTest, OnlySetCellsOfTheSourceContributeAndSumsWrap) {
 
 // Whatever a drawn cell becomes here, it becomes 1: the index rule shows in which cells get set.
 TEST_F(RecallTest, AsynchronousRunDrawsIndicesByTheRoundingRule) {
-    shape(1, 1, 3, 1);
+    set_dimensions(params, 1, 1, 3, 1);
     memory.vector_a[0] = 1;
     for (int j = 0; j < 3; ++j) memory.xty[0][j] = 1;
     params.cells_per_iteration = 1;

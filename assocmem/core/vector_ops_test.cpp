@@ -12,11 +12,7 @@ struct VectorOpsTest : testing::Test {
     bam_random rng;
     void SetUp() override {
         clear_memory(memory);
-        params.a_width = 5;
-        params.a_height = 4;
-        params.b_width = 2;
-        params.b_height = 3;
-        recompute_sizes(params);
+        set_dimensions(params, 5, 4, 2, 3);
         rng.seconds_into_hour = clock_at_seventeen;
         for (int k = 0; k < max_cells; ++k) memory.vector_a[k] = memory.vector_b[k] = k % 3 == 0;
     }
@@ -35,9 +31,7 @@ TEST_F(VectorOpsTest, NoNoiseFlipsNothing) {
 
 TEST_F(VectorOpsTest, FullNoiseFlipsEveryCellInUseWhoseDrawIsBelowTheTop) {
     params.noise_percent = 100;
-    params.a_width = 12;
-    params.a_height = 12;
-    recompute_sizes(params);
+    set_dimensions(params, 12, 12, 2, 3);
     memory.vector_a[5] = 3;  // positive: flips to 0
     memory.vector_a[6] = -2;  // not positive: flips to 1
     static bam_memory before;

@@ -1,0 +1,167 @@
+#include "console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+void open_console(console& con, console_backend& backend) {
+    con = console{};
+    std::memset(con.cells, ' ', sizeof con.cells);
+    con.backend = &backend;
+}
+
+void clear_screen(console& con) {
+    std::memset(con.cells, ' ', sizeof con.cells);
+    move_cursor(con, 1, 1);
+}
+
+void move_cursor(console& con, int row, int column) {
+    con.row = row;
+    con.column = column;
+}
+
+static bool cursor_on_screen(const console& con) {
+    return con.row >= 0 && con.row < screen_rows && con.column >= 0 && con.column < screen_columns;
+}
+
+static void line_feed(console& con) {
+    if (++con.row < screen_rows) return;
+    std::memmove(con.cells[0], con.cells[1], sizeof con.cells - sizeof con.cells[0]);
+    std::memset(con.cells[screen_rows - 1], ' ', screen_columns);
+    con.row = screen_rows - 1;
+}
+
+static void teletype(console& con, int ch) {
+    if (!cursor_on_screen(con)) return;
+    switch (ch) {
+        case 7: con.backend->beep(); return;
+        case 8: if (con.column > 0) --con.column; return;
+        case 10: line_feed(con); return;
+        case 13: con.column = 0; return;
+    }
+    con.cells[con.row][con.column] = static_cast<uint8_t>(ch);
+    if (++con.column == screen_columns) {
+        con.column = 0;
+        line_feed(con);
+    }
+}
+
+void put_char(console& con, int ch) {
+    if (ch == '\n') teletype(con, '\r');
+    teletype(con, ch);
+}
+
+void put_char_direct(console& con, int ch) { teletype(con, ch == 0 ? ' ' : ch); }
+
+void hide_cursor(console& con) { con.cursor_visible = false; }
+void show_cursor(console& con) { con.cursor_visible = true; }
+
+static int next_code(console& con) {
+    if (con.keys.empty()) {
+        con.backend->present(con);
+        while (con.keys.empty()) con.backend->fetch_keys(con.keys, true);
+    }
+    int code = con.keys.front();
+    con.keys.pop_front();
+    return code;
+}
+
+int read_key(console& con) {
+    if (con.held >= 0) {
+        int code = con.held;
+        con.held = -1;
+        return code;
+    }
+    return next_code(con);
+}
+
+int read_key_echo(console& con) {
+    int code = read_key(con);
+    if (code == 3) con.backend->end_program(interrupted_status);
+    if (code == 26) return -1;
+    if (code >= 32 || code == 8 || code == 13) put_char(con, code);
+    return code;
+}
+
+int poll_key(console& con) {
+    con.held = -1;
+    if (con.keys.empty()) {
+        con.backend->present(con);
+        con.backend->fetch_keys(con.keys, false);
+    }
+    if (con.keys.empty()) return 0;
+    con.held = con.keys.front();
+    con.keys.pop_front();
+    return con.held;
+}
+
+void wait_for_key(console& con) {
+    if (!con.keys.empty()) return;
+    con.backend->present(con);
+    while (con.keys.empty()) con.backend->fetch_keys(con.keys, true);
+}
+
+void print(console& con, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::vector<char> text(length > 0 ? length + 1 : 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    for (int k = 0; k < length; ++k) put_char(con, static_cast<unsigned char>(text[k]));
+}
+
+std::string read_line(console& con) {
+    std::string line;
+    for (;;) {
+        int code = read_key(con);
+        if (code == 3) con.backend->end_program(interrupted_status);
+        if (code == 13 || code == 10) {
+            put_char(con, '\n');
+            return line;
+        }
+        if (code == 0) {
+            read_key(con);  // the scan code of an extended key: not text
+        } else if (code == 8) {
+            if (line.empty()) continue;
+            line.pop_back();
+            put_char(con, 8);
+            put_char(con, ' ');
+            put_char(con, 8);
+        } else if (code >= 32 && code < 127) {
+            line.push_back(static_cast<char>(code));
+            put_char(con, code);
+        }
+    }
+}
+
+const char* cell_image(uint8_t code) {
+    switch (code) {
+        case box_vertical: return "\u2502";
+        case box_horizontal: return "\u2500";
+        case box_top_left: return "\u250c";
+        case box_top_right: return "\u2510";
+        case box_bottom_left: return "\u2514";
+        case box_bottom_right: return "\u2518";
+        case full_block: return "\u2588";
+    }
+    static char ascii[128][2];
+    if (code < 32 || code >= 127) code = ' ';
+    ascii[code][0] = static_cast<char>(code);
+    return ascii[code];
+}
+
+std::string screen_text(const console& con) {
+    std::string text;
+    for (int r = 0; r < screen_rows; ++r) {
+        std::string line;
+        for (int c = 0; c < screen_columns; ++c) line += cell_image(con.cells[r][c]);
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,25 @@
+#include "script_console.h"
+
+void script_backend::fetch_keys(std::deque<int>& codes, bool wait) {
+    while (!script.empty() && script.front() == snapshot_mark) {
+        script.pop_front();
+        if (shown) snapshots.push_back({screen_text(*shown), shown->row, shown->column});
+    }
+    if (script.empty()) {
+        if (wait) throw script_ended{};
+        return;
+    }
+    codes.push_back(script.front());
+    script.pop_front();
+}
+
+void type(script_backend& keys, const std::string& text) {
+    for (unsigned char c : text) keys.script.push_back(c);
+}
+
+void type_extended(script_backend& keys, int scan_code) {
+    keys.script.push_back(0);
+    keys.script.push_back(scan_code);
+}
+
+void take_snapshot(script_backend& keys) { keys.script.push_back(snapshot_mark); }

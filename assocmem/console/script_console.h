@@ -1,0 +1,55 @@
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+/// Thrown when a screen waits for a key and the script has none left.
+struct script_ended {};
+
+/// Thrown where the program would end, with its exit status.
+struct program_ended {
+    int status;
+};
+
+/// The screen as it stood when the program came to a marked place of the script.
+struct snapshot {
+    std::string text;
+    int row, column;
+};
+
+/// The in-memory console: keys come from a script, the screen stays in memory.
+struct script_backend : console_backend {
+    std::deque<int> script;  ///< key codes; snapshot_mark records the screen instead
+    int bells = 0;
+    std::vector<snapshot> snapshots;
+    const console* shown = nullptr;
+    void fetch_keys(std::deque<int>& codes, bool wait) override;
+    void present(const console& con) override { shown = &con; }
+    void beep() override { ++bells; }
+    [[noreturn]] void end_program(int status) override { throw program_ended{status}; }
+};
+
+/// A console on a script, as tests and fuzzers use it.
+struct scripted_console {
+    script_backend keys;
+    console con;
+    scripted_console() { open_console(con, keys); }
+    scripted_console(const scripted_console&) = delete;
+    scripted_console& operator=(const scripted_console&) = delete;
+};
+
+/// Appends the characters of `text` as key codes.
+void type(script_backend& keys, const std::string& text);
+
+/// Marks the place in the script where the next snapshot is taken: when the
+/// program next waits for a key after everything typed before.
+void take_snapshot(script_backend& keys);
+
+constexpr int snapshot_mark = -2;
+
+/// Appends an extended key: 0, then its scan code.
+void type_extended(script_backend& keys, int scan_code);
+
+constexpr int scan_up = 72, scan_left = 75, scan_right = 77, scan_down = 80;

@@ -1,0 +1,145 @@
+#include "terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool active = false;
+bool unicode = true;
+
+// Curses key codes and the PC scan codes they stand for.
+const struct {
+    int key;
+    int scan_code;
+} extended_keys[] = {
+    {KEY_UP, 72},     {KEY_DOWN, 80},  {KEY_LEFT, 75},   {KEY_RIGHT, 77},  {KEY_HOME, 71},
+    {KEY_END, 79},    {KEY_PPAGE, 73}, {KEY_NPAGE, 81},  {KEY_IC, 82},     {KEY_DC, 83},
+    {KEY_F(1), 59},   {KEY_F(2), 60},  {KEY_F(3), 61},   {KEY_F(4), 62},   {KEY_F(5), 63},
+    {KEY_F(6), 64},   {KEY_F(7), 65},  {KEY_F(8), 66},   {KEY_F(9), 67},   {KEY_F(10), 68},
+    {KEY_F(11), 133}, {KEY_F(12), 134}, {KEY_B2, 76},
+};
+
+void restore_on_signal(int sig) {
+    close_terminal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// Box pieces where the locale cannot show Unicode.
+chtype line_drawing(uint8_t code) {
+    switch (code) {
+        case box_vertical: return ACS_VLINE;
+        case box_horizontal: return ACS_HLINE;
+        case box_top_left: return ACS_ULCORNER;
+        case box_top_right: return ACS_URCORNER;
+        case box_bottom_left: return ACS_LLCORNER;
+        case box_bottom_right: return ACS_LRCORNER;
+        case full_block: return ACS_BLOCK;
+    }
+    return code < 32 || code >= 127 ? ' ' : code;
+}
+
+struct curses_backend : console_backend {
+    int failed_reads = 0;
+
+    void fetch_keys(std::deque<int>& codes, bool wait) override {
+        timeout(wait ? -1 : 0);
+        wint_t ch;
+        int kind = get_wch(&ch);
+        if (kind == ERR) {
+            // A blocking read that fails means the terminal has gone away.
+            if (wait && ++failed_reads > 100) end_program(1);
+            return;
+        }
+        failed_reads = 0;
+        if (kind == KEY_CODE_YES) {
+            if (ch == KEY_BACKSPACE) codes.push_back(8);
+            else if (ch == KEY_ENTER) codes.push_back(13);
+            for (const auto& k : extended_keys)
+                if (k.key == static_cast<int>(ch)) {
+                    codes.push_back(0);
+                    codes.push_back(k.scan_code);
+                }
+            return;  // KEY_RESIZE and the rest: no code, the next present repaints
+        }
+        if (ch == 127) codes.push_back(8);  // Backspace as most terminals send it
+        else if (ch < 127) codes.push_back(static_cast<int>(ch));
+    }
+
+    void present(const console& con) override {
+        for (int r = 0; r < screen_rows; ++r)
+            for (int c = 0; c < screen_columns; ++c) {
+                uint8_t code = con.cells[r][c];
+                if (unicode) mvaddstr(r, c, cell_image(code));
+                else mvaddch(r, c, line_drawing(code));
+            }
+        int row = con.row < 0 ? 0 : con.row >= screen_rows ? screen_rows - 1 : con.row;
+        int column = con.column < 0 ? 0 : con.column >= screen_columns ? screen_columns - 1 : con.column;
+        move(row, column);
+        curs_set(con.cursor_visible ? 1 : 0);
+        refresh();
+    }
+
+    void beep() override { ::beep(); }
+
+    [[noreturn]] void end_program(int status) override {
+        close_terminal();
+        std::exit(status);
+    }
+};
+
+curses_backend backend;
+
+}  // namespace
+
+void close_terminal() {
+    if (!active) return;
+    active = false;
+    curs_set(1);
+    endwin();
+}
+
+console_backend* open_terminal(std::string* error) {
+    std::setlocale(LC_ALL, "");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        *error = "assocmem: needs a terminal for its input and output";
+        return nullptr;
+    }
+    struct winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col &&
+        (size.ws_row < screen_rows || size.ws_col < screen_columns)) {
+        *error = "assocmem: the terminal is " + std::to_string(size.ws_col) + "x" +
+                 std::to_string(size.ws_row) + "; it must be at least 80x25";
+        return nullptr;
+    }
+    if (!newterm(nullptr, stdout, stdin)) {
+        const char* term = std::getenv("TERM");
+        *error = std::string("assocmem: cannot use the terminal (TERM=") + (term ? term : "") + ")";
+        return nullptr;
+    }
+    if (LINES < screen_rows || COLS < screen_columns) {
+        *error = "assocmem: the terminal is " + std::to_string(COLS) + "x" +
+                 std::to_string(LINES) + "; it must be at least 80x25";
+        endwin();
+        return nullptr;
+    }
+    active = true;
+    std::atexit(close_terminal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, restore_on_signal);
+    unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    set_escdelay(25);  // ESC acts at once, not after the library's second
+    return &backend;
+}
