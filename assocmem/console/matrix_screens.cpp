@@ -27,7 +27,7 @@ void cannot_open(console& con, const char* what, const std::string& name) {
 
 }  // namespace
 
-void load_matrix(console& con, bam_parameters& params, bam_memory& memory) {
+bool load_matrix(console& con, bam_parameters& params, bam_memory& memory) {
     auto loaded = std::make_unique<loaded_matrix>();
     for (;;) {
         std::string name = ask_name(
@@ -57,7 +57,7 @@ void load_matrix(console& con, bam_parameters& params, bam_memory& memory) {
             print(con, "\nat most %d cells an array.  The BAM is left as it was.", max_cells);
             print(con, "\nHit [ENTER] to continue... ");
             read_key_echo(con);
-            return;
+            return false;
         }
         int a_size = shape[0] * shape[1], b_size = shape[2] * shape[3];
         print(con, "\n%dx%d xTy -> %d lines to be read!", a_size, b_size, a_size * b_size);
@@ -70,7 +70,7 @@ void load_matrix(console& con, bam_parameters& params, bam_memory& memory) {
             continue;
         }
         adopt_matrix(*loaded, params, memory);
-        return;
+        return true;
     }
 }
 

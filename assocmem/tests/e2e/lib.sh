@@ -114,6 +114,8 @@ expect_restored() {
 # restart_app: a fresh terminal and a fresh run, for a script that tries several ways out.
 restart_app() {
     tmux_ kill-server 2>/dev/null
+    runs=$((${runs:-0} + 1))
+    socket="assocmem-e2e-$$-$RANDOM-$runs"  # a server of its own: the old one may still be going
     rm -f "$work/status" "$work/stderr"
     start_app "$@"
 }

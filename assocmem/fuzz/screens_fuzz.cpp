@@ -1,0 +1,85 @@
+// Any key stream through the main menu, the parameters screen and the Edit/Run
+// screen over the in-memory console, with the real state. Loading and saving are
+// left out: their file names would come from the input.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "edit_run.h"
+#include "main_menu.h"
+#include "parameters_screen.h"
+#include "script_console.h"
+
+namespace {
+
+bam_parameters params;
+bam_memory memory;
+
+// A run of the network may update up to 32767 random cells ten times over; a
+// few of them per input keep each input quick.
+struct budget_backend : script_backend {
+    int runs_left = 4;
+    bool in_edit_run = false;
+    void fetch_keys(std::deque<int>& codes, bool wait) override {
+        size_t before = codes.size();
+        script_backend::fetch_keys(codes, wait);
+        if (in_edit_run && codes.size() > before && codes.back() == '4' && runs_left-- <= 0)
+            codes.back() = 'x';
+    }
+};
+
+int fixed_clock() { return 1234; }
+
+void check_parameters() {
+    if (!shapes_fit(params.a_width, params.a_height, params.b_width, params.b_height)) abort();
+    if (params.a_size != params.a_width * params.a_height) abort();
+    if (params.b_size != params.b_width * params.b_height) abort();
+    if (params.noise_percent < 0 || params.noise_percent > 100) abort();
+    if (params.cells_per_iteration < 0) abort();
+}
+
+void check_vectors() {
+    for (int k = 0; k < max_cells; ++k)
+        if (memory.vector_a[k] < 0 || memory.vector_a[k] > 1 || memory.vector_b[k] < 0 ||
+            memory.vector_b[k] > 1)
+            abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    budget_backend keys;
+    console con;
+    open_console(con, keys);
+    for (size_t k = 0; k < size; ++k) keys.script.push_back(data[k]);
+    clear_memory(memory);
+    init_parameters(params);
+    bam_random rng;
+    rng.seconds_into_hour = fixed_clock;
+    try {
+        for (;;) {
+            switch (main_menu(con)) {
+                case 1:
+                    edit_parameters(con, params, memory);
+                    check_parameters();
+                    break;
+                case 2: clear_memory(memory); break;
+                case 5: {
+                    bam_parameters kept = params;
+                    keys.in_edit_run = true;
+                    edit_run(con, params, memory, rng);
+                    keys.in_edit_run = false;
+                    if (std::memcmp(&kept, &params, sizeof params) != 0) abort();
+                    check_vectors();
+                    break;
+                }
+                case 6: return 0;
+            }
+        }
+    } catch (const script_ended&) {
+    } catch (const program_ended&) {
+    }
+    check_vectors();
+    return 0;
+}

@@ -1,0 +1,164 @@
+# Bad input, one row of the table at a time, each in a fresh run: what the
+# program shows or what it took from the file (saved again and compared byte for
+# byte), its exit status, and that no file is left half-written.
+. "$(dirname "$0")/../lib.sh"
+
+# Every run starts with A of 2 x 1 and B of 1 x 1, so a file that keeps the old
+# shape saves small.
+small_shape() {
+    keys 1
+    for entry in "1 2" "2 1" "3 1" "4 1"; do text "$entry"; keys Enter; done
+    wait_for "Total B array size =           1"
+    keys Escape
+    wait_for "Enter your choice:"
+}
+
+fresh_run() {
+    restart_app
+    find "$work" -mindepth 1 -maxdepth 1 ! -name status ! -name stderr -exec rm -rf {} +
+    to_menu
+    small_shape
+}
+
+# Only the named files (and the run's own status files) may be in the working directory.
+expect_only() {
+    local got want
+    got=$(cd "$work" && ls -A | grep -v -x -e status -e stderr | sort | tr '\n' ' ')
+    want=""
+    [ $# -gt 0 ] && want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+    [ "$got" = "$want" ] || fail "files left: '$got', expected '$want'"
+}
+
+quit() { keys 6; expect_exit 0; }
+
+# load_taken NAME MAKER: the file is loaded; saving again shows what was taken.
+load_taken() {
+    fresh_run
+    (cd "$work" && eval "$2")
+    keys 3; text input; keys Enter
+    wait_for "Enter your choice:"
+    keys 4; text out.bam; keys Enter
+    wait_for "Enter your choice:"
+    expect_file "$work/out.bam" "$1.bam"
+    quit
+}
+
+# load_refused NAME MAKER: the screen after the attempt, then Enter; the BAM is
+# kept (its saved matrix is all 0 of the small shape).
+load_refused() {
+    fresh_run
+    (cd "$work" && eval "$2")
+    keys 3; text input; keys Enter
+    expect_screen "$1"
+    keys Enter
+    wait_for "Enter your choice:"
+    keys 4; text out.bam; keys Enter
+    wait_for "Enter your choice:"
+    expect_file "$work/out.bam" kept.bam
+    quit
+}
+
+# load_unopened NAME MAKER [TYPED]: "Can't open", a key, the prompt again.
+load_unopened() {
+    fresh_run
+    (cd "$work" && eval "$2")
+    keys 3; text "${3:-input}"; keys Enter
+    expect_screen "$1"
+    keys x
+    wait_for "you wish to restore:"
+    keys C-c
+    expect_exit 130
+    expect_restored
+}
+
+rows=(
+    "load_taken    empty          : >input"
+    "load_taken    binary_junk    printf '\\000\\001\\377\\376\\200junk 2 1 1 1' >input"
+    "load_taken    nan_header     printf 'nan 1 1 1\\n5\\n6' >input"
+    "load_taken    infinity_cell  printf '2 1 1 1\\ninfinity\\n3' >input"
+    "load_taken    beyond_16_bits printf '2 1 1 1\\r\\n40000\\r\\n-99999999999999999999' >input"
+    "load_taken    long_line      { printf '2 1 1 1 '; head -c 1000000 /dev/zero | tr '\\0' ' '; printf '5 6'; } >input"
+    "load_taken    long_number    { printf '2 1 1 1 '; head -c 100000 /dev/zero | tr '\\0' 9; printf ' 3'; } >input"
+    "load_taken    cut_in_a_cell  printf '2 1 1 1\\r\\n7\\r\\n-' >input"
+    "load_taken    cut_in_header  printf '1 1' >input"
+    "load_refused  huge_header    printf '99999999999999999999 1 1 1\\n1' >input"
+    "load_refused  negative_width printf '2 1 -1 1\\n1 2' >input"
+    "load_refused  too_tall       printf '1 17 1 1' >input"
+    "load_refused  too_many_cells printf '2 1 13 12' >input"
+    "load_unopened directory      mkdir input"
+    "load_unopened missing        :"
+    "load_unopened unreadable     printf '1 1 1 1 5' >input; chmod 000 input"
+)
+
+failed=0
+for row in "${rows[@]}"; do
+    read -r kind name maker <<<"$row"
+    if [ "$name" = unreadable ] && [ "$(id -u)" = 0 ]; then
+        echo "skipped $name: root reads a file whatever its mode"
+        continue
+    fi
+    if ( $kind "$name" "$maker" ); then echo "ok $name"; else echo "FAILED $name"; failed=1; fi
+done
+
+# A name far longer than a line: not a file, and the prompt comes back.
+long_name=$(printf 'n%.0s' $(seq 1 300))
+if ( load_unopened long_name : "$long_name" ); then echo "ok long_name"; else echo "FAILED long_name"; failed=1; fi
+
+# Saves that cannot be made leave nothing behind and replace nothing.
+save_refused() {
+    fresh_run
+    (cd "$work" && eval "$2")
+    keys 4; text "$3"; keys Enter
+    expect_screen "$1"
+    keys x
+    wait_for "you wish to save:"
+    keys C-c
+    expect_exit 130
+}
+if ( save_refused save_to_directory "mkdir out.bam; echo keep >out.bam/inside" out.bam &&
+     [ "$(cat "$work/out.bam/inside")" = keep ] && expect_only out.bam ); then
+    echo "ok save_to_directory"; else echo "FAILED save_to_directory"; failed=1; fi
+if ( save_refused save_to_device : /dev/full && [ -c /dev/full ] && expect_only ); then
+    echo "ok save_to_device"; else echo "FAILED save_to_device"; failed=1; fi
+if ( save_refused save_long_name : "$long_name" && expect_only ); then
+    echo "ok save_long_name"; else echo "FAILED save_long_name"; failed=1; fi
+
+# A save over an existing, longer file replaces all of it.
+save_replaces() {
+    fresh_run
+    head -c 5000 /dev/zero | tr '\0' x >"$work/out.bam"
+    keys 4; text out.bam; keys Enter
+    wait_for "Enter your choice:"
+    expect_file "$work/out.bam" kept.bam
+    expect_only out.bam
+    quit
+}
+if ( save_replaces ); then echo "ok save_replaces"; else echo "FAILED save_replaces"; failed=1; fi
+
+# The terminal gone at a prompt: the run ends, the terminal restored, no file made.
+hangup_at_prompt() {
+    fresh_run
+    keys 4; text half
+    wait_for "you wish to save: half"
+    kill -s HUP "$(app_pid)"
+    expect_exit 129
+    expect_restored
+    expect_only
+}
+if ( hangup_at_prompt ); then echo "ok hangup_at_prompt"; else echo "FAILED hangup_at_prompt"; failed=1; fi
+
+# Too small a terminal: a message on standard error, status 1, the terminal untouched.
+small_terminal() {
+    restart_app "$1" "$2"
+    local deadline=$((SECONDS + timeout_seconds))
+    until [ -f "$work/status" ]; do [ $SECONDS -ge $deadline ] && fail "did not end"; sleep 0.05; done
+    [ "$(cat "$work/status")" = 1 ] || fail "status $(cat "$work/status")"
+    [ "$(cat "$work/stderr")" = "assocmem: the terminal is ${1}x${2}; it must be at least 80x25" ] ||
+        fail "stderr: $(cat "$work/stderr")"
+    expect_restored
+}
+for size in "79 25" "80 24" "40 10"; do
+    if ( small_terminal $size ); then echo "ok terminal $size"; else echo "FAILED terminal $size"; failed=1; fi
+done
+
+exit $failed
