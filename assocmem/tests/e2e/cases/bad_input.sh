@@ -58,18 +58,21 @@ load_refused() {
     quit
 }
 
-# load_unopened NAME MAKER [TYPED]: "Can't open", a key, the prompt again.
-load_unopened() {
+# name_refused NAME MAKER MENU_KEY TYPED PROMPT: "Can't open", a key, the prompt
+# again; Ctrl-C there ends the run.
+name_refused() {
     fresh_run
     (cd "$work" && eval "$2")
-    keys 3; text "${3:-input}"; keys Enter
+    keys "$3"; text "$4"; keys Enter
     expect_screen "$1"
     keys x
-    wait_for "you wish to restore:"
+    wait_for "$5"
     keys C-c
     expect_exit 130
     expect_restored
 }
+load_unopened() { name_refused "$1" "$2" 3 "${3:-input}" "you wish to restore:"; }
+save_refused() { name_refused "$1" "$2" 4 "$3" "you wish to save:"; }
 
 rows=(
     "load_taken    empty          : >input"
@@ -105,16 +108,6 @@ long_name=$(printf 'n%.0s' $(seq 1 300))
 if ( load_unopened long_name : "$long_name" ); then echo "ok long_name"; else echo "FAILED long_name"; failed=1; fi
 
 # Saves that cannot be made leave nothing behind and replace nothing.
-save_refused() {
-    fresh_run
-    (cd "$work" && eval "$2")
-    keys 4; text "$3"; keys Enter
-    expect_screen "$1"
-    keys x
-    wait_for "you wish to save:"
-    keys C-c
-    expect_exit 130
-}
 if ( save_refused save_to_directory "mkdir out.bam; echo keep >out.bam/inside" out.bam &&
      [ "$(cat "$work/out.bam/inside")" = keep ] && expect_only out.bam ); then
     echo "ok save_to_directory"; else echo "FAILED save_to_directory"; failed=1; fi
@@ -160,5 +153,16 @@ small_terminal() {
 for size in "79 25" "80 24" "40 10"; do
     if ( small_terminal $size ); then echo "ok terminal $size"; else echo "FAILED terminal $size"; failed=1; fi
 done
+
+# No terminal at all, as under CI: a message on standard error and status 1.
+no_terminal() {
+    "$bin" </dev/null >"$work/out" 2>"$work/err"
+    local status=$?
+    [ $status = 1 ] || fail "status $status"
+    [ "$(cat "$work/err")" = "assocmem: needs a terminal for its input and output" ] ||
+        fail "stderr: $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "wrote to standard output"
+}
+if ( no_terminal ); then echo "ok no_terminal"; else echo "FAILED no_terminal"; failed=1; fi
 
 exit $failed
