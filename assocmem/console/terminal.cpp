@@ -121,9 +121,17 @@ console_backend* open_terminal(std::string* error) {
                  std::to_string(size.ws_row) + "; it must be at least 80x25";
         return nullptr;
     }
+    const char* term = std::getenv("TERM");
+    std::string unusable =
+        std::string("assocmem: cannot use the terminal (TERM=") + (term ? term : "") + ")";
     if (!newterm(nullptr, stdout, stdin)) {
-        const char* term = std::getenv("TERM");
-        *error = std::string("assocmem: cannot use the terminal (TERM=") + (term ? term : "") + ")";
+        *error = unusable;
+        return nullptr;
+    }
+    char* place_cursor = tigetstr(const_cast<char*>("cup"));
+    if (!place_cursor || place_cursor == reinterpret_cast<char*>(-1)) {  // a dumb terminal
+        endwin();
+        *error = unusable;
         return nullptr;
     }
     if (LINES < screen_rows || COLS < screen_columns) {

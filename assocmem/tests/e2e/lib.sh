@@ -2,7 +2,7 @@
 # A case script sources this file: tests/e2e/lib.sh <binary> <golden dir>
 # With AM_UPDATE_GOLDEN=1 the expected screens are written instead of compared.
 set -u
-bin=$1 golden=$2
+bin=$(realpath "$1") golden=$2
 socket="assocmem-e2e-$$-$RANDOM"
 work=$(mktemp -d)
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
@@ -12,11 +12,12 @@ timeout_seconds=${AM_E2E_TIMEOUT:-30}
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# start_app [columns rows]: the program in a fresh terminal, in an empty working directory.
+# start_app [columns rows]: the program in a fresh terminal (of type $term, screen
+# by default), in an empty working directory.
 start_app() {
     local columns=${1:-80} rows=${2:-25} command
-    printf -v command 'env TERM=screen LANG=C.UTF-8 %q 2>%q; echo $? >%q' \
-        "$bin" "$work/stderr" "$work/status.tmp"
+    printf -v command 'env TERM=%q LANG=C.UTF-8 %q 2>%q; echo $? >%q' \
+        "${term:-screen}" "$bin" "$work/stderr" "$work/status.tmp"
     command+="; mv $(printf %q "$work/status.tmp") $(printf %q "$work/status"); sleep 600"
     tmux_ new-session -d -x "$columns" -y "$rows" -c "$work" "$command" || fail "tmux did not start"
 }

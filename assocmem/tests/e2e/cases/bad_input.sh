@@ -140,18 +140,23 @@ hangup_at_prompt() {
 }
 if ( hangup_at_prompt ); then echo "ok hangup_at_prompt"; else echo "FAILED hangup_at_prompt"; failed=1; fi
 
-# Too small a terminal: a message on standard error, status 1, the terminal untouched.
-small_terminal() {
-    restart_app "$1" "$2"
+# A terminal too small or unfit: a message on standard error, status 1, the terminal untouched.
+refused_start() {
+    term=$3 restart_app "$1" "$2"
     local deadline=$((SECONDS + timeout_seconds))
     until [ -f "$work/status" ]; do [ $SECONDS -ge $deadline ] && fail "did not end"; sleep 0.05; done
     [ "$(cat "$work/status")" = 1 ] || fail "status $(cat "$work/status")"
-    [ "$(cat "$work/stderr")" = "assocmem: the terminal is ${1}x${2}; it must be at least 80x25" ] ||
-        fail "stderr: $(cat "$work/stderr")"
+    [ "$(cat "$work/stderr")" = "$4" ] || fail "stderr: $(cat "$work/stderr")"
     expect_restored
 }
 for size in "79 25" "80 24" "40 10"; do
-    if ( small_terminal $size ); then echo "ok terminal $size"; else echo "FAILED terminal $size"; failed=1; fi
+    set -- $size
+    if ( refused_start $1 $2 screen "assocmem: the terminal is ${1}x${2}; it must be at least 80x25" ); then
+        echo "ok terminal $size"; else echo "FAILED terminal $size"; failed=1; fi
+done
+for kind in nosuch dumb; do
+    if ( refused_start 80 25 $kind "assocmem: cannot use the terminal (TERM=$kind)" ); then
+        echo "ok TERM=$kind"; else echo "FAILED TERM=$kind"; failed=1; fi
 done
 
 # No terminal at all, as under CI: a message on standard error and status 1.
