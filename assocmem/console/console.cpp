@@ -54,8 +54,8 @@ void put_char(console& con, int ch) {
 
 void put_char_direct(console& con, int ch) { teletype(con, ch == 0 ? ' ' : ch); }
 
-void hide_cursor(console& con) { con.cursor_visible = false; }
-void show_cursor(console& con) { con.cursor_visible = true; }
+void hide_cursor(console& con) { con.cursor_shown = false; }
+void show_cursor(console& con) { con.cursor_shown = true; }
 
 static int next_code(console& con) {
     if (con.keys.empty()) {

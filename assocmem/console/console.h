@@ -33,7 +33,7 @@ struct console_backend {
 struct console {
     uint8_t cells[screen_rows][screen_columns];
     int row = 0, column = 0;
-    bool cursor_visible = true;
+    bool cursor_shown = true;
     std::deque<int> keys;  ///< codes typed and not yet read
     int held = -1;         ///< the code poll_key last returned, or -1
     console_backend* backend = nullptr;

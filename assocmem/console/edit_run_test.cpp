@@ -70,7 +70,7 @@ TEST_F(EditRunTest, SmallShapeScreenWithTheMarkerOnTheFirstCellOfA) {
     EXPECT_EQ(screen_text(screen.con), small_screen);
     EXPECT_EQ(screen.con.row, 2);
     EXPECT_EQ(screen.con.column, 16);
-    EXPECT_TRUE(screen.con.cursor_visible);
+    EXPECT_TRUE(screen.con.cursor_shown);
 }
 
 TEST_F(EditRunTest, CursorWrapsWithinItsRowAndColumn) {

@@ -2,6 +2,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -85,7 +86,7 @@ struct curses_backend : console_backend {
         int row = con.row < 0 ? 0 : con.row >= screen_rows ? screen_rows - 1 : con.row;
         int column = con.column < 0 ? 0 : con.column >= screen_columns ? screen_columns - 1 : con.column;
         move(row, column);
-        curs_set(con.cursor_visible ? 1 : 0);
+        curs_set(con.cursor_shown ? 1 : 0);
         refresh();
     }
 
@@ -124,13 +125,16 @@ console_backend* open_terminal(std::string* error) {
     const char* term = std::getenv("TERM");
     std::string unusable =
         std::string("assocmem: cannot use the terminal (TERM=") + (term ? term : "") + ")";
-    if (!newterm(nullptr, stdout, stdin)) {
+    // Asked of the terminal description alone first: a failed newterm leaks.
+    int setup_error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) {
         *error = unusable;
         return nullptr;
     }
     char* place_cursor = tigetstr(const_cast<char*>("cup"));
-    if (!place_cursor || place_cursor == reinterpret_cast<char*>(-1)) {  // a dumb terminal
-        endwin();
+    bool dumb = !place_cursor || place_cursor == reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    if (dumb || !newterm(nullptr, stdout, stdin)) {
         *error = unusable;
         return nullptr;
     }
