@@ -128,17 +128,33 @@ save_replaces() {
 }
 if ( save_replaces ); then echo "ok save_replaces"; else echo "FAILED save_replaces"; failed=1; fi
 
-# The terminal gone at a prompt: the run ends, the terminal restored, no file made.
-hangup_at_prompt() {
+# The terminal gone at each kind of prompt: the run ends, the terminal is
+# restored, no file is made. Each row: the keys from the menu, text typed, keys
+# after it, and what then shows.
+hangup_at() {
     fresh_run
-    keys 4; text half
-    wait_for "you wish to save: half"
+    [ -n "$1" ] && keys $1
+    [ -n "$2" ] && text "$2"
+    [ -n "$3" ] && keys $3
+    wait_for "$4"
     kill -s HUP "$(app_pid)"
     expect_exit 129
     expect_restored
     expect_only
 }
-if ( hangup_at_prompt ); then echo "ok hangup_at_prompt"; else echo "FAILED hangup_at_prompt"; failed=1; fi
+hangups=(
+    "|||Enter your choice:"
+    "1|5 1||separated by a blank space: 5 1"
+    "3|half||you wish to restore: half"
+    "4|half||you wish to save: half"
+    "3|missing|Enter|Try again!  Hit [ENTER] to continue..."
+    "5|||Vector A"
+)
+for row in "${hangups[@]}"; do
+    IFS='|' read -r menu typed after shown <<<"$row"
+    if ( hangup_at "$menu" "$typed" "$after" "$shown" ); then echo "ok hangup at $shown"; else
+        echo "FAILED hangup at $shown"; failed=1; fi
+done
 
 # A terminal too small or unfit: a message on standard error, status 1, the terminal untouched.
 refused_start() {
