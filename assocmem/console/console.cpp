@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -149,10 +150,12 @@ const char* cell_image(uint8_t code) {
         case box_bottom_right: return "\u2518";
         case full_block: return "\u2588";
     }
-    static char ascii[128][2];
-    if (code < 32 || code >= 127) code = ' ';
-    ascii[code][0] = static_cast<char>(code);
-    return ascii[code];
+    static const auto ascii = [] {
+        std::array<std::array<char, 2>, 128> table{};
+        for (int c = 0; c < 128; ++c) table[c][0] = static_cast<char>(c < 32 || c == 127 ? ' ' : c);
+        return table;
+    }();
+    return ascii[code < 128 ? code : ' '].data();
 }
 
 std::string screen_text(const console& con) {
