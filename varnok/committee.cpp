@@ -1,42 +1,34 @@
 #include "committee.h"
 
-#include <unistd.h>
-
 #include <new>
 
 #include "run_settings.h"
-
-namespace {
-
-uint64_t default_budget() {
-    long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return uint64_t{1} << 30;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 4;
-}
-
-}  // namespace
 
 void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out) {
     std::fprintf(out, "\ninitializing");
     model.element_count = int32_t{model.row_count} * model.column_count + 1;
     model.tlus_per_committee = tlus;
-    uint64_t tlu_total = uint64_t(model.committee_count) * uint64_t(tlus);
-    uint64_t bytes = 4 * (tlu_total * (uint64_t(model.element_count) + 1) + model.element_count) +
+    model.tlu_total = size_t(model.committee_count) * size_t(tlus);
+    model.groups = (model.tlu_total + group_lanes - 1) / group_lanes;
+    uint64_t lanes = uint64_t(model.groups) * group_lanes;
+    uint64_t bytes = 4 * (lanes * (uint64_t(model.element_count) + 1) + model.element_count) +
                      6 * uint64_t(model.committee_count);
-    if (memory_budget == 0) memory_budget = default_budget();
-    if (bytes > memory_budget) abort_run("not enough memory for the committees!");
+    if (bytes > memory_budget_bytes(memory_budget))
+        abort_run("not enough memory for the committees!");
     try {
         model.pattern.assign(model.element_count, 0.0f);
         model.desired_bits.assign(model.committee_count, 0);
         model.votes.assign(model.committee_count, 0);
         model.output_bits.assign(model.committee_count, 0);
-        model.sums.assign(tlu_total, 0.0f);
-        model.weights.assign(tlu_total * model.element_count, 1.0f);
+        model.sums.assign(lanes, 0.0f);
+        model.weights.assign(lanes * model.element_count, 0.0f);
     } catch (const std::bad_alloc&) {
         abort_run("not enough memory for the committees!");
     }
-    // Every TLU starts as 0, 1, 1, ..., 1: all alike, nothing random.
-    for (size_t t = 0; t < tlu_total; ++t) weight(model, t, 0) = 0;
+    // Every TLU starts as 0, 1, 1, ..., 1: all alike, nothing random. Padding lanes stay 0.
+    for (size_t t = 0; t < model.tlu_total; ++t)
+        for (int32_t k = 1; k < model.element_count; ++k) weight(model, t, k) = 1;
+    if (!model.kernels) model.kernels = &fastest_kernels();
     std::fprintf(out, "\n");
 }
 
@@ -50,15 +42,34 @@ int16_t committee_vote(committee_model& model, int committee) {
     int vote = 0;
     for (int j = 0; j < model.tlus_per_committee; ++j) {
         size_t t = tlu_index(model, committee, j);
-        model.sums[t] = dot_product(&weight(model, t, 0), model.pattern.data(), model.element_count);
-        vote += sign_of(model.sums[t]);
+        float sum = 0;
+        for (int32_t k = 0; k < model.element_count; ++k)
+            sum += weight(model, t, k) * model.pattern[k];
+        model.sums[t] = sum;
+        vote += sign_of(sum);
     }
     return static_cast<int16_t>(vote);
 }
 
 void respond(committee_model& model) {
+    if (model.plain_sums) {
+        for (int i = 0; i < model.committee_count; ++i) {
+            model.votes[i] = committee_vote(model, i);
+            model.output_bits[i] = model.votes[i] > 0 ? 1 : 0;
+        }
+        return;
+    }
+    model.kernels->single(model.weights.data(), model.pattern.data(), model.element_count,
+                          model.groups, model.sums.data());
+    votes_from_sums(model, model.sums.data());
+}
+
+void votes_from_sums(committee_model& model, const float* sums) {
     for (int i = 0; i < model.committee_count; ++i) {
-        model.votes[i] = committee_vote(model, i);
+        const float* s = sums + tlu_index(model, i, 0);
+        int vote = 0;
+        for (int j = 0; j < model.tlus_per_committee; ++j) vote += sign_of(s[j]);
+        model.votes[i] = static_cast<int16_t>(vote);
         model.output_bits[i] = model.votes[i] > 0 ? 1 : 0;
     }
 }
@@ -77,11 +88,12 @@ void print_code(FILE* out, const char* label, const std::vector<int16_t>& bits) 
 }
 
 int64_t count_connections(const committee_model& model) {
+    // Padding lanes hold 0 and so add nothing.
     int64_t count = 0;
-    size_t tlu_total = model.sums.size();
-    for (size_t t = 0; t < tlu_total; ++t) {
-        const float* w = &model.weights[t * model.element_count];
-        for (int32_t k = 0; k + 1 < model.element_count; ++k) count += w[k] != 0;
+    for (size_t g = 0; g < model.groups; ++g) {
+        const float* group = &model.weights[g * size_t(model.element_count) * group_lanes];
+        for (size_t i = 0; i < size_t(model.element_count - 1) * group_lanes; ++i)
+            count += group[i] != 0;
     }
     return count;
 }

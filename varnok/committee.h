@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tlu_sums.h"
+
 /// The TLU committees: committee i decides bit i of a category code by majority vote.
 struct committee_model {
     int16_t committee_count = 0;  ///< header field 1: bits of a category code
@@ -11,14 +13,18 @@ struct committee_model {
     int16_t column_count = 0;     ///< header field 3
     int32_t element_count = 0;    ///< row_count * column_count + 1, never wrapped
     int32_t tlus_per_committee = 0;
+    size_t tlu_total = 0;         ///< committee_count * tlus_per_committee
+    size_t groups = 0;            ///< groups of group_lanes TLUs, the last one padded
     std::vector<float> pattern;   ///< (element_count,) current image; last element stays 0
     float pattern_norm_sq = 0;
-    std::vector<float> weights;   ///< (committee_count * tlus_per_committee, element_count)
-    std::vector<float> sums;      ///< (committee_count * tlus_per_committee,) last sums
+    aligned_floats weights;       ///< (groups, element_count, group_lanes), see tlu_sums.h
+    std::vector<float> sums;      ///< (groups * group_lanes,) last sums
     std::vector<int16_t> votes;        ///< (committee_count,)
     std::vector<int16_t> output_bits;  ///< (committee_count,) 0 or 1
     std::vector<int16_t> desired_bits; ///< (committee_count,) 0 or 1
     float maxel = 0;  ///< largest weight magnitude a correction has made
+    bool plain_sums = false;  ///< answer with the plain per-TLU loop instead of a vector kernel
+    const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
 };
 
 /// Sizes and initialises every structure from the header fields and `tlus`; aborts when
@@ -30,9 +36,17 @@ inline size_t tlu_index(const committee_model& model, int committee, int tlu) {
     return static_cast<size_t>(committee) * model.tlus_per_committee + tlu;
 }
 
-/// Weight `element` of TLU `tlu` (an index from `tlu_index`).
+/// Place of weight `element` of TLU `tlu` (an index from `tlu_index`) in the weights.
+inline size_t weight_index(const committee_model& model, size_t tlu, int32_t element) {
+    return ((tlu / group_lanes) * model.element_count + element) * group_lanes + tlu % group_lanes;
+}
+
 inline float& weight(committee_model& model, size_t tlu, int32_t element) {
-    return model.weights[tlu * model.element_count + element];
+    return model.weights[weight_index(model, tlu, element)];
+}
+
+inline float weight(const committee_model& model, size_t tlu, int32_t element) {
+    return model.weights[weight_index(model, tlu, element)];
 }
 
 /// Sum of a[k] * b[k] for k = 0 .. n-1 in that order, rounded to float at each step.
@@ -44,11 +58,16 @@ inline int sign_of(float x) { return x >= 0 ? 1 : -1; }
 /// -1 for v < 0, +1 otherwise (a tied vote counts as positive).
 inline int vote_sign(int v) { return v < 0 ? -1 : 1; }
 
-/// Fills the sums of every TLU of `committee` and returns the committee's vote.
+/// Fills the sums of every TLU of `committee` by the plain in-order loop and returns the
+/// committee's vote.
 int16_t committee_vote(committee_model& model, int committee);
 
-/// Votes and output bits of every committee for the current pattern.
+/// Votes and output bits of every committee for the current pattern; the sums of all TLUs
+/// come from the vector kernel unless `plain_sums` is set, with the same bits either way.
 void respond(committee_model& model);
+
+/// Votes and output bits of every committee from `sums` (groups * group_lanes,).
+void votes_from_sums(committee_model& model, const float* sums);
 
 /// Code whose bit i is bits[i], in 16-bit arithmetic: bit 15 adds -32768, later bits nothing.
 int16_t category_code(const std::vector<int16_t>& bits);

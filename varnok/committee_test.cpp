@@ -24,8 +24,7 @@ TEST(BuildCommittees, StartsEveryTluAtZeroThenOnes) {
     ASSERT_EQ(m.element_count, 7);
     EXPECT_EQ(m.pattern, std::vector<float>(7, 0.0f));
     for (size_t t = 0; t < 6; ++t) {
-        std::vector<float> w(&weight(m, t, 0), &weight(m, t, 0) + 7);
-        EXPECT_EQ(w, (std::vector<float>{0, 1, 1, 1, 1, 1, 1}));
+        EXPECT_EQ(weights_of(m, t), (std::vector<float>{0, 1, 1, 1, 1, 1, 1}));
     }
     EXPECT_EQ(count_connections(m), 2 * 3 * 5);
     EXPECT_EQ(m.maxel, 0.0f);
@@ -74,7 +73,8 @@ TEST(Respond, MajorityVoteWithTiesGivingZero) {
         for (int k = 0; k < 3; ++k) weight(m, t, k) = ws[t][k];
     m.pattern = {1, 0, 0};
     respond(m);
-    EXPECT_EQ(m.sums, (std::vector<float>{2, -1, 0, -3}));
+    EXPECT_EQ(std::vector<float>(m.sums.begin(), m.sums.begin() + 4),
+              (std::vector<float>{2, -1, 0, -3}));
     EXPECT_EQ(m.votes[0], 0);
     EXPECT_EQ(m.output_bits[0], 0);
     weight(m, 3, 0) = 1;  // now three votes of +1

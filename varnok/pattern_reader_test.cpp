@@ -1,6 +1,8 @@
 #include "pattern_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "test_support.h"
 
@@ -137,4 +139,66 @@ TEST_F(ReaderTest, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
 TEST_F(ReaderTest, OpeningADirectoryOrAMissingFileFails) {
     EXPECT_EQ(open_pattern_file("."), nullptr);
     EXPECT_EQ(open_pattern_file("no-such-file.pat"), nullptr);
+}
+
+namespace {
+
+// The codes of every record a pass reads, after its header read.
+std::vector<int16_t> pass_codes(pattern_reader& reader, committee_model& model, size_t most = 99) {
+    std::vector<int16_t> codes;
+    EXPECT_TRUE(read_header(reader, model));
+    while (codes.size() < most && read_training_record(reader, model))
+        codes.push_back(category_code(model.desired_bits));
+    return codes;
+}
+
+void set_modified(const char* name, const timespec& when) {
+    timespec times[2] = {when, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+}
+
+}  // namespace
+
+TEST_F(ReaderTest, LaterPassesReplayTheParsedRecordsAndGoOnWhereTheFirstStopped) {
+    open("r.pat", "hdr 3 1 1\n1 1\n2 2\n3 3\n4 4 2 1.5e 9 9\n");
+    read_header(reader_, model_);
+    size_model(3, 1, 1);
+    reader_.cache.budget_bytes = 1 << 20;
+    EXPECT_EQ(pass_codes(reader_, model_, 1), (std::vector<int16_t>{1}));  // as with -o
+    EXPECT_EQ(reader_.cache.codes.size(), 1u);
+    // "2 1.5e": value 2, code 1, then .5 starts a record that "e" ends.
+    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3, 4, 1}));
+    EXPECT_TRUE(reader_.cache.complete);
+    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3, 4, 1}));
+    EXPECT_EQ(reader_.pattern_count, 5);
+}
+
+TEST_F(ReaderTest, AChangedFileIsReadAgainFromItsStart) {
+    open("c.pat", "hdr 3 1 1\n1 1\n2 2\n");
+    read_header(reader_, model_);
+    size_model(3, 1, 1);
+    reader_.cache.budget_bytes = 1 << 20;
+    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2}));
+    // Same size and time: the cache stands for the file, so the new text is not seen.
+    timespec then = {1000000000, 0};
+    set_modified("c.pat", then);
+    write_file("c.pat", "hdr 3 1 1\n5 5\n6 6\n");
+    set_modified("c.pat", then);
+    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{5, 6}));  // stamp differs now
+    write_file("c.pat", "hdr 3 1 1\n7 7\n6 6\n");
+    set_modified("c.pat", then);
+    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{5, 6}));
+    write_file("c.pat", "hdr 3 1 1\n7 7\n6 6\n1 1\n");  // longer
+    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{7, 6, 1}));
+}
+
+TEST_F(ReaderTest, OverBudgetTheFileIsStreamedEveryPass) {
+    open("b.pat", "hdr 3 1 2\n1 1 1\n2 2 2\n3 3 3\n");
+    read_header(reader_, model_);
+    size_model(3, 1, 2);
+    reader_.cache.budget_bytes = 2 * (2 * sizeof(float) + sizeof(int16_t));  // two records
+    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_FALSE(reader_.cache.enabled);
+    EXPECT_EQ(reader_.cache.values.capacity(), 0u);
+    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3}));
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
 #include "test_support.h"
 
 namespace {
@@ -151,4 +155,40 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFailure) {
     std::string err = capture([&](FILE* e) { EXPECT_EQ(run_program(state, 4, argv, full, e), 1); });
     std::fclose(full);
     EXPECT_EQ(err, "Aborting: can't write output!\n");
+}
+
+TEST_F(ProgramTest, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
+    for (const char* name : {"digits.pat", "distorted.pat"})
+        std::filesystem::copy_file(std::string(VARNOK_EXAMPLES) + "/" + name, name);
+    // Structured random images of 6 x 6 in 16 categories, ending in a cut record.
+    std::mt19937 rng(42);
+    std::string text = "hdr 4 6 6\n";
+    std::vector<std::vector<int>> prototypes(16, std::vector<int>(36));
+    for (auto& p : prototypes)
+        for (int& v : p) v = static_cast<int>(rng() % 256);
+    for (int r = 0; r < 80; ++r) {
+        for (int v : prototypes[r % 16]) text += std::to_string(std::max(0, v - int(rng() % 40))) + " ";
+        text += std::to_string(r % 16) + "\n";
+    }
+    write_file("random.pat", text + "1 2 3");
+    write_file("tiny.pat", tiny);
+    const std::vector<std::vector<std::string>> runs = {
+        {"-t7", "-a", "-qdistorted", "digits"},
+        {"-t3", "-r1", "-l1", "digits"},
+        {"-t5", "-R2", "-o", "digits"},
+        {"-t3", "-f0.5", "-r1", "-l3", "digits"},
+        {"-t5", "-a", "-o", "-qrandom", "random"},
+        {"-t9", "-a", "-l1", "random"},
+        {"-t1", "-r1", "-qdigits", "tiny"},
+    };
+    for (const auto& args : runs) {
+        program_result fast = run_varnok(args);
+        program_result plain = run_varnok(args, [](varnok_state& s) {
+            s.reader.cache.enabled = false;
+            s.model.plain_sums = true;
+        });
+        EXPECT_EQ(fast.code, 0);
+        EXPECT_EQ(mask_seconds(fast.out), mask_seconds(plain.out)) << args[0] << args[1];
+        EXPECT_EQ(fast.err, plain.err);
+    }
 }

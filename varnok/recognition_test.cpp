@@ -35,7 +35,7 @@ protected:
 
 TEST_F(RecognitionTest, NumbersEachCompleteImageAndDropsAShortLastOne) {
     write_file("rem.pat", "1 9 9\n-1 9 9\n0 0 0\n5 5\n");
-    std::vector<float> before = model_.weights;
+    aligned_floats before = model_.weights;
     EXPECT_EQ(recognized("rem"),
               "Now in the Recognition Phase:\n\n"
               "\tpattern #1 is 1\n\tpattern #2 is 2\n\tpattern #3 is 3\n");

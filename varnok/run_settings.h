@@ -20,6 +20,9 @@ struct run_settings {
     int64_t pass_limit = 0;      ///< passes before training gives up; 0: no limit
 };
 
+/// `budget` in bytes, or a quarter of physical memory when it is 0.
+uint64_t memory_budget_bytes(uint64_t budget);
+
 /// The one fatal error of a run; `run_program` reports it and exits with 1.
 struct run_aborted : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <regex>
 
+std::vector<float> weights_of(const committee_model& model, size_t tlu) {
+    std::vector<float> w;
+    for (int32_t k = 0; k < model.element_count; ++k) w.push_back(weight(model, tlu, k));
+    return w;
+}
+
 std::string capture(const std::function<void(FILE*)>& write) {
     FILE* f = std::tmpfile();
     write(f);
@@ -25,10 +31,12 @@ void write_file(const std::string& name, const std::string& content) {
     std::fclose(f);
 }
 
-program_result run_varnok(const std::vector<std::string>& args) {
+program_result run_varnok(const std::vector<std::string>& args,
+                          const std::function<void(varnok_state&)>& setup) {
     std::vector<const char*> argv{"varnok"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     varnok_state state;
+    if (setup) setup(state);
     program_result r{};
     std::string err;
     r.out = capture([&](FILE* out) {

@@ -9,6 +9,9 @@
 
 #include "program.h"
 
+/// The weights of TLU `tlu`, element by element.
+std::vector<float> weights_of(const committee_model& model, size_t tlu);
+
 /// What `write` printed to the stream it was given.
 std::string capture(const std::function<void(FILE*)>& write);
 
@@ -22,8 +25,10 @@ struct program_result {
     int code;
 };
 
-/// Runs the program with `args` (after the program name) on fresh state.
-program_result run_varnok(const std::vector<std::string>& args);
+/// Runs the program with `args` (after the program name) on fresh state, which `setup` may
+/// change first.
+program_result run_varnok(const std::vector<std::string>& args,
+                          const std::function<void(varnok_state&)>& setup = nullptr);
 
 /// Replaces the seconds of "training completed in N seconds." with N.
 std::string mask_seconds(std::string text);

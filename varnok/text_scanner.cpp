@@ -85,6 +85,15 @@ bool scan_integer(text_scanner& scanner, int16_t* value) {
 
 bool scan_real(text_scanner& scanner, float* value) {
     if (!skip_space(scanner)) return false;
+    // Most numerals lie whole in the buffer, with room to see where they end.
+    fill(scanner, 128);
+    std::string_view rest(scanner.buffer.data() + scanner.position, scanner.end - scanner.position);
+    size_t length = real_numeral_length(rest);
+    if (length == 0) return false;
+    if (length + 3 <= rest.size() || scanner.exhausted) {
+        scanner.position += length;
+        return numeral_to_float(rest.substr(0, length), value);
+    }
     std::string& n = scanner.numeral;
     n.clear();
     int c = peek(scanner);

@@ -1,5 +1,6 @@
 #include "training.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -19,12 +20,37 @@ void read_header_or_abort(trainer& t) {
         abort_run("pattern file header changed during training!");
 }
 
+// The sums formed ahead of the corrected TLUs, for the records still to come.
+void refresh_batch(trainer& t) {
+    training_state& s = t.state;
+    const committee_model& m = t.model;
+    int left = s.batch_count - s.batch_next;
+    if (left <= 0) return;
+    const size_t lanes = m.groups * group_lanes;
+    // A TLU corrected n times needs its sums only once.
+    std::sort(s.corrected.begin(), s.corrected.end());
+    s.corrected.erase(std::unique(s.corrected.begin(), s.corrected.end()), s.corrected.end());
+    if (!s.batch_transposed) {
+        s.batch_columns.resize(size_t(m.element_count - 1) * batch_images);
+        transpose_batch(s.batch_patterns, m.element_count, s.batch_columns.data());
+        s.batch_transposed = true;
+    }
+    float sums[batch_images];
+    for (size_t tlu : s.corrected) {
+        one_tlu_sums(m.weights.data(), tlu, s.batch_columns.data(), m.element_count, sums);
+        for (int j = s.batch_next; j < s.batch_count; ++j) s.batch_sums[j * lanes + tlu] = sums[j];
+    }
+}
+
 void make_pass(trainer& t) {
     t.state.missed = 0;
     read_header_or_abort(t);
+    t.state.batch_count = 0;
     while (read_training_record(t.reader, t.model)) {
-        respond(t.model);
+        answer_record(t);
+        t.state.corrected.clear();
         check_pattern(t);
+        if (t.state.pattern_wrong) refresh_batch(t);
         if (t.state.pattern_wrong && t.settings.start_over) break;
     }
     t.state.pass_count += 1;
@@ -41,6 +67,7 @@ void make_pass(trainer& t) {
 }  // namespace
 
 void train(trainer& t) {
+    t.reader.cache.budget_bytes = memory_budget_bytes(t.settings.memory_budget);
     read_header_or_abort(t);
     build_committees(t.model, t.settings.tlus_per_committee, t.settings.memory_budget, t.out);
     std::time_t start = std::time(nullptr);
@@ -55,12 +82,49 @@ void train(trainer& t) {
     print_statistics(t);
 }
 
+void answer_record(trainer& t) {
+    committee_model& m = t.model;
+    training_state& s = t.state;
+    const size_t lanes = m.groups * group_lanes;
+    if (m.plain_sums) {
+        respond(m);
+        return;
+    }
+    if (s.batch_next >= s.batch_count) {
+        s.batch_count = 0;
+        if (!cached_record_ahead(t.reader, 0)) {
+            respond(m);
+            return;
+        }
+        const float** patterns = s.batch_patterns;
+        patterns[0] = m.pattern.data();
+        s.batch_count = 1;
+        for (int i = 1; i < batch_images; ++i) {
+            const float* ahead = cached_record_ahead(t.reader, i - 1);
+            if (ahead && s.batch_count == i) ++s.batch_count;
+            patterns[i] = ahead ? ahead : patterns[i - 1];
+        }
+        s.batch_sums.resize(batch_images * lanes);
+        s.corrected.reserve(m.tlu_total);
+        m.kernels->batch(m.weights.data(), patterns, m.element_count, m.groups,
+                         s.batch_sums.data());
+        s.batch_transposed = false;
+        s.batch_next = 0;
+    }
+    const float* sums = &s.batch_sums[s.batch_next++ * lanes];
+    votes_from_sums(m, sums);
+    // Only corrections look at the sums of the model.
+    if (m.output_bits != m.desired_bits) std::copy(sums, sums + lanes, m.sums.begin());
+}
+
 void check_pattern(trainer& t) {
     committee_model& m = t.model;
     t.state.pattern_wrong = false;
-    m.pattern_norm_sq = dot_product(m.pattern.data(), m.pattern.data(), m.element_count);
     for (int i = 0; i < m.committee_count; ++i) {
         if (m.output_bits[i] != m.desired_bits[i]) {
+            // Only corrections use the norm: a right record never needs it.
+            if (!t.state.pattern_wrong)
+                m.pattern_norm_sq = dot_product(m.pattern.data(), m.pattern.data(), m.element_count);
             t.state.pattern_wrong = true;
             t.state.misrecognitions += 1;
             correct_committee(t, i);
@@ -118,6 +182,7 @@ void correct_tlu(trainer& t, int i, int j) {
     float c = correction_coefficient(t, i, j);
     t.state.adjustments += 1;
     size_t tlu = tlu_index(m, i, j);
+    t.state.corrected.push_back(tlu);
     for (int32_t k = 0; k < m.element_count; ++k) {
         float& w = weight(m, tlu, k);
         w = w - c * m.pattern[k];

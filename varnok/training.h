@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "committee.h"
 #include "pattern_reader.h"
@@ -15,6 +16,13 @@ struct training_state {
     int64_t adjustments = 0;
     bool pattern_wrong = false;
     int64_t previous_connections = 0;
+    std::vector<float> batch_sums;  ///< (batch_images, groups * group_lanes) sums formed ahead
+    const float* batch_patterns[batch_images] = {};  ///< the records of batch_sums
+    std::vector<float> batch_columns;  ///< (element_count - 1, batch_images) the same, on demand
+    bool batch_transposed = false;
+    int batch_count = 0;            ///< records in batch_sums
+    int batch_next = 0;             ///< the one the next record takes
+    std::vector<size_t> corrected;  ///< TLUs corrected for the current record
 };
 
 /// Everything one training run reads and writes, handed to each step.
@@ -29,6 +37,10 @@ struct trainer {
 /// Reads the header, builds the committees, makes passes until one has no missed record,
 /// then prints the statistics block.
 void train(trainer& t);
+
+/// Answers the current record, with sums formed ahead together with the next cached
+/// records; a correction makes only the corrected TLUs' sums of those records stale.
+void answer_record(trainer& t);
 
 /// Compares the bits of the current record with the desired ones and corrects each wrong
 /// committee at once.

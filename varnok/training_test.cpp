@@ -22,9 +22,7 @@ protected:
             model_.sums[tlu_index(model_, committee, static_cast<int>(j))] = sums[j];
         model_.votes[committee] = vote;
     }
-    std::vector<float> weights_of(size_t tlu) {
-        return {&weight(model_, tlu, 0), &weight(model_, tlu, 0) + model_.element_count};
-    }
+    std::vector<float> weights_of(size_t tlu) { return ::weights_of(model_, tlu); }
     // Runs `step` on a trainer whose log goes to the returned text.
     std::string logged(const std::function<void(trainer&)>& step) {
         return capture([&](FILE* out) {
@@ -150,7 +148,8 @@ TEST_F(TrainingTest, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
     EXPECT_EQ(state_.adjustments, 2);
     EXPECT_EQ(weights_of(1), (std::vector<float>{-2, 1}));
     EXPECT_EQ(weights_of(0), (std::vector<float>{0, 1}));
-    EXPECT_EQ(model_.sums, (std::vector<float>{2, 1, 3}));
+    EXPECT_EQ(std::vector<float>(model_.sums.begin(), model_.sums.begin() + 3),
+              (std::vector<float>{2, 1, 3}));
 }
 
 TEST_F(TrainingTest, NegativeVoteMovesOnToTheNextTlu) {
@@ -163,7 +162,8 @@ TEST_F(TrainingTest, NegativeVoteMovesOnToTheNextTlu) {
     EXPECT_EQ(weights_of(1), (std::vector<float>{1, 1}));
     EXPECT_EQ(weights_of(0), (std::vector<float>{1, 1}));
     EXPECT_EQ(weights_of(2), (std::vector<float>{0, 1}));
-    EXPECT_EQ(model_.sums, (std::vector<float>{2, 1, -3}));
+    EXPECT_EQ(std::vector<float>(model_.sums.begin(), model_.sums.begin() + 3),
+              (std::vector<float>{2, 1, -3}));
 }
 
 TEST_F(TrainingTest, TiedVoteOfFourTlusCorrectsOnePositiveVoter) {
@@ -214,5 +214,5 @@ TEST_F(TrainingTest, HeaderThatNoLongerMatchesTheModelAborts) {
     std::fclose(file);
     std::remove(name);
     EXPECT_EQ(message, "pattern file header changed during training!");
-    EXPECT_EQ(model_.weights.size(), 3u);
+    EXPECT_EQ(model_.element_count, 3);
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+/// Size and modification time of a file: when either changes, the file is read again.
+struct file_stamp {
+    int64_t size = -1;
+    int64_t modified_ns = 0;
+    bool operator==(const file_stamp&) const = default;
+};
+
+/// The stamp of an open file; size -1 when it cannot be had.
+file_stamp stamp_of(FILE* file);
+
+/// Training records parsed once, replayed by later passes instead of parsing the text again.
+struct record_cache {
+    bool enabled = true;     ///< off: every pass parses the file from its start
+    bool valid = false;      ///< holds what the file held at `stamp`
+    bool complete = false;   ///< the parse met the first value that could not be read
+    file_stamp stamp;
+    int16_t header[3] = {};  ///< the counts the header read gave
+    int32_t values_per_record = 0;
+    std::vector<float> values;   ///< (records, values_per_record)
+    std::vector<int16_t> codes;  ///< (records,)
+    size_t replayed = 0;         ///< records the current pass has taken from the cache
+    uint64_t budget_bytes = 0;   ///< beyond this, training streams the file instead
+};
+
+/// Forgets every record, keeping the memory for the next parse.
+void clear_cache(record_cache& cache);
+
+/// Stores one parsed record; drops the cache for good when it would outgrow its budget.
+void store_record(record_cache& cache, const float* values, int32_t count, int16_t code);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+/// TLUs are stored in groups of this many, element by element: weight k of lane l of group g
+/// at (g * element_count + k) * group_lanes + l, so one pass over an image advances the sums of
+/// a whole group in vector lanes.
+constexpr int group_lanes = 64;
+
+/// Allocates on 64-byte boundaries, so that no vector load straddles two cache lines.
+template <typename T>
+struct aligned_allocator {
+    using value_type = T;
+    aligned_allocator() = default;
+    template <typename U>
+    aligned_allocator(const aligned_allocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64})); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+    bool operator==(const aligned_allocator&) const = default;
+};
+
+using aligned_floats = std::vector<float, aligned_allocator<float>>;
+
+/// Images whose sums one batch call forms in a single sweep over the weights.
+constexpr int batch_images = 8;
+
+/// weights (groups, element_count, group_lanes) @ pattern (element_count,) -> sums
+/// (groups * group_lanes,); each lane summed in element order, rounded to float at each step.
+/// Only the first element_count - 1 values of the pattern are read: the last is always 0.
+using tlu_sums_kernel = void (*)(const float* weights, const float* pattern,
+                                 int32_t element_count, size_t groups, float* sums);
+
+/// The same for batch_images patterns at once: sums (batch_images, groups * group_lanes).
+using tlu_batch_kernel = void (*)(const float* weights, const float* const* patterns,
+                                  int32_t element_count, size_t groups, float* sums);
+
+/// The plain in-order loop, one TLU after the other.
+void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_count,
+                    size_t groups, float* sums);
+
+/// patterns (batch_images, element_count - 1) -> columns (element_count - 1, batch_images).
+void transpose_batch(const float* const* patterns, int32_t element_count, float* columns);
+
+/// Sums of TLU `tlu` alone for the batch_images patterns of `columns` (from transpose_batch),
+/// each in element order as the kernels form them: for the records of a batch whose sums a
+/// correction of that TLU has made stale. sums (batch_images,).
+void one_tlu_sums(const float* weights, size_t tlu, const float* columns, int32_t element_count,
+                  float* sums);
+
+/// A vector implementation for one instruction set.
+struct tlu_kernels {
+    const char* name;
+    tlu_sums_kernel single;
+    tlu_batch_kernel batch;
+};
+
+/// Every implementation this machine can run, widest first; all give the plain loop's bits.
+const std::vector<tlu_kernels>& vector_kernels();
+
+/// The widest implementation this machine can run.
+const tlu_kernels& fastest_kernels();

@@ -1,0 +1,106 @@
+#include "tlu_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "committee.h"
+#include "test_support.h"
+
+namespace {
+
+// Values of wildly different sizes and signs, so that any change in the order of the
+// additions or in their rounding shows in the bits.
+float random_value(std::mt19937& rng) {
+    std::uniform_int_distribution<int> kind(0, 3), exponent(-30, 30), pixel(0, 255);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    switch (kind(rng)) {
+        case 0: return static_cast<float>(pixel(rng));
+        case 1: return 0;
+        case 2: return std::ldexp(unit(rng), exponent(rng));
+        default: return unit(rng) * 1000;
+    }
+}
+
+}  // namespace
+
+TEST(TluSums, EveryKernelGivesThePlainLoopsBitsOnManyShapes) {
+    std::mt19937 rng(1986);
+    struct { int committees, tlus; int32_t elements; } shapes[] = {
+        {1, 1, 2},   {1, 1, 1},    {1, 31, 197}, {4, 31, 197}, {4, 31, 785}, {16, 3, 50},
+        {16, 5, 17}, {3, 65, 33},  {2, 64, 9},   {1, 63, 100}, {7, 13, 301}, {16, 31, 5},
+    };
+    ASSERT_FALSE(vector_kernels().empty());
+    for (const auto& s : shapes) {
+        size_t groups = (size_t(s.committees) * s.tlus + group_lanes - 1) / group_lanes;
+        const size_t lanes = groups * group_lanes;
+        std::vector<float> weights(groups * s.elements * group_lanes);
+        for (float& w : weights) w = random_value(rng);
+        // The last value of each pattern is never read: the reader leaves it 0.
+        std::vector<std::vector<float>> patterns(batch_images, std::vector<float>(s.elements));
+        const float* rows[batch_images];
+        std::vector<float> want(batch_images * lanes);
+        for (int i = 0; i < batch_images; ++i) {
+            for (float& p : patterns[i]) p = random_value(rng);
+            rows[i] = patterns[i].data();
+            plain_tlu_sums(weights.data(), rows[i], s.elements, groups, &want[i * lanes]);
+        }
+        std::vector<float> columns((s.elements - 1) * batch_images);
+        transpose_batch(rows, s.elements, columns.data());
+        for (size_t t : {size_t{0}, size_t(s.tlus) - 1, lanes - 1}) {
+            float one[batch_images];
+            one_tlu_sums(weights.data(), t, columns.data(), s.elements, one);
+            for (int i = 0; i < batch_images; ++i)
+                EXPECT_EQ(std::memcmp(&one[i], &want[i * lanes + t], sizeof(float)), 0) << t;
+        }
+        for (const tlu_kernels& kernel : vector_kernels()) {
+            std::vector<float> got(lanes, -1), batch(batch_images * lanes, -1);
+            kernel.single(weights.data(), rows[0], s.elements, groups, got.data());
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), lanes * sizeof(float)), 0)
+                << kernel.name << " shape " << s.committees << "x" << s.tlus << "x" << s.elements;
+            kernel.batch(weights.data(), rows, s.elements, groups, batch.data());
+            EXPECT_EQ(std::memcmp(batch.data(), want.data(), want.size() * sizeof(float)), 0)
+                << kernel.name << " batch, shape " << s.committees << "x" << s.tlus << "x"
+                << s.elements;
+        }
+    }
+}
+
+TEST(TluSums, PlainLoopAddsEachTluInElementOrder) {
+    // One group; TLU 0 holds 1e8, 1, -1e8: in order the 1 is lost to rounding.
+    std::vector<float> weights(4 * group_lanes, 0), pattern{1, 1, 1, 9}, sums(group_lanes);
+    weights[0 * group_lanes] = 1e8f;
+    weights[1 * group_lanes] = 1;
+    weights[2 * group_lanes] = -1e8f;
+    weights[2 * group_lanes + 5] = 2;
+    weights[3 * group_lanes + 5] = 1;  // the last weight meets the value 0, never the 9
+    plain_tlu_sums(weights.data(), pattern.data(), 4, 1, sums.data());
+    EXPECT_EQ(sums[0], 0.0f);
+    EXPECT_EQ(sums[5], 2.0f);
+    for (const tlu_kernels& kernel : vector_kernels()) {
+        kernel.single(weights.data(), pattern.data(), 4, 1, sums.data());
+        EXPECT_EQ(sums[0], 0.0f);
+        EXPECT_EQ(sums[5], 2.0f);
+    }
+}
+
+TEST(TluSums, RespondGivesTheSameSumsAndVotesEitherWay) {
+    std::mt19937 rng(7);
+    committee_model fast, plain;
+    for (committee_model* m : {&fast, &plain}) {
+        m->committee_count = 5;
+        m->row_count = 3;
+        m->column_count = 11;
+        m->plain_sums = m == &plain;
+        capture([&](FILE* out) { build_committees(*m, 27, 0, out); });
+    }
+    for (size_t i = 0; i < fast.weights.size(); ++i) fast.weights[i] = plain.weights[i] = random_value(rng);
+    for (int32_t k = 0; k + 1 < fast.element_count; ++k) fast.pattern[k] = plain.pattern[k] = random_value(rng);
+    respond(fast);
+    respond(plain);
+    EXPECT_EQ(std::memcmp(fast.sums.data(), plain.sums.data(), fast.tlu_total * sizeof(float)), 0);
+    EXPECT_EQ(fast.votes, plain.votes);
+    EXPECT_EQ(fast.output_bits, plain.output_bits);
+}
