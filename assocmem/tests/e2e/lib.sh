@@ -102,7 +102,15 @@ to_menu() {
 }
 
 # The pid of the program itself (the child of the pane's shell).
-app_pid() { pgrep -P "$(tmux_ display-message -p '#{pane_pid}')" | head -1; }
+app_pid() {
+    local parent stat
+    parent=$(tmux_ display-message -p '#{pane_pid}')
+    for stat in /proc/[0-9]*/stat; do
+        read -r -a fields <"$stat" 2>/dev/null || continue
+        # fields: pid (comm) state ppid; comm holds no blank here
+        [ "${fields[3]}" = "$parent" ] && { echo "${fields[0]}"; return; }
+    done
+}
 
 # expect_restored: the terminal is back in its normal state: the main screen, not
 # the alternate one, with a visible cursor and normal cursor keys.
