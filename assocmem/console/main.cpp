@@ -19,10 +19,10 @@ int main() {
     bam_random rng;
     try {
         int status = run_program(con, params, memory, rng);
-        close_terminal();
+        close_terminal(true);
         return status;
     } catch (const std::exception& e) {
-        close_terminal();
+        close_terminal(false);
         std::fprintf(stderr, "assocmem: %s\n", e.what());
         return 1;
     }

@@ -10,12 +10,15 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 bool active = false;
 bool unicode = true;
+const console* shown = nullptr;  // the screen as last presented
 
 // Curses key codes and the PC scan codes they stand for.
 const struct {
@@ -30,7 +33,7 @@ const struct {
 };
 
 void restore_on_signal(int sig) {
-    close_terminal();
+    close_terminal(false);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -77,6 +80,7 @@ struct curses_backend : console_backend {
     }
 
     void present(const console& con) override {
+        shown = &con;
         for (int r = 0; r < screen_rows; ++r)
             for (int c = 0; c < screen_columns; ++c) {
                 uint8_t code = con.cells[r][c];
@@ -93,20 +97,59 @@ struct curses_backend : console_backend {
     void beep() override { ::beep(); }
 
     [[noreturn]] void end_program(int status) override {
-        close_terminal();
+        close_terminal(true);
         std::exit(status);
     }
 };
 
 curses_backend backend;
 
+char ascii_image(uint8_t code) {
+    switch (code) {
+        case box_vertical: return '|';
+        case box_horizontal: return '-';
+        case full_block: return '#';
+        case box_top_left:
+        case box_top_right:
+        case box_bottom_left:
+        case box_bottom_right: return '+';
+    }
+    return code < 32 || code >= 127 ? ' ' : static_cast<char>(code);
+}
+
+// The library's alternate screen takes the picture away on exit, where a PC
+// left it standing: write it again on the normal screen, up to the cursor.
+void leave_picture(const console& con) {
+    if (exit_ca_mode == nullptr || exit_ca_mode[0] == '\0') return;
+    int last_row = con.row < 0 ? 0 : con.row >= screen_rows ? screen_rows - 1 : con.row;
+    int last_column = con.column < 0 ? 0 : con.column > screen_columns ? screen_columns : con.column;
+    for (int r = 0; r <= last_row; ++r) {
+        std::string line;
+        int end = r == last_row ? last_column : screen_columns;
+        for (int c = 0; c < end; ++c) {
+            uint8_t code = con.cells[r][c];
+            if (unicode) line += cell_image(code);
+            else line += ascii_image(code);
+        }
+        if (r < last_row) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            line += '\n';
+        }
+        std::fputs(line.c_str(), stdout);
+    }
+    std::fflush(stdout);
+}
+
+void close_at_exit() { close_terminal(false); }
+
 }  // namespace
 
-void close_terminal() {
+void close_terminal(bool keep_picture) {
     if (!active) return;
     active = false;
     curs_set(1);
     endwin();
+    if (keep_picture && shown) leave_picture(*shown);
 }
 
 console_backend* open_terminal(std::string* error) {
@@ -145,7 +188,7 @@ console_backend* open_terminal(std::string* error) {
         return nullptr;
     }
     active = true;
-    std::atexit(close_terminal);
+    std::atexit(close_at_exit);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, restore_on_signal);
     unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     raw();

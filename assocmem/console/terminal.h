@@ -8,5 +8,6 @@
 /// there is no usable terminal.
 console_backend* open_terminal(std::string* error);
 
-/// Gives the terminal back; safe to call more than once.
-void close_terminal();
+/// Gives the terminal back; safe to call more than once. With `keep_picture`
+/// the last screen stays visible, the cursor where the program left it.
+void close_terminal(bool keep_picture);
