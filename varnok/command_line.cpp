@@ -42,14 +42,29 @@ void parse_arguments(run_settings& settings, int argc, const char* const* argv) 
         if (arg[1] == '\0') continue;
         const char* rest = arg + 2;
         switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
-            case 'A': settings.absolute = true; break;
-            case 'F': settings.lambda = leading_real(rest); break;
-            case 'L': settings.log_level = leading_integer(rest); break;
-            case 'O': settings.start_over = true; break;
-            case 'Q': settings.remember_file_name = rest; break;
-            case 'R': settings.increment = leading_integer(rest); break;
-            case 'T': settings.tlus_per_committee = leading_integer(rest); break;
-            default: break;  // -i and unknown letters are ignored
+            case 'A':
+                settings.absolute = true;
+                break;
+            case 'F':
+                settings.lambda = leading_real(rest);
+                break;
+            case 'L':
+                settings.log_level = leading_integer(rest);
+                break;
+            case 'O':
+                settings.start_over = true;
+                break;
+            case 'Q':
+                settings.remember_file_name = rest;
+                break;
+            case 'R':
+                settings.increment = leading_integer(rest);
+                break;
+            case 'T':
+                settings.tlus_per_committee = leading_integer(rest);
+                break;
+            default:
+                break;  // -i and unknown letters are ignored
         }
     }
 }

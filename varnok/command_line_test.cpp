@@ -27,7 +27,10 @@ std::string abort_message(const run_settings& s) {
 }  // namespace
 
 TEST(FileNameRule, AddsPatOnlyWithoutADotAnywhere) {
-    struct { const char* arg; const char* want; } cases[] = {
+    struct {
+        const char* arg;
+        const char* want;
+    } cases[] = {
         {"digits", "digits.pat"},
         {"data.txt", "data.txt"},
         {"..\\set\\digits", "..\\set\\digits"},
@@ -85,7 +88,10 @@ TEST(ParseArguments, ValuesWithoutDigitsReadAsZeroAndWrapTo16Bits) {
 }
 
 TEST(CheckSettings, ReportsTheFirstMissingSettingInOrder) {
-    struct { std::vector<const char*> args; const char* message; } cases[] = {
+    struct {
+        std::vector<const char*> args;
+        const char* message;
+    } cases[] = {
         {{}, "pattern filename not specified!"},
         {{"-t3"}, "pattern filename not specified!"},
         {{"file"}, "number of TLUs per committee not specified!"},
@@ -111,5 +117,6 @@ TEST(Usage, IsPrintedExactly) {
         "\t\t -l# -- logging level: 0=least; 3=most.\n"
         "\t\t -q** -- filename of patterns to remember, ** is name.\n";
     EXPECT_EQ(capture(print_usage), want);
-    EXPECT_EQ(capture(print_title), "\nVARNOK Ver. 0f 11/22/86 for PC-DOS 2.x+\t\tMODIFIED VERSION");
+    EXPECT_EQ(capture(print_title),
+              "\nVARNOK Ver. 0f 11/22/86 for PC-DOS 2.x+\t\tMODIFIED VERSION");
 }

@@ -13,16 +13,16 @@ struct committee_model {
     int16_t column_count = 0;     ///< header field 3
     int32_t element_count = 0;    ///< row_count * column_count + 1, never wrapped
     int32_t tlus_per_committee = 0;
-    size_t tlu_total = 0;         ///< committee_count * tlus_per_committee
-    size_t groups = 0;            ///< groups of group_lanes TLUs, the last one padded
-    std::vector<float> pattern;   ///< (element_count,) current image; last element stays 0
+    size_t tlu_total = 0;        ///< committee_count * tlus_per_committee
+    size_t groups = 0;           ///< groups of group_lanes TLUs, the last one padded
+    std::vector<float> pattern;  ///< (element_count,) current image; last element stays 0
     float pattern_norm_sq = 0;
-    aligned_floats weights;       ///< (groups, element_count, group_lanes), see tlu_sums.h
-    std::vector<float> sums;      ///< (groups * group_lanes,) last sums
-    std::vector<int16_t> votes;        ///< (committee_count,)
-    std::vector<int16_t> output_bits;  ///< (committee_count,) 0 or 1
-    std::vector<int16_t> desired_bits; ///< (committee_count,) 0 or 1
-    float maxel = 0;  ///< largest weight magnitude a correction has made
+    aligned_floats weights;             ///< (groups, element_count, group_lanes), see tlu_sums.h
+    std::vector<float> sums;            ///< (groups * group_lanes,) last sums
+    std::vector<int16_t> votes;         ///< (committee_count,)
+    std::vector<int16_t> output_bits;   ///< (committee_count,) 0 or 1
+    std::vector<int16_t> desired_bits;  ///< (committee_count,) 0 or 1
+    float maxel = 0;                    ///< largest weight magnitude a correction has made
     bool plain_sums = false;  ///< answer with the plain per-TLU loop instead of a vector kernel
     const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
 };
@@ -53,10 +53,14 @@ inline float weight(const committee_model& model, size_t tlu, int32_t element) {
 float dot_product(const float* a, const float* b, int32_t n);
 
 /// +1 for x >= 0 (a sum of 0 votes +1), -1 otherwise.
-inline int sign_of(float x) { return x >= 0 ? 1 : -1; }
+inline int sign_of(float x) {
+    return x >= 0 ? 1 : -1;
+}
 
 /// -1 for v < 0, +1 otherwise (a tied vote counts as positive).
-inline int vote_sign(int v) { return v < 0 ? -1 : 1; }
+inline int vote_sign(int v) {
+    return v < 0 ? -1 : 1;
+}
 
 /// Fills the sums of every TLU of `committee` by the plain in-order loop and returns the
 /// committee's vote.

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-int16_t to_int16(uint32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+int16_t to_int16(uint32_t value) {
+    return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
 
 bool numeral_to_float(std::string_view numeral, float* value) {
     const char* first = numeral.data();
@@ -17,8 +19,8 @@ bool numeral_to_float(std::string_view numeral, float* value) {
         ++first;
     }
     float v = 0;
-    auto [ptr, ec] = std::from_chars(first, numeral.data() + numeral.size(), v,
-                                     std::chars_format::general);
+    auto [ptr, ec] =
+        std::from_chars(first, numeral.data() + numeral.size(), v, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Underflow reads as the nearest tiny value or 0; overflow is no number.
         std::string copy(first, numeral.data() + numeral.size());

@@ -25,6 +25,10 @@ int16_t leading_integer(const char* text);
 float leading_real(const char* text);
 
 /// True for the white space that separates items: blank, tab, line breaks, form feed.
-inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool is_space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+inline bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}

@@ -6,10 +6,21 @@
 #include <cstring>
 
 TEST(LeadingInteger, ReadsSignAndDigitsAndCutsTo16Bits) {
-    struct { const char* text; int16_t want; } cases[] = {
-        {"5", 5},        {"  -12x", -12}, {"+7", 7},         {"x3", 0},
-        {"", 0},         {"-", 0},        {"32767", 32767},  {"32768", -32768},
-        {"65539", 3},    {"-32769", 32767}, {"99999999999999999999", -1},
+    struct {
+        const char* text;
+        int16_t want;
+    } cases[] = {
+        {"5", 5},
+        {"  -12x", -12},
+        {"+7", 7},
+        {"x3", 0},
+        {"", 0},
+        {"-", 0},
+        {"32767", 32767},
+        {"32768", -32768},
+        {"65539", 3},
+        {"-32769", 32767},
+        {"99999999999999999999", -1},
         {"4.9", 4},
     };
     for (const auto& c : cases) EXPECT_EQ(leading_integer(c.text), c.want) << c.text;
@@ -22,11 +33,13 @@ TEST(LeadingInteger, ManyDigitsWrapAsTheWholeNumber) {
 }
 
 TEST(LeadingReal, ReadsPlainDecimalNotationOnly) {
-    struct { const char* text; float want; } cases[] = {
-        {"0.5", 0.5f},  {" -1.25e1", -12.5f}, {".5", 0.5f},  {"5.", 5.0f},
-        {"1e", 1.0f},   {"2e+", 2.0f},        {"x", 0.0f},   {"", 0.0f},
-        {"nan", 0.0f},  {"inf", 0.0f},        {"0x10", 0.0f}, {"1e39", 0.0f},
-        {"0.1", 0.1f},  {"+3", 3.0f},
+    struct {
+        const char* text;
+        float want;
+    } cases[] = {
+        {"0.5", 0.5f},  {" -1.25e1", -12.5f}, {".5", 0.5f},  {"5.", 5.0f},  {"1e", 1.0f},
+        {"2e+", 2.0f},  {"x", 0.0f},          {"", 0.0f},    {"nan", 0.0f}, {"inf", 0.0f},
+        {"0x10", 0.0f}, {"1e39", 0.0f},       {"0.1", 0.1f}, {"+3", 3.0f},
     };
     for (const auto& c : cases) EXPECT_EQ(leading_real(c.text), c.want) << c.text;
 }
@@ -46,7 +59,10 @@ TEST(NumeralToFloat, RoundsOnceToNearestAndAcceptsUnderflow) {
 }
 
 TEST(RealNumeralLength, TakesTheExponentOnlyWithDigits) {
-    struct { const char* text; size_t want; } cases[] = {
+    struct {
+        const char* text;
+        size_t want;
+    } cases[] = {
         {"1.5e3x", 5}, {"1.5ex", 3}, {"-.5", 3}, {".", 0}, {"-", 0}, {"2.0.0", 3}, {"7e-2", 4},
     };
     for (const auto& c : cases) EXPECT_EQ(real_numeral_length(c.text), c.want) << c.text;

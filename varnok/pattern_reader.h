@@ -43,7 +43,9 @@ inline const float* cached_record_ahead(const pattern_reader& reader, size_t ahe
 
 /// Desired bit i of `code`: the code shifted right arithmetically, so bits past 15 repeat
 /// the sign.
-inline int16_t code_bit(int16_t code, int i) { return (code >> (i < 15 ? i : 15)) & 1; }
+inline int16_t code_bit(int16_t code, int i) {
+    return (code >> (i < 15 ? i : 15)) & 1;
+}
 
 /// Opens a pattern file for reading as text; null when it cannot be opened or is a directory.
 FILE* open_pattern_file(const std::string& name);

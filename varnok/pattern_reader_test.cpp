@@ -12,7 +12,7 @@ const char* const example = "hdr 2 2 3\n1 0 1\n0 1 0\n2\n0 1 1\n1 1 0\n1\n";
 
 // A reader on file `name` with a model sized from its header, as training makes it.
 class ReaderTest : public in_temp_dir {
-protected:
+  protected:
     void open(const std::string& name, const std::string& content) {
         write_file(name, content);
         file_ = open_pattern_file(name);
@@ -37,8 +37,8 @@ protected:
 }  // namespace
 
 TEST_F(ReaderTest, ReadsTheExampleRecordByRecord) {
-    for (const char* content :
-         {example, "hdr 2 2 3\n1\n0\n1\n0\n1\n0\n2\n0\n1\n1\n1\n1\n0\n1\n", "hdr2\t2 3 1 0 1 0 1 0 2 0 1 1 1 1 0 1"}) {
+    for (const char* content : {example, "hdr 2 2 3\n1\n0\n1\n0\n1\n0\n2\n0\n1\n1\n1\n1\n0\n1\n",
+                                "hdr2\t2 3 1 0 1 0 1 0 2 0 1 1 1 1 0 1"}) {
         open("ex.pat", content);
         ASSERT_TRUE(read_header(reader_, model_));
         EXPECT_EQ(model_.committee_count, 2);
@@ -98,11 +98,14 @@ TEST_F(ReaderTest, CodeWrittenAsRealReadsItsIntegerPartAndGoesOn) {
 }
 
 TEST_F(ReaderTest, ShortOrBrokenRecordsAreDroppedAndEndReading) {
-    struct { const char* content; int64_t count; } cases[] = {
-        {"hdr 1 1 2\n1 2 0\n3 4\n", 1},      // last record without its code
-        {"hdr 1 1 2\n1 2 0\n3\n", 1},        // cut inside the image
+    struct {
+        const char* content;
+        int64_t count;
+    } cases[] = {
+        {"hdr 1 1 2\n1 2 0\n3 4\n", 1},         // last record without its code
+        {"hdr 1 1 2\n1 2 0\n3\n", 1},           // cut inside the image
         {"hdr 1 1 2\n1 2 0\n3 x 1\n5 6 1", 1},  // a value that is not a number
-        {"hdr 1 1 2\n1 2 1.5e\n", 1},        // code 1; ".5" starts a record that "e" ends
+        {"hdr 1 1 2\n1 2 1.5e\n", 1},           // code 1; ".5" starts a record that "e" ends
     };
     for (const auto& c : cases) {
         open("s.pat", c.content);
@@ -117,7 +120,11 @@ TEST_F(ReaderTest, ShortOrBrokenRecordsAreDroppedAndEndReading) {
 }
 
 TEST_F(ReaderTest, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
-    struct { int16_t committees; const char* code; std::vector<int16_t> bits; } cases[] = {
+    struct {
+        int16_t committees;
+        const char* code;
+        std::vector<int16_t> bits;
+    } cases[] = {
         {2, "6", {0, 1}},
         {2, "-1", {1, 1}},
         {3, "5", {1, 0, 1}},

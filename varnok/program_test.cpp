@@ -50,8 +50,12 @@ TEST_F(ProgramTest, LogLinesOfEachLevel) {
     const std::string stats = statistics(1, 2, 1, 2, 2, 1, 1, "1.000000");
     const std::string miss = "\n\tvarnok  1\treally  0";
     const std::string maxel = "\nmaxel=1.000000";
-    const std::string passes = "\npass # 1\tmissed 1\tcons=1\tnew=1\npass # 2\tmissed 0\tcons=1\tnew=0";
-    struct { const char* level; std::string log; } cases[] = {
+    const std::string passes =
+        "\npass # 1\tmissed 1\tcons=1\tnew=1\npass # 2\tmissed 0\tcons=1\tnew=0";
+    struct {
+        const char* level;
+        std::string log;
+    } cases[] = {
         {"-l0", miss + passes},
         {"-l1", maxel + miss + passes},
         {"-l-4", maxel + miss + passes},
@@ -72,11 +76,11 @@ TEST_F(ProgramTest, StartOverEndsEachPassAtItsFirstMiss) {
     // 0 1 0 (code 0) takes two corrections; 0 2 0 is right once it has them.
     write_file("two.pat", "hdr 1 1 2\n0 1 0\n0 2 0\n");
     program_result plain = run_varnok({"-t1", "-r1", "two"});
-    EXPECT_EQ(mask_seconds(plain.out),
-              head(" -t1 -r1 two") + "\ninitializing\n" + "\n\tvarnok  1\treally  0" +
-                  "\n\tvarnok  1\treally  0" + "\npass # 1\tmissed 2\tcons=1\tnew=1" +
-                  "\npass # 2\tmissed 0\tcons=1\tnew=0" + done +
-                  statistics(1, 3, 1, 2, 2, 2, 2, "2.000000"));
+    EXPECT_EQ(mask_seconds(plain.out), head(" -t1 -r1 two") + "\ninitializing\n" +
+                                           "\n\tvarnok  1\treally  0" + "\n\tvarnok  1\treally  0" +
+                                           "\npass # 1\tmissed 2\tcons=1\tnew=1" +
+                                           "\npass # 2\tmissed 0\tcons=1\tnew=0" + done +
+                                           statistics(1, 3, 1, 2, 2, 2, 2, "2.000000"));
     program_result over = run_varnok({"-t1", "-r1", "-o", "two"});
     EXPECT_EQ(mask_seconds(over.out),
               head(" -t1 -r1 -o two") + "\ninitializing\n" + "\n\tvarnok  1\treally  0" +
@@ -104,9 +108,10 @@ TEST_F(ProgramTest, RecognizesTheRememberingFileAfterTraining) {
                           statistics(1, 2, 1, 2, 2, 1, 1, "1.000000");
     program_result r = run_varnok({"-t1", "-r1", "-qtest", "tiny"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(mask_seconds(r.out), trained + "Now in the Recognition Phase:\n\n"
-                                             "\tpattern #1 is 0\n\tpattern #2 is 1\n"
-                                             "\tpattern #3 is 1\n");
+    EXPECT_EQ(mask_seconds(r.out), trained +
+                                       "Now in the Recognition Phase:\n\n"
+                                       "\tpattern #1 is 0\n\tpattern #2 is 1\n"
+                                       "\tpattern #3 is 1\n");
     r = run_varnok({"-t1", "-r1", "-Qtest.dat", "tiny"});
     EXPECT_NE(r.out.find("Recognition Phase:\n\n\tpattern #1 is 1\n"), std::string::npos);
 }
@@ -117,7 +122,10 @@ TEST_F(ProgramTest, EveryAbortMessageGoesToStandardErrorWithExitCodeOne) {
     write_file("zero.pat", "hdr 1 0 3\n");
     write_file("neg.pat", "hdr -1 2 3\n");
     write_file("huge.pat", "hdr 32767 32767 32767\n");
-    struct { std::vector<std::string> args; const char* message; } cases[] = {
+    struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
         {{"-t3"}, "pattern filename not specified!"},
         {{"tiny"}, "number of TLUs per committee not specified!"},
         {{"-t0", "absent"}, "number of TLUs per committee not specified!"},
@@ -167,7 +175,8 @@ TEST_F(ProgramTest, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
     for (auto& p : prototypes)
         for (int& v : p) v = static_cast<int>(rng() % 256);
     for (int r = 0; r < 80; ++r) {
-        for (int v : prototypes[r % 16]) text += std::to_string(std::max(0, v - int(rng() % 40))) + " ";
+        for (int v : prototypes[r % 16])
+            text += std::to_string(std::max(0, v - int(rng() % 40))) + " ";
         text += std::to_string(r % 16) + "\n";
     }
     write_file("random.pat", text + "1 2 3");
@@ -191,4 +200,31 @@ TEST_F(ProgramTest, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
         EXPECT_EQ(mask_seconds(fast.out), mask_seconds(plain.out)) << args[0] << args[1];
         EXPECT_EQ(fast.err, plain.err);
     }
+}
+
+TEST_F(ProgramTest, UnlearnableFileTrainsUntilAHarnessBoundStopsIt) {
+    // An all-zero image votes +1 everywhere and the fixed increment cannot move its sum: no
+    // pass limit of its own, so only the bound a harness sets ends the run.
+    write_file("zero.pat", "hdr 1 1 2\n0 0 0\n");
+    program_result r =
+        run_varnok({"-t1", "-r1", "zero"}, [](varnok_state& s) { s.settings.pass_limit = 5; });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Aborting: pass limit reached!\n");
+    EXPECT_NE(r.out.find("\npass # 5\tmissed 1\tcons=1\tnew=0"), std::string::npos);
+    r = run_varnok({"-t1", "-r1", "zero"},
+                   [](varnok_state& s) { s.settings.work_limit = group_lanes * 3 * 2 - 1; });
+    EXPECT_EQ(r.err, "Aborting: work limit reached!\n");
+    EXPECT_EQ(r.out.find("\npass # 3"), std::string::npos);
+    EXPECT_NE(r.out.find("\npass # 2"), std::string::npos);
+}
+
+TEST_F(ProgramTest, LargestCommitteeTurnsItsMajorityWithoutAScanPerCorrection) {
+    // Every one of 32767 TLUs votes -1 against a desired 1: 16384 corrections, one TLU each.
+    write_file("big.pat", "hdr 1 1 2\n-1 -1 1\n");
+    program_result r = run_varnok({"-t32767", "-r1", "big"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("\npass # 1\tmissed 1\tcons=32767\tnew=32767"
+                         "\npass # 2\tmissed 0\tcons=32767\tnew=0"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\nnumber of tlu adjustments:  16384\n"), std::string::npos);
 }

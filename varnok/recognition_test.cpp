@@ -9,7 +9,7 @@ namespace {
 // Two committees of one TLU over 1 x 3 images: committee 0 answers the sign of the first
 // value, committee 1 the opposite sign, so codes 1, 2 and (for 0) 3 can be told apart.
 class RecognitionTest : public in_temp_dir {
-protected:
+  protected:
     void SetUp() override {
         in_temp_dir::SetUp();
         model_.committee_count = 2;
@@ -24,7 +24,8 @@ protected:
     }
     std::string recognized(const std::string& name) {
         settings_.remember_file_name = name;
-        return capture([&](FILE* out) { EXPECT_EQ(recognize(settings_, model_, reader_, out), 0); });
+        return capture(
+            [&](FILE* out) { EXPECT_EQ(recognize(settings_, model_, reader_, out), 0); });
     }
     run_settings settings_;
     committee_model model_;
@@ -43,7 +44,10 @@ TEST_F(RecognitionTest, NumbersEachCompleteImageAndDropsAShortLastOne) {
 }
 
 TEST_F(RecognitionTest, FilesWithoutImagesPrintOnlyTheHeading) {
-    struct { const char* name; const char* content; } cases[] = {
+    struct {
+        const char* name;
+        const char* content;
+    } cases[] = {
         {"empty.pat", ""},
         {"header.pat", "hdr 2 1 3\n1 9 9 1\n"},  // the training file itself
         {"junk.dat", "1 2 x 4\n"},

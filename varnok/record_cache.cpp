@@ -19,8 +19,8 @@ void clear_cache(record_cache& cache) {
 }
 
 void store_record(record_cache& cache, const float* values, int32_t count, int16_t code) {
-    uint64_t after = (cache.values.size() + count) * sizeof(float) +
-                     (cache.codes.size() + 1) * sizeof(int16_t);
+    uint64_t after =
+        (cache.values.size() + count) * sizeof(float) + (cache.codes.size() + 1) * sizeof(int16_t);
     bool stored = after <= cache.budget_bytes;
     if (stored) {
         try {

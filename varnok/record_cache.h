@@ -16,9 +16,9 @@ file_stamp stamp_of(FILE* file);
 
 /// Training records parsed once, replayed by later passes instead of parsing the text again.
 struct record_cache {
-    bool enabled = true;     ///< off: every pass parses the file from its start
-    bool valid = false;      ///< holds what the file held at `stamp`
-    bool complete = false;   ///< the parse met the first value that could not be read
+    bool enabled = true;    ///< off: every pass parses the file from its start
+    bool valid = false;     ///< holds what the file held at `stamp`
+    bool complete = false;  ///< the parse met the first value that could not be read
     file_stamp stamp;
     int16_t header[3] = {};  ///< the counts the header read gave
     int32_t values_per_record = 0;

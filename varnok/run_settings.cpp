@@ -4,7 +4,9 @@
 
 // Thrown rather than exiting so that tests and the fuzz harness see the end of a run
 // while the program itself still ends with the message and exit code 1.
-void abort_run(const char* message) { throw run_aborted(message); }
+void abort_run(const char* message) {
+    throw run_aborted(message);
+}
 
 uint64_t memory_budget_bytes(uint64_t budget) {
     if (budget != 0) return budget;

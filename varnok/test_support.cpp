@@ -56,8 +56,10 @@ std::string mask_seconds(std::string text) {
 void in_temp_dir::SetUp() {
     saved_dir_ = std::filesystem::current_path();
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = testing::TempDir() + "varnok" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name();
-    for (char& c : dir_) if (c == '/' && &c > dir_.data() + testing::TempDir().size()) c = '_';
+    dir_ = testing::TempDir() + "varnok" + std::to_string(getpid()) + "_" +
+           info->test_suite_name() + "_" + info->name();
+    for (char& c : dir_)
+        if (c == '/' && &c > dir_.data() + testing::TempDir().size()) c = '_';
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

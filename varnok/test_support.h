@@ -1,11 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "program.h"
 
@@ -35,7 +35,7 @@ std::string mask_seconds(std::string text);
 
 /// Runs each test in a fresh directory of its own, so relative file names work.
 class in_temp_dir : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     std::string saved_dir_;

@@ -28,7 +28,9 @@ int peek(text_scanner& s, size_t ahead = 0) {
                                       : -1;
 }
 
-void take(text_scanner& s, std::string& into) { into.push_back(s.buffer[s.position++]); }
+void take(text_scanner& s, std::string& into) {
+    into.push_back(s.buffer[s.position++]);
+}
 
 void take_digits(text_scanner& s, std::string& into) {
     while (is_digit(peek(s))) take(s, into);

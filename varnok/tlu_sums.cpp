@@ -20,59 +20,76 @@ struct vec<16> {
     typedef float type __attribute__((vector_size(64)));
 };
 
-// acc[i][c] += row lanes of chain c * p[i]: one element's step for every image.
+// acc[i][c] += the lanes of column c at element k * p[i]: one element's step for every image.
 template <typename V, int width, int chains, int images>
-[[gnu::always_inline]] inline void add_products(V (&acc)[images][chains], const float* row,
+[[gnu::always_inline]] inline void add_products(V (&acc)[images][chains],
+                                                const float* const (&columns)[chains], size_t k,
                                                 const float (&p)[images]) {
     for (int c = 0; c < chains; ++c) {
         V x;
-        std::memcpy(&x, row + c * width, sizeof x);
+        std::memcpy(&x, columns[c] + k * group_lanes, sizeof x);
         for (int i = 0; i < images; ++i) acc[i][c] += x * p[i];
     }
 }
 
-// One slice of `width * chains` lanes of a group for `images` patterns: independent
-// accumulators, so no addition waits for another chain's, and each weight loaded once serves
-// every image. The last element's value is 0, the reader never fills it.
+// `chains` columns of `width` lanes for `images` patterns: independent accumulators, so no
+// addition waits for another chain's, and each weight loaded once serves every image. The
+// last element's value is 0, the reader never fills it.
 template <int width, int chains, int images>
-[[gnu::always_inline]] inline void slice_sums(const float* w, const float* const* patterns,
-                                              int32_t n, float* sums, size_t sums_stride) {
+[[gnu::always_inline]] inline void columns_sums(const float* const (&columns)[chains],
+                                                const float* const* patterns, int32_t n,
+                                                float* const (&sums)[chains], size_t sums_stride) {
     using V = typename vec<width>::type;
     static_assert(sizeof(V) == width * sizeof(float));
     V acc[images][chains] = {};
     float p[images];
     for (int32_t k = 0; k + 1 < n; ++k) {
         for (int i = 0; i < images; ++i) p[i] = patterns[i][k];
-        add_products<V, width, chains, images>(acc, w + static_cast<size_t>(k) * group_lanes, p);
+        add_products<V, width, chains, images>(acc, columns, size_t(k), p);
     }
     for (int i = 0; i < images; ++i) p[i] = 0.0f;
-    add_products<V, width, chains, images>(acc, w + static_cast<size_t>(n - 1) * group_lanes, p);
-    for (int i = 0; i < images; ++i) std::memcpy(sums + i * sums_stride, acc[i], sizeof acc[i]);
+    add_products<V, width, chains, images>(acc, columns, size_t(n - 1), p);
+    for (int i = 0; i < images; ++i)
+        for (int c = 0; c < chains; ++c)
+            std::memcpy(sums[c] + i * sums_stride, &acc[i][c], sizeof acc[i][c]);
+}
+
+// A column is `width` lanes of one group; column c starts at lane c * width of the sums.
+template <int width, int chains, int images>
+[[gnu::always_inline]] inline void block_sums(const float* weights, const float* const* patterns,
+                                              int32_t n, size_t first, float* sums, size_t stride) {
+    constexpr int per_group = group_lanes / width;
+    const float* columns[chains];
+    float* out[chains];
+    for (int c = 0; c < chains; ++c) {
+        size_t column = first + c;
+        columns[c] =
+            weights + (column / per_group) * size_t(n) * group_lanes + (column % per_group) * width;
+        out[c] = sums + column * width;
+    }
+    columns_sums<width, chains, images>(columns, patterns, n, out, stride);
 }
 
 template <int width, int chains, int images>
 [[gnu::always_inline]] inline void group_sums(const float* weights, const float* const* patterns,
                                               int32_t n, size_t groups, float* sums) {
-    constexpr int slice = width * chains;
-    static_assert(group_lanes % slice == 0);
-    const size_t stride = groups * group_lanes;
-    for (size_t g = 0; g < groups; ++g) {
-        const float* group = weights + g * static_cast<size_t>(n) * group_lanes;
-        for (int s = 0; s < group_lanes; s += slice)
-            slice_sums<width, chains, images>(group + s, patterns, n, sums + g * group_lanes + s,
-                                              stride);
-    }
+    static_assert(group_lanes % width == 0);
+    const size_t columns = groups * (group_lanes / width), stride = groups * group_lanes;
+    size_t c = 0;
+    for (; c + chains <= columns; c += chains)
+        block_sums<width, chains, images>(weights, patterns, n, c, sums, stride);
+    for (; c < columns; ++c) block_sums<width, 1, images>(weights, patterns, n, c, sums, stride);
 }
 
 // Register budgets: 32 vector registers with AVX-512, 16 with AVX2 and SSE.
-#define VARNOK_KERNELS(name, target, width, chains, batch_chains)                              \
+#define VARNOK_KERNELS(name, target, width, chains, batch_chains)                             \
     target void name##_single(const float* w, const float* p, int32_t n, size_t groups,       \
-                              float* sums) {                                                 \
-        group_sums<width, chains, 1>(w, &p, n, groups, sums);                                \
-    }                                                                                        \
+                              float* sums) {                                                  \
+        group_sums<width, chains, 1>(w, &p, n, groups, sums);                                 \
+    }                                                                                         \
     target void name##_batch(const float* w, const float* const* p, int32_t n, size_t groups, \
-                             float* sums) {                                                  \
-        group_sums<width, batch_chains, batch_images>(w, p, n, groups, sums);                \
+                             float* sums) {                                                   \
+        group_sums<width, batch_chains, batch_images>(w, p, n, groups, sums);                 \
     }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -98,7 +115,8 @@ std::vector<tlu_kernels> supported_kernels() {
 void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_count,
                     size_t groups, float* sums) {
     for (size_t t = 0; t < groups * group_lanes; ++t) {
-        const float* w = weights + (t / group_lanes) * element_count * group_lanes + t % group_lanes;
+        const float* w =
+            weights + (t / group_lanes) * element_count * group_lanes + t % group_lanes;
         float sum = 0;
         for (int32_t k = 0; k < element_count; ++k) {
             float p = k + 1 < element_count ? pattern[k] : 0.0f;
@@ -110,21 +128,31 @@ void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_
 
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns) {
     for (int32_t k = 0; k + 1 < element_count; ++k)
-        for (int j = 0; j < batch_images; ++j) columns[size_t(k) * batch_images + j] = patterns[j][k];
+        for (int j = 0; j < batch_images; ++j)
+            columns[size_t(k) * batch_images + j] = patterns[j][k];
 }
 
 void one_tlu_sums(const float* weights, size_t tlu, const float* columns, int32_t element_count,
                   float* sums) {
-    using V = vec<batch_images>::type;
-    const float* w = weights + (tlu / group_lanes) * element_count * group_lanes + tlu % group_lanes;
-    V acc = {};
+    // Two vectors of four: every target keeps them in registers.
+    using V = vec<4>::type;
+    static_assert(batch_images == 8);
+    const float* w =
+        weights + (tlu / group_lanes) * element_count * group_lanes + tlu % group_lanes;
+    V low = {}, high = {};
     for (int32_t k = 0; k + 1 < element_count; ++k) {
-        V p;
-        std::memcpy(&p, columns + size_t(k) * batch_images, sizeof p);
-        acc += w[size_t(k) * group_lanes] * p;
+        V p0, p1;
+        std::memcpy(&p0, columns + size_t(k) * batch_images, sizeof p0);
+        std::memcpy(&p1, columns + size_t(k) * batch_images + 4, sizeof p1);
+        const float x = w[size_t(k) * group_lanes];
+        low += x * p0;
+        high += x * p1;
     }
-    acc += w[size_t(element_count - 1) * group_lanes] * 0.0f;
-    std::memcpy(sums, &acc, sizeof acc);
+    const float last = w[size_t(element_count - 1) * group_lanes];
+    low += last * 0.0f;
+    high += last * 0.0f;
+    std::memcpy(sums, &low, sizeof low);
+    std::memcpy(sums + 4, &high, sizeof high);
 }
 
 const std::vector<tlu_kernels>& vector_kernels() {
@@ -132,4 +160,6 @@ const std::vector<tlu_kernels>& vector_kernels() {
     return kernels;
 }
 
-const tlu_kernels& fastest_kernels() { return vector_kernels().front(); }
+const tlu_kernels& fastest_kernels() {
+    return vector_kernels().front();
+}

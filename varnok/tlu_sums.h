@@ -7,8 +7,8 @@
 
 /// TLUs are stored in groups of this many, element by element: weight k of lane l of group g
 /// at (g * element_count + k) * group_lanes + l, so one pass over an image advances the sums of
-/// a whole group in vector lanes.
-constexpr int group_lanes = 64;
+/// a whole group in vector lanes, and the weights of one TLU lie one cache line apart.
+constexpr int group_lanes = 16;
 
 /// Allocates on 64-byte boundaries, so that no vector load straddles two cache lines.
 template <typename T>
@@ -17,8 +17,10 @@ struct aligned_allocator {
     aligned_allocator() = default;
     template <typename U>
     aligned_allocator(const aligned_allocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64})); }
-    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+    T* allocate(size_t n) {
+        return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64}));
+    }
+    void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
     bool operator==(const aligned_allocator&) const = default;
 };
 
@@ -30,8 +32,8 @@ constexpr int batch_images = 8;
 /// weights (groups, element_count, group_lanes) @ pattern (element_count,) -> sums
 /// (groups * group_lanes,); each lane summed in element order, rounded to float at each step.
 /// Only the first element_count - 1 values of the pattern are read: the last is always 0.
-using tlu_sums_kernel = void (*)(const float* weights, const float* pattern,
-                                 int32_t element_count, size_t groups, float* sums);
+using tlu_sums_kernel = void (*)(const float* weights, const float* pattern, int32_t element_count,
+                                 size_t groups, float* sums);
 
 /// The same for batch_images patterns at once: sums (batch_images, groups * group_lanes).
 using tlu_batch_kernel = void (*)(const float* weights, const float* const* patterns,

@@ -17,10 +17,14 @@ float random_value(std::mt19937& rng) {
     std::uniform_int_distribution<int> kind(0, 3), exponent(-30, 30), pixel(0, 255);
     std::uniform_real_distribution<float> unit(-1, 1);
     switch (kind(rng)) {
-        case 0: return static_cast<float>(pixel(rng));
-        case 1: return 0;
-        case 2: return std::ldexp(unit(rng), exponent(rng));
-        default: return unit(rng) * 1000;
+        case 0:
+            return static_cast<float>(pixel(rng));
+        case 1:
+            return 0;
+        case 2:
+            return std::ldexp(unit(rng), exponent(rng));
+        default:
+            return unit(rng) * 1000;
     }
 }
 
@@ -28,9 +32,12 @@ float random_value(std::mt19937& rng) {
 
 TEST(TluSums, EveryKernelGivesThePlainLoopsBitsOnManyShapes) {
     std::mt19937 rng(1986);
-    struct { int committees, tlus; int32_t elements; } shapes[] = {
-        {1, 1, 2},   {1, 1, 1},    {1, 31, 197}, {4, 31, 197}, {4, 31, 785}, {16, 3, 50},
-        {16, 5, 17}, {3, 65, 33},  {2, 64, 9},   {1, 63, 100}, {7, 13, 301}, {16, 31, 5},
+    struct {
+        int committees, tlus;
+        int32_t elements;
+    } shapes[] = {
+        {1, 1, 2},   {1, 1, 1},   {1, 31, 197}, {4, 31, 197}, {4, 31, 785}, {16, 3, 50},
+        {16, 5, 17}, {3, 65, 33}, {2, 64, 9},   {1, 63, 100}, {7, 13, 301}, {16, 31, 5},
     };
     ASSERT_FALSE(vector_kernels().empty());
     for (const auto& s : shapes) {
@@ -96,8 +103,10 @@ TEST(TluSums, RespondGivesTheSameSumsAndVotesEitherWay) {
         m->plain_sums = m == &plain;
         capture([&](FILE* out) { build_committees(*m, 27, 0, out); });
     }
-    for (size_t i = 0; i < fast.weights.size(); ++i) fast.weights[i] = plain.weights[i] = random_value(rng);
-    for (int32_t k = 0; k + 1 < fast.element_count; ++k) fast.pattern[k] = plain.pattern[k] = random_value(rng);
+    for (size_t i = 0; i < fast.weights.size(); ++i)
+        fast.weights[i] = plain.weights[i] = random_value(rng);
+    for (int32_t k = 0; k + 1 < fast.element_count; ++k)
+        fast.pattern[k] = plain.pattern[k] = random_value(rng);
     respond(fast);
     respond(plain);
     EXPECT_EQ(std::memcmp(fast.sums.data(), plain.sums.data(), fast.tlu_total * sizeof(float)), 0);

@@ -15,8 +15,8 @@ void read_header_or_abort(trainer& t) {
     if (m.committee_count < 1 || m.row_count < 1 || m.column_count < 1)
         abort_run("pattern file header has a count below 1!");
     // The model is sized by the first header; a file rewritten since cannot be trained.
-    if (!first && (before[0] != m.committee_count || before[1] != m.row_count ||
-                   before[2] != m.column_count))
+    if (!first &&
+        (before[0] != m.committee_count || before[1] != m.row_count || before[2] != m.column_count))
         abort_run("pattern file header changed during training!");
 }
 
@@ -71,10 +71,15 @@ void train(trainer& t) {
     read_header_or_abort(t);
     build_committees(t.model, t.settings.tlus_per_committee, t.settings.memory_budget, t.out);
     std::time_t start = std::time(nullptr);
+    int64_t work = 0;
+    const int64_t work_per_record = int64_t(t.model.groups) * group_lanes * t.model.element_count;
     do {
         if (t.settings.pass_limit > 0 && t.state.pass_count >= t.settings.pass_limit)
             abort_run("pass limit reached!");
+        if (t.settings.work_limit > 0 && work > t.settings.work_limit)
+            abort_run("work limit reached!");
         make_pass(t);
+        work += t.reader.pattern_count * work_per_record;
     } while (t.state.missed != 0);
     std::time_t end = std::time(nullptr);
     std::fprintf(t.out, "\n");
@@ -124,7 +129,8 @@ void check_pattern(trainer& t) {
         if (m.output_bits[i] != m.desired_bits[i]) {
             // Only corrections use the norm: a right record never needs it.
             if (!t.state.pattern_wrong)
-                m.pattern_norm_sq = dot_product(m.pattern.data(), m.pattern.data(), m.element_count);
+                m.pattern_norm_sq =
+                    dot_product(m.pattern.data(), m.pattern.data(), m.element_count);
             t.state.pattern_wrong = true;
             t.state.misrecognitions += 1;
             correct_committee(t, i);
@@ -141,11 +147,30 @@ void check_pattern(trainer& t) {
 }
 
 void correct_committee(trainer& t, int i) {
-    int n = std::abs(t.model.votes[i] / 2) + 1;
+    committee_model& m = t.model;
+    const int n = std::abs(m.votes[i] / 2) + 1;
+    // Each repetition takes choose_tlu's answer, which here is known without a scan per
+    // repetition: a large committee would otherwise cost its size squared. With a positive
+    // vote the chosen TLU's recorded sum keeps its value, so the same TLU is chosen every time.
+    // With a negative vote each chosen sum turns positive and leaves the choice: the TLUs come
+    // in the order of choose_tlu (nearest 0 first, the lower index among equals), then TLU 0.
+    std::vector<int>& order = t.state.choice_order;
+    order.clear();
+    if (vote_sign(m.votes[i]) > 0) {
+        order.push_back(choose_tlu(m, i));
+    } else {
+        for (int j = 0; j < m.tlus_per_committee; ++j) {
+            float s = m.sums[tlu_index(m, i, j)];
+            if (sign_of(s) < 0 && std::fabs(s) < 1e25f) order.push_back(j);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return std::fabs(m.sums[tlu_index(m, i, a)]) < std::fabs(m.sums[tlu_index(m, i, b)]);
+        });
+    }
     for (int r = 0; r < n; ++r) {
-        int j = choose_tlu(t.model, i);
+        int j = vote_sign(m.votes[i]) > 0 ? order[0] : r < int(order.size()) ? order[r] : 0;
         correct_tlu(t, i, j);
-        float& s = t.model.sums[tlu_index(t.model, i, j)];
+        float& s = m.sums[tlu_index(m, i, j)];
         s = s * static_cast<float>(sign_of(s));
     }
 }
@@ -183,14 +208,18 @@ void correct_tlu(trainer& t, int i, int j) {
     t.state.adjustments += 1;
     size_t tlu = tlu_index(m, i, j);
     t.state.corrected.push_back(tlu);
+    float* w = &weight(m, tlu, 0);  // element k at w[k * group_lanes]
+    const float* pattern = m.pattern.data();
+    float maxel = m.maxel;
     for (int32_t k = 0; k < m.element_count; ++k) {
-        float& w = weight(m, tlu, k);
-        w = w - c * m.pattern[k];
-        if (std::fabs(w) > m.maxel) {
-            m.maxel = std::fabs(w);
-            if (t.settings.log_level != 0) std::fprintf(t.out, "\nmaxel=%f", double{m.maxel});
+        float& x = w[size_t(k) * group_lanes];
+        x = x - c * pattern[k];
+        if (std::fabs(x) > maxel) {
+            maxel = std::fabs(x);
+            if (t.settings.log_level != 0) std::fprintf(t.out, "\nmaxel=%f", double{maxel});
         }
     }
+    m.maxel = maxel;
     if (t.settings.log_level >= 3)
         std::fprintf(t.out, "\n\tcom=%d\tlu=%d\tlambda=%g", i, j, double{c});
 }

@@ -23,6 +23,7 @@ struct training_state {
     int batch_count = 0;            ///< records in batch_sums
     int batch_next = 0;             ///< the one the next record takes
     std::vector<size_t> corrected;  ///< TLUs corrected for the current record
+    std::vector<int> choice_order;  ///< the TLUs correct_committee corrects, in turn
 };
 
 /// Everything one training run reads and writes, handed to each step.
@@ -46,7 +47,7 @@ void answer_record(trainer& t);
 /// committee at once.
 void check_pattern(trainer& t);
 
-/// Makes |vote / 2| + 1 corrections of committee `i`.
+/// Makes |vote / 2| + 1 corrections of committee `i`, each of the TLU choose_tlu gives then.
 void correct_committee(trainer& t, int i);
 
 /// TLU of committee `i` that voted with its sign and whose recorded sum is nearest 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include "test_support.h"
 
@@ -10,7 +13,7 @@ namespace {
 
 // One committee of `tlus` TLUs over images of 1 x `columns`, corrections printed to a file.
 class TrainingTest : public testing::Test {
-protected:
+  protected:
     void build(int16_t committees, int16_t columns, int tlus) {
         model_.committee_count = committees;
         model_.row_count = 1;
@@ -46,16 +49,22 @@ protected:
 TEST_F(TrainingTest, CoefficientOfEachMethodOnHandComputedNumbers) {
     build(1, 2, 1);
     model_.pattern_norm_sq = 2;
-    struct { int16_t increment; bool absolute; float lambda; float sum; float want; } cases[] = {
-        {3, false, 0, -2.5f, -3},     // fixed increment: sign of s times increment
-        {3, false, 0, 0.0f, 3},       // a sum of 0 has sign +1
-        {0, true, 0, 7.0f, 4},        // absolute: trunc(7 / 2) + 1
-        {0, true, 0, -7.0f, -4},      // trunc(-3.5) = -3, minus 1
-        {0, true, 0, 1.0f, 1},        // trunc(0.5) = 0, plus 1
+    struct {
+        int16_t increment;
+        bool absolute;
+        float lambda;
+        float sum;
+        float want;
+    } cases[] = {
+        {3, false, 0, -2.5f, -3},       // fixed increment: sign of s times increment
+        {3, false, 0, 0.0f, 3},         // a sum of 0 has sign +1
+        {0, true, 0, 7.0f, 4},          // absolute: trunc(7 / 2) + 1
+        {0, true, 0, -7.0f, -4},        // trunc(-3.5) = -3, minus 1
+        {0, true, 0, 1.0f, 1},          // trunc(0.5) = 0, plus 1
         {0, false, 1.5f, 3.0f, 2.25f},  // fractional: 3 * 1.5 / 2
-        {2, true, 0.5f, 7.0f, 2},     // fixed increment comes first
-        {0, true, 0.5f, 7.0f, 4},     // then absolute
-        {-2, false, 0, 1.0f, -2},     // a negative increment is still a method
+        {2, true, 0.5f, 7.0f, 2},       // fixed increment comes first
+        {0, true, 0.5f, 7.0f, 4},       // then absolute
+        {-2, false, 0, 1.0f, -2},       // a negative increment is still a method
     };
     for (const auto& c : cases) {
         settings_.increment = c.increment;
@@ -100,7 +109,10 @@ TEST_F(TrainingTest, NoMethodAborts) {
 }
 
 TEST_F(TrainingTest, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
-    struct { int16_t level; const char* log; } cases[] = {
+    struct {
+        int16_t level;
+        const char* log;
+    } cases[] = {
         {0, ""},
         {1, "\nmaxel=2.000000\nmaxel=3.000000"},
         {-1, "\nmaxel=2.000000\nmaxel=3.000000"},
@@ -126,11 +138,15 @@ TEST_F(TrainingTest, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
 
 TEST_F(TrainingTest, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
     build(1, 1, 5);
-    struct { std::vector<float> sums; int16_t vote; int want; } cases[] = {
-        {{3, -0.5f, 1, 1, -2}, 1, 2},    // +1 voters 3, 1, 1: lowest index among equals
-        {{3, -0.5f, 1, 1, -2}, -1, 1},   // -1 voters -0.5, -2
-        {{0, -1, -1, -1, 2}, 0, 0},      // a vote of 0 counts as positive; sum 0 votes +1
-        {{-1, -1, -1, -1, -1}, 3, 0},    // nobody qualifies: TLU 0
+    struct {
+        std::vector<float> sums;
+        int16_t vote;
+        int want;
+    } cases[] = {
+        {{3, -0.5f, 1, 1, -2}, 1, 2},   // +1 voters 3, 1, 1: lowest index among equals
+        {{3, -0.5f, 1, 1, -2}, -1, 1},  // -1 voters -0.5, -2
+        {{0, -1, -1, -1, 2}, 0, 0},     // a vote of 0 counts as positive; sum 0 votes +1
+        {{-1, -1, -1, -1, -1}, 3, 0},   // nobody qualifies: TLU 0
         {{1e26f, 1e26f, 1e26f, 1e26f, 1e26f}, 5, 0},  // nothing below 1e25
     };
     for (const auto& c : cases) {
@@ -215,4 +231,36 @@ TEST_F(TrainingTest, HeaderThatNoLongerMatchesTheModelAborts) {
     std::remove(name);
     EXPECT_EQ(message, "pattern file header changed during training!");
     EXPECT_EQ(model_.element_count, 3);
+}
+
+TEST_F(TrainingTest, CorrectCommitteeChoosesAsChooseTluWouldAtEveryRepetition) {
+    std::mt19937 rng(5);
+    const float specials[] = {0.0f, -0.0f, 1e30f, -1e30f, std::nanf(""), 2.0f, -2.0f};
+    for (int tlus : {1, 2, 3, 4, 5, 31, 64}) {
+        for (int trial = 0; trial < 40; ++trial) {
+            model_ = committee_model{};
+            state_ = training_state{};
+            build(1, 1, tlus);
+            settings_.increment = 1;
+            model_.pattern = {1, 0};
+            std::vector<float> sums(tlus);
+            int vote = 0;
+            for (float& s : sums) {
+                s = rng() % 3 == 0 ? specials[rng() % 7] : float(int(rng() % 9) - 4);
+                vote += sign_of(s);
+            }
+            set_sums(0, sums, static_cast<int16_t>(vote));
+            // What the repetitions of choose_tlu give, step by step.
+            std::vector<size_t> want;
+            committee_model copy = model_;
+            for (int r = 0; r < std::abs(vote / 2) + 1; ++r) {
+                int j = choose_tlu(copy, 0);
+                want.push_back(j);
+                copy.sums[j] = copy.sums[j] * static_cast<float>(sign_of(copy.sums[j]));
+            }
+            logged([](trainer& t) { correct_committee(t, 0); });
+            EXPECT_EQ(state_.corrected, want) << tlus << " TLUs, vote " << vote;
+            EXPECT_EQ(std::memcmp(model_.sums.data(), copy.sums.data(), tlus * sizeof(float)), 0);
+        }
+    }
 }

@@ -75,7 +75,8 @@ void bm_train(benchmark::State& state, bool fast) {
     state.counters["passes"] = static_cast<double>(r.passes);
     // Multiply-adds of the response alone, over the whole training.
     double macs = double(r.passes) * r.patterns * r.tlus * r.elements;
-    state.counters["response_MACs"] = benchmark::Counter(macs, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["response_MACs"] =
+        benchmark::Counter(macs, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Parsing the job once, as the first pass of the fast path does.
@@ -121,21 +122,30 @@ void bm_response(benchmark::State& state, bool batch) {
         benchmark::DoNotOptimize(sums.data());
     }
     double macs = double(tlus) * elements * (batch ? batch_images : 1);
-    state.counters["MACs"] = benchmark::Counter(macs, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MACs"] =
+        benchmark::Counter(macs, benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel(kernels.name);
 }
 
 BENCHMARK_CAPTURE(bm_train, plain_loop_per_pass_parsing, false)
-    ->Arg(14)->Arg(28)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+    ->Arg(14)
+    ->Arg(28)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK_CAPTURE(bm_train, fast, true)
-    ->Arg(14)->Arg(28)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+    ->Arg(14)
+    ->Arg(28)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(bm_parse)->Arg(14)->Arg(28)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(bm_response, single, false)->Arg(14)->Arg(28);
 BENCHMARK_CAPTURE(bm_response, batch, true)->Arg(14)->Arg(28);
 
 // Prints, after the usual table, the fastest repetition of each training run side by side.
 class ratio_reporter : public benchmark::ConsoleReporter {
-public:
+  public:
     using ConsoleReporter::ConsoleReporter;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -153,12 +163,13 @@ public:
             double fast = best("bm_train/fast", side);
             double parse = best("bm_parse", side);
             if (plain > 0 && fast > 0)
-                std::printf("%dx%d: plain %.0f ms, fast %.0f ms, ratio %.1f; parsing %.0f%% of fast\n",
-                            side, side, plain, fast, plain / fast, parse > 0 ? 100 * parse / fast : 0);
+                std::printf(
+                    "%dx%d: plain %.0f ms, fast %.0f ms, ratio %.1f; parsing %.0f%% of fast\n",
+                    side, side, plain, fast, plain / fast, parse > 0 ? 100 * parse / fast : 0);
         }
     }
 
-private:
+  private:
     double best(const std::string& prefix, int side) {
         for (const auto& [name, ms] : best_)
             if (name.rfind(prefix + "/" + std::to_string(side), 0) == 0) return ms;
@@ -178,7 +189,8 @@ int main(int argc, char** argv) {
         else
             args.push_back(argv[a]);
     }
-    job_dir = keep.empty() ? (std::filesystem::temp_directory_path() / "varnok_bench").string() : keep;
+    job_dir =
+        keep.empty() ? (std::filesystem::temp_directory_path() / "varnok_bench").string() : keep;
     std::filesystem::create_directories(job_dir);
     for (int side : {14, 28}) write_job(job_dir, side);
     int count = static_cast<int>(args.size());

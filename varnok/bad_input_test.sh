@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Bad inputs, one table row each: what the program is given, the exit code, the exact standard
+# error, the exact last line of standard output and, where given, a line it must hold.
+#   bad_input_test.sh <varnok binary> <case>     runs one case
+#   bad_input_test.sh --list                     names every case
+set -uo pipefail
+
+tiny=$'hdr 1 1 1\n1 0\n-2 1\n'
+trained='maximum element magnitude:  1.000000'
+untouched='maximum element magnitude:  0.000000'
+junk() { head -c "$1" /dev/zero | tr '\0' '\377'; printf '\x00\x01\x7f\x80hdr 1 1 1\n'; }
+digits() { printf '%*s' "$1" '' | tr ' ' "$2"; }
+long_line() { printf 'hdr 1 1 %d\n' "$1"; printf '%*s' "$1" '' | sed 's/ /1 /g'; echo 1; }
+
+# name | setup | arguments | exit code | standard error | last line of standard output | a line
+cases=(
+"empty_file         | : > t.pat                                 | -t1 -r1 t         | 1 | Aborting: pattern file has no readable header! | element type is ELTYPE"
+"empty_remembering  | printf %s \"\$tiny\" > t.pat; : > r.pat   | -t1 -r1 -qr t     | 0 | |  | Now in the Recognition Phase:"
+"directory          | mkdir d.pat                               | -t1 -r1 d         | 1 | Aborting: can't open pattern file! | element type is ELTYPE"
+"directory_remember | printf %s \"\$tiny\" > t.pat; mkdir d.pat | -t1 -r1 -qd t     | 1 | Aborting: can't open remembering pattern file! | $trained"
+"unreadable_file    | printf %s \"\$tiny\" > t.pat; chmod 000 t.pat | -t1 -r1 t     | 1 | Aborting: can't open pattern file! | element type is ELTYPE"
+"binary_junk        | junk 3000 > t.pat                         | -t1 -r1 t         | 1 | Aborting: pattern file has no readable header! | element type is ELTYPE"
+"junk_after_header  | { printf 'hdr 1 1 2\n'; junk 500; } > t.pat | -t1 -r1 t       | 0 | | $untouched | number of patterns in file: 0"
+"junk_remembering   | printf %s \"\$tiny\" > t.pat; junk 500 > r.pat | -t1 -r1 -qr t | 0 | |  | Now in the Recognition Phase:"
+"header_cut         | printf 'hdr 2 3' > t.pat                  | -t1 -r1 t         | 1 | Aborting: pattern file has no readable header! | element type is ELTYPE"
+"header_huge        | printf 'hdr 32767 32767 32767\n' > t.pat  | -t32767 -r1 t     | 1 | Aborting: not enough memory for the committees! | initializing"
+"header_wraps_below_1 | printf 'hdr 99999 1 1\n1 0\n' > t.pat   | -t1 -r1 t         | 1 | Aborting: pattern file header has a count below 1! | element type is ELTYPE"
+"header_wraps_to_1  | printf 'hdr 65537 1 1\n1 0\n-2 1\n' > t.pat | -t1 -r1 t       | 0 | | $trained | number of committees:\\t1"
+"header_negative    | printf 'hdr 1 -3 2\n' > t.pat             | -t1 -r1 t         | 1 | Aborting: pattern file header has a count below 1! | element type is ELTYPE"
+"header_zero        | printf 'hdr 0 1 1\n' > t.pat              | -t1 -r1 t         | 1 | Aborting: pattern file header has a count below 1! | element type is ELTYPE"
+"code_beyond_16_bits | printf 'hdr 2 1 1\n1 65539\n' > t.pat    | -t1 -r1 t         | 0 | | $untouched | number of mis-recognitions: 0"
+"tlus_65536_wrap_to_0 | printf %s \"\$tiny\" > t.pat            | -t65536 -r1 t     | 1 | Aborting: number of TLUs per committee not specified! | element type is ELTYPE"
+"tlus_negative      | printf %s \"\$tiny\" > t.pat              | -t-5 -r1 t        | 1 | Aborting: number of TLUs per committee not specified! | element type is ELTYPE"
+"increment_wraps    | printf %s \"\$tiny\" > t.pat              | -t1 -r65537 t     | 0 | | $trained | pass # 1\\tmissed 1\\tcons=1\\tnew=1"
+"nan_value          | printf 'hdr 1 1 1\nnan 0\n' > t.pat       | -t1 -r1 t         | 0 | | $untouched | number of patterns in file: 0"
+"infinity_value     | printf 'hdr 1 1 1\n1 0\ninfinity 0\n' > t.pat | -t1 -r1 t     | 0 | | $trained | number of patterns in file: 1"
+"value_beyond_float | printf 'hdr 1 1 1\n1 0\n1e39 0\n' > t.pat | -t1 -r1 t         | 0 | | $trained | number of patterns in file: 1"
+"nan_lambda         | printf %s \"\$tiny\" > t.pat              | -t1 -fnan t       | 1 | Aborting: No correction method specified. | initializing"
+"long_line          | long_line 30000 > t.pat                   | -t1 -r1 t         | 0 | | $untouched | number of patterns in file: 1"
+"long_numeral_value | { printf 'hdr 1 1 1\n1 0\n'; digits 100000 9; echo ' 0'; } > t.pat | -t1 -r1 t | 0 | | $trained | number of patterns in file: 1"
+"long_numeral_code  | { printf 'hdr 2 1 1\n1 '; digits 100000 9; echo; } > t.pat | -t1 -r1 t | 0 | | $untouched | number of patterns in file: 1"
+"long_name          | printf %s \"\$tiny\" > \$(digits 250 n).pat | -t1 -r1 \$(digits 250 n) | 0 | | $trained | number of patterns in file: 2"
+"name_too_long      | :                                         | -t1 -r1 \$(digits 300 n) | 1 | Aborting: can't open pattern file! | element type is ELTYPE"
+"cut_mid_record     | printf 'hdr 1 1 2\n1 2 0\n3' > t.pat      | -t1 -r1 t         | 0 | | $trained | number of patterns in file: 1"
+"full_output        | printf %s \"\$tiny\" > t.pat              | -t1 -r1 t         | 1 | Aborting: can't write output! | "
+)
+
+field() { local v; v=$(cut -d'|' -f"$2" <<< "$1"); v="${v#"${v%%[![:space:]]*}"}"; echo "${v%"${v##*[![:space:]]}"}"; }
+
+if [[ ${1:-} == --list ]]; then
+    for row in "${cases[@]}"; do field "$row" 1; done
+    exit 0
+fi
+bin=$(realpath "$1") name=$2
+for row in "${cases[@]}"; do [[ $(field "$row" 1) == "$name" ]] && break; done
+[[ $(field "$row" 1) == "$name" ]] || { echo "no case $name"; exit 1; }
+# Root reads a file whatever its mode: that case then runs as nobody, or is skipped.
+as=()
+if [[ $name == unreadable_file && $(id -u) == 0 ]]; then
+    if ! command -v setpriv > /dev/null; then
+        echo "skipped: running as root, who can read a file whatever its mode"
+        exit 77
+    fi
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+cd "$work"
+eval "$(field "$row" 2)"
+eval "args=($(field "$row" 3))"
+want_rc=$(field "$row" 4) want_err=$(field "$row" 5) want_last=$(field "$row" 6)
+want_line=$(field "$row" 7)
+if [[ $name == full_output ]]; then
+    "$bin" "${args[@]}" > /dev/full 2> err; rc=$?
+    : > out
+else
+    "${as[@]}" "$bin" "${args[@]}" > out 2> err; rc=$?
+fi
+status=0
+[[ $rc == "$want_rc" ]] || { echo "exit code $rc, expected $want_rc"; status=1; }
+[[ -z $want_err ]] && expected_err="" || expected_err="$want_err"$'\n'
+actual_err=$(cat err; echo x); actual_err=${actual_err%x}
+[[ $actual_err == "$expected_err" ]] || { echo "standard error: '$actual_err', expected '$expected_err'"; status=1; }
+last=$(tail -n 1 out)
+[[ $name == full_output || $last == "$want_last" ]] || { echo "last line: '$last', expected '$want_last'"; status=1; }
+if [[ -n $want_line ]] && ! grep -qxF -- "$(printf '%b' "$want_line")" out; then
+    echo "no line '$want_line' in standard output"
+    status=1
+fi
+exit $status

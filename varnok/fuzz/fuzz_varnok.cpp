@@ -1,0 +1,100 @@
+// The whole program on a fuzzed command line, training file and remembering file. Built with
+// VARNOK_DIFFERENTIAL it runs twice, with the fast path and with the plain loop and uncached
+// reader, whose outputs must agree.
+// Input: the arguments one a line, then a NUL byte, the training file (t.pat), another NUL,
+// the remembering file (r.pat). Inputs naming paths with "/" are skipped, so the runs stay in
+// a directory of their own (give libFuzzer absolute paths: the harness changes directory).
+// Training has no pass limit of its own; here the runs are bounded in memory, passes and
+// multiply-adds, and a run that reaches a bound simply ends.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "program.h"
+
+namespace {
+
+bool enter_own_directory() {
+    char dir[] = "/tmp/varnok_fuzz_XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    return true;
+}
+
+void write_file(const char* name, const std::string& content) {
+    FILE* f = std::fopen(name, "wb");
+    if (!f) std::abort();
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+}
+
+std::string run(const std::vector<std::string>& args, bool fast, int* code) {
+    std::vector<const char*> argv{"varnok"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    varnok_state state;
+    state.settings.memory_budget = 1 << 20;
+    state.settings.pass_limit = 200;
+    state.settings.work_limit = 1'500'000;
+    state.reader.cache.enabled = fast;
+    state.model.plain_sums = !fast;
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&text, &length);
+    FILE* err = std::fopen("/dev/null", "w");
+    *code = run_program(state, static_cast<int>(argv.size()), argv.data(), out, err);
+    std::fclose(err);
+    std::fclose(out);
+    std::string result(text, length);
+    std::free(text);
+    // The one thing allowed to differ: the seconds the training took.
+    const std::string mark = "training completed in ";
+    size_t at = result.find(mark);
+    if (at != std::string::npos) {
+        size_t digits = at + mark.size();
+        size_t end = result.find(' ', digits);
+        result.replace(digits, end - digits, "N");
+    }
+    return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = enter_own_directory();
+    (void)ready;
+    std::string input(reinterpret_cast<const char*>(data), size);
+    size_t first = input.find('\0');
+    size_t second = first == std::string::npos ? first : input.find('\0', first + 1);
+    std::string arg_text = input.substr(0, first);
+    std::string training =
+        first == std::string::npos ? "" : input.substr(first + 1, second - first - 1);
+    std::string remembering = second == std::string::npos ? "" : input.substr(second + 1);
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start <= arg_text.size() && !arg_text.empty()) {
+        size_t end = arg_text.find('\n', start);
+        if (end == std::string::npos) end = arg_text.size();
+        args.push_back(arg_text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (args.size() > 32) return 0;
+    for (const std::string& a : args)
+        if (a.find('/') != std::string::npos) return 0;
+    write_file("t.pat", training);
+    write_file("r.pat", remembering);
+    int fast_code = 0;
+    std::string fast = run(args, true, &fast_code);
+#ifdef VARNOK_DIFFERENTIAL
+    int plain_code = 0;
+    std::string plain = run(args, false, &plain_code);
+    if (fast != plain || fast_code != plain_code) {
+        std::fprintf(stderr, "fast and plain runs differ\n");
+        std::abort();
+    }
+#endif
+    return 0;
+}
