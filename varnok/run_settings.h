@@ -18,7 +18,8 @@ struct run_settings {
     // Not reachable from the command line: bounds a test or fuzz harness sets.
     uint64_t memory_budget = 0;  ///< bytes the model may take; 0: a quarter of physical memory
     int64_t pass_limit = 0;      ///< passes before training gives up; 0: no limit
-    int64_t work_limit = 0;      ///< multiply-adds of the sums before it gives up; 0: no limit
+    int64_t work_limit = 0;      ///< multiply-adds before it gives up, checked after each
+                                 ///< record; 0: no limit
 };
 
 /// `budget` in bytes, or a quarter of physical memory when it is 0.

@@ -46,11 +46,15 @@ void make_pass(trainer& t) {
     t.state.missed = 0;
     read_header_or_abort(t);
     t.state.batch_count = 0;
+    const int64_t response_work = int64_t(t.model.groups) * group_lanes * t.model.element_count;
     while (read_training_record(t.reader, t.model)) {
+        t.state.work += response_work;
         answer_record(t);
         t.state.corrected.clear();
         check_pattern(t);
         if (t.state.pattern_wrong) refresh_batch(t);
+        if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
+            abort_run("work limit reached!");
         if (t.state.pattern_wrong && t.settings.start_over) break;
     }
     t.state.pass_count += 1;
@@ -71,15 +75,10 @@ void train(trainer& t) {
     read_header_or_abort(t);
     build_committees(t.model, t.settings.tlus_per_committee, t.settings.memory_budget, t.out);
     std::time_t start = std::time(nullptr);
-    int64_t work = 0;
-    const int64_t work_per_record = int64_t(t.model.groups) * group_lanes * t.model.element_count;
     do {
         if (t.settings.pass_limit > 0 && t.state.pass_count >= t.settings.pass_limit)
             abort_run("pass limit reached!");
-        if (t.settings.work_limit > 0 && work > t.settings.work_limit)
-            abort_run("work limit reached!");
         make_pass(t);
-        work += t.reader.pattern_count * work_per_record;
     } while (t.state.missed != 0);
     std::time_t end = std::time(nullptr);
     std::fprintf(t.out, "\n");
@@ -206,6 +205,7 @@ void correct_tlu(trainer& t, int i, int j) {
     committee_model& m = t.model;
     float c = correction_coefficient(t, i, j);
     t.state.adjustments += 1;
+    t.state.work += m.element_count;
     size_t tlu = tlu_index(m, i, j);
     t.state.corrected.push_back(tlu);
     float* w = &weight(m, tlu, 0);  // element k at w[k * group_lanes]
