@@ -41,6 +41,13 @@ inline const float* cached_record_ahead(const pattern_reader& reader, size_t ahe
     return c.valid && r < c.codes.size() ? &c.values[r * c.values_per_record] : nullptr;
 }
 
+/// The cached norm of the record last read, or null when it did not come from the cache.
+inline float* cached_norm(pattern_reader& reader) {
+    record_cache& c = reader.cache;
+    return c.valid && c.replayed > 0 && c.replayed <= c.norms.size() ? &c.norms[c.replayed - 1]
+                                                                     : nullptr;
+}
+
 /// Desired bit i of `code`: the code shifted right arithmetically, so bits past 15 repeat
 /// the sign.
 inline int16_t code_bit(int16_t code, int i) {

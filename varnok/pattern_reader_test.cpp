@@ -203,7 +203,7 @@ TEST_F(ReaderTest, OverBudgetTheFileIsStreamedEveryPass) {
     open("b.pat", "hdr 3 1 2\n1 1 1\n2 2 2\n3 3 3\n");
     read_header(reader_, model_);
     size_model(3, 1, 2);
-    reader_.cache.budget_bytes = 2 * (2 * sizeof(float) + sizeof(int16_t));  // two records
+    reader_.cache.budget_bytes = 2 * (3 * sizeof(float) + sizeof(int16_t));  // two records
     EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3}));
     EXPECT_FALSE(reader_.cache.enabled);
     EXPECT_EQ(reader_.cache.values.capacity(), 0u);

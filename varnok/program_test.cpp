@@ -211,11 +211,10 @@ TEST_F(ProgramTest, UnlearnableFileTrainsUntilAHarnessBoundStopsIt) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Aborting: pass limit reached!\n");
     EXPECT_NE(r.out.find("\npass # 5\tmissed 1\tcons=1\tnew=0"), std::string::npos);
-    r = run_varnok({"-t1", "-r1", "zero"},
-                   [](varnok_state& s) {
-                       // Each record: the sums of one group of TLUs, then one correction.
-                       s.settings.work_limit = (group_lanes * 3 + 3) * 2 - 1;
-                   });
+    r = run_varnok({"-t1", "-r1", "zero"}, [](varnok_state& s) {
+        // Each record: the sums of one group of TLUs, then one correction.
+        s.settings.work_limit = (group_lanes * 3 + 3) * 2 - 1;
+    });
     EXPECT_EQ(r.err, "Aborting: work limit reached!\n");
     EXPECT_NE(r.out.find("\npass # 1"), std::string::npos);
     EXPECT_EQ(r.out.find("\npass # 2"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <new>
 
 file_stamp stamp_of(FILE* file) {
@@ -15,6 +16,7 @@ void clear_cache(record_cache& cache) {
     cache.valid = cache.complete = false;
     cache.values.clear();
     cache.codes.clear();
+    cache.norms.clear();
     cache.replayed = 0;
 }
 
@@ -26,6 +28,7 @@ void store_record(record_cache& cache, const float* values, int32_t count, int16
         try {
             cache.values.insert(cache.values.end(), values, values + count);
             cache.codes.push_back(code);
+            cache.norms.push_back(std::nanf(""));
         } catch (const std::bad_alloc&) {
             stored = false;
         }
@@ -35,6 +38,7 @@ void store_record(record_cache& cache, const float* values, int32_t count, int16
         cache.enabled = false;
         cache.values.shrink_to_fit();
         cache.codes.shrink_to_fit();
+        cache.norms.shrink_to_fit();
         return;
     }
     cache.values_per_record = count;

@@ -24,6 +24,8 @@ struct record_cache {
     int32_t values_per_record = 0;
     std::vector<float> values;   ///< (records, values_per_record)
     std::vector<int16_t> codes;  ///< (records,)
+    std::vector<float> norms;    ///< (records,) dot product of each image with itself, NaN
+                                 ///< until a correction first needs it (it is never NaN itself)
     size_t replayed = 0;         ///< records the current pass has taken from the cache
     uint64_t budget_bytes = 0;   ///< beyond this, training streams the file instead
 };

@@ -126,10 +126,18 @@ void check_pattern(trainer& t) {
     t.state.pattern_wrong = false;
     for (int i = 0; i < m.committee_count; ++i) {
         if (m.output_bits[i] != m.desired_bits[i]) {
-            // Only corrections use the norm: a right record never needs it.
-            if (!t.state.pattern_wrong)
-                m.pattern_norm_sq =
-                    dot_product(m.pattern.data(), m.pattern.data(), m.element_count);
+            // Only corrections use the norm: a right record never needs it, and a record the
+            // cache replays needs it worked out once.
+            if (!t.state.pattern_wrong) {
+                float* known = cached_norm(t.reader);
+                if (known && !std::isnan(*known)) {
+                    m.pattern_norm_sq = *known;
+                } else {
+                    m.pattern_norm_sq =
+                        dot_product(m.pattern.data(), m.pattern.data(), m.element_count);
+                    if (known) *known = m.pattern_norm_sq;
+                }
+            }
             t.state.pattern_wrong = true;
             t.state.misrecognitions += 1;
             correct_committee(t, i);
@@ -162,8 +170,10 @@ void correct_committee(trainer& t, int i) {
             float s = m.sums[tlu_index(m, i, j)];
             if (sign_of(s) < 0 && std::fabs(s) < 1e25f) order.push_back(j);
         }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return std::fabs(m.sums[tlu_index(m, i, a)]) < std::fabs(m.sums[tlu_index(m, i, b)]);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            float x = std::fabs(m.sums[tlu_index(m, i, a)]),
+                  y = std::fabs(m.sums[tlu_index(m, i, b)]);
+            return x < y || (x == y && a < b);
         });
     }
     for (int r = 0; r < n; ++r) {
