@@ -13,15 +13,16 @@ cmake -S "$work" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DPROGRAMS=varnok >
 cmake --build "$work/build" --target varnok >/dev/null
 port="$work/build/varnok/varnok"
 "$bench" --write-jobs="$work/jobs" --benchmark_filter=none >/dev/null 2>&1
-seconds() { local s=$(date +%s.%N); "$@" > "$work/out"; echo "$(date +%s.%N) - $s" | bc; }
+seconds() { local s=$(date +%s.%N); "$@" > "$work/out"; awk -v a="$s" -v b="$(date +%s.%N)" 'BEGIN { print b - a }'; }
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
 for side in 14 28; do
     job="$work/jobs/job$side.pat"
     best_port=999999 best_new=999999
     for run in 1 2 3; do
         t=$(seconds "$port" -t31 -a "$job"); mv "$work/out" "$work/port.out"
-        best_port=$(echo "if ($t < $best_port) $t else $best_port" | bc)
+        best_port=$(smaller "$t" "$best_port")
         t=$(seconds "$bin" -t31 -a "$job"); mv "$work/out" "$work/new.out"
-        best_new=$(echo "if ($t < $best_new) $t else $best_new" | bc)
+        best_new=$(smaller "$t" "$best_new")
     done
     mask='s/training completed in [0-9]+ seconds/training completed in N seconds/'
     if ! cmp -s <(sed -E "$mask" "$work/port.out") <(sed -E "$mask" "$work/new.out"); then
@@ -30,5 +31,5 @@ for side in 14 28; do
     fi
     passes=$(grep -o 'passes thru file: [0-9]*' "$work/new.out" | grep -o '[0-9]*$')
     printf '%sx%s: %s passes; port %.2f s, now %.3f s, ratio %.1f; outputs identical\n' \
-        "$side" "$side" "$passes" "$best_port" "$best_new" "$(echo "$best_port / $best_new" | bc -l)"
+        "$side" "$side" "$passes" "$best_port" "$best_new" "$(awk -v a="$best_port" -v b="$best_new" 'BEGIN { print a / b }')"
 done

@@ -19,9 +19,17 @@
 
 namespace {
 
+char own_directory[] = "/tmp/varnok_fuzz_XXXXXX";
+
+void leave_own_directory() {
+    std::remove("t.pat");
+    std::remove("r.pat");
+    rmdir(own_directory);
+}
+
 bool enter_own_directory() {
-    char dir[] = "/tmp/varnok_fuzz_XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    if (!mkdtemp(own_directory) || chdir(own_directory) != 0) std::abort();
+    std::atexit(leave_own_directory);
     return true;
 }
 
