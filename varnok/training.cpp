@@ -236,7 +236,7 @@ void correct_tlu(trainer& t, int i, int j) {
 
 void print_statistics(const trainer& t) {
     const committee_model& m = t.model;
-    long long tlus = (long long)m.committee_count * m.tlus_per_committee;
+    long long tlus = (long long)m.tlu_total;
     std::fprintf(t.out, "\nnumber of committees:\t%d", m.committee_count);
     std::fprintf(t.out, "\nnumber of tlu's total:\t%lld", tlus);
     std::fprintf(t.out, "\nnumber of elements:\t%lld", tlus * m.element_count);

@@ -59,10 +59,7 @@ void hide_cursor(console& con) { con.cursor_shown = false; }
 void show_cursor(console& con) { con.cursor_shown = true; }
 
 static int next_code(console& con) {
-    if (con.keys.empty()) {
-        con.backend->present(con);
-        while (con.keys.empty()) con.backend->fetch_keys(con.keys, true);
-    }
+    wait_for_key(con);
     int code = con.keys.front();
     con.keys.pop_front();
     return code;
