@@ -16,7 +16,7 @@ struct training_state {
     int64_t adjustments = 0;
     bool pattern_wrong = false;
     int64_t previous_connections = 0;
-    int64_t work = 0;  ///< multiply-adds so far, for a harness's work_limit
+    int64_t work = 0;               ///< multiply-adds so far, for a harness's work_limit
     std::vector<float> batch_sums;  ///< (batch_images, groups * group_lanes) sums formed ahead
     const float* batch_patterns[batch_images] = {};  ///< the records of batch_sums
     std::vector<float> batch_columns;  ///< (element_count - 1, batch_images) the same, on demand

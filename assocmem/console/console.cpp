@@ -36,10 +36,18 @@ static void line_feed(console& con) {
 static void teletype(console& con, int ch) {
     if (!cursor_on_screen(con)) return;
     switch (ch) {
-        case 7: con.backend->beep(); return;
-        case 8: if (con.column > 0) --con.column; return;
-        case 10: line_feed(con); return;
-        case 13: con.column = 0; return;
+        case 7:
+            con.backend->beep();
+            return;
+        case 8:
+            if (con.column > 0) --con.column;
+            return;
+        case 10:
+            line_feed(con);
+            return;
+        case 13:
+            con.column = 0;
+            return;
     }
     con.cells[con.row][con.column] = static_cast<uint8_t>(ch);
     if (++con.column == screen_columns) {
@@ -53,10 +61,16 @@ void put_char(console& con, int ch) {
     teletype(con, ch);
 }
 
-void put_char_direct(console& con, int ch) { teletype(con, ch == 0 ? ' ' : ch); }
+void put_char_direct(console& con, int ch) {
+    teletype(con, ch == 0 ? ' ' : ch);
+}
 
-void hide_cursor(console& con) { con.cursor_shown = false; }
-void show_cursor(console& con) { con.cursor_shown = true; }
+void hide_cursor(console& con) {
+    con.cursor_shown = false;
+}
+void show_cursor(console& con) {
+    con.cursor_shown = true;
+}
 
 static int next_code(console& con) {
     wait_for_key(con);
@@ -139,13 +153,20 @@ std::string read_line(console& con) {
 
 const char* cell_image(uint8_t code) {
     switch (code) {
-        case box_vertical: return "\u2502";
-        case box_horizontal: return "\u2500";
-        case box_top_left: return "\u250c";
-        case box_top_right: return "\u2510";
-        case box_bottom_left: return "\u2514";
-        case box_bottom_right: return "\u2518";
-        case full_block: return "\u2588";
+        case box_vertical:
+            return "\u2502";
+        case box_horizontal:
+            return "\u2500";
+        case box_top_left:
+            return "\u250c";
+        case box_top_right:
+            return "\u2510";
+        case box_bottom_left:
+            return "\u2514";
+        case box_bottom_right:
+            return "\u2518";
+        case full_block:
+            return "\u2588";
     }
     static const auto ascii = [] {
         std::array<std::array<char, 2>, 128> table{};

@@ -88,7 +88,8 @@ void show_marker(console& con, const edit_cursor& cursor, const bam_parameters& 
 void restore_cell(console& con, const edit_cursor& cursor, const bam_parameters& params,
                   bam_memory& memory) {
     cursor_cell cell = cell_under(cursor, params, memory);
-    if (cell.visible && cell.value) put_on_cursor_cell(con, cursor, *cell.value > 0 ? full_block : 0);
+    if (cell.visible && cell.value)
+        put_on_cursor_cell(con, cursor, *cell.value > 0 ? full_block : 0);
 }
 
 void wrap(edit_cursor& cursor, int width, int height) {
@@ -131,14 +132,31 @@ void edit_run(console& con, const bam_parameters& params, bam_memory& memory, ba
         int width = cursor.on_b ? bw : aw, height = cursor.on_b ? bh : ah;
         restore_cell(con, cursor, params, memory);
         switch (key) {
-            case 27: read_key(con); return;  // uses the ESC up
-            case 77: ++cursor.column; break;
-            case 75: --cursor.column; break;
-            case 72: --cursor.row; break;
-            case 80: ++cursor.row; break;
-            case 'a': case 'A': cursor = edit_cursor{}; break;
-            case 'b': case 'B': cursor = edit_cursor{true, 1, 1}; break;
-            case '+': case '-':
+            case 27:
+                read_key(con);
+                return;  // uses the ESC up
+            case 77:
+                ++cursor.column;
+                break;
+            case 75:
+                --cursor.column;
+                break;
+            case 72:
+                --cursor.row;
+                break;
+            case 80:
+                ++cursor.row;
+                break;
+            case 'a':
+            case 'A':
+                cursor = edit_cursor{};
+                break;
+            case 'b':
+            case 'B':
+                cursor = edit_cursor{true, 1, 1};
+                break;
+            case '+':
+            case '-':
                 if (int16_t* cell = cell_under(cursor, params, memory).value)
                     *cell = key == '+' ? 1 : 0;
                 break;
@@ -146,14 +164,37 @@ void edit_run(console& con, const bam_parameters& params, bam_memory& memory, ba
                 learn_pattern(params, memory);
                 put_char(con, 7);
                 break;
-            case '2': add_noise(params, memory, rng, 'A'); redraw(); break;
-            case '3': add_noise(params, memory, rng, 'B'); redraw(); break;
-            case '4': run_network(params, memory, rng, redraw); break;
-            case '5': zero_vector(memory, which_vector::a); redraw(); break;
-            case '6': zero_vector(memory, which_vector::b); redraw(); break;
-            case '7': zero_vector(memory, which_vector::both); redraw(); break;
-            case '8': complement_vector(params, memory, which_vector::a); redraw(); break;
-            case '9': complement_vector(params, memory, which_vector::b); redraw(); break;
+            case '2':
+                add_noise(params, memory, rng, 'A');
+                redraw();
+                break;
+            case '3':
+                add_noise(params, memory, rng, 'B');
+                redraw();
+                break;
+            case '4':
+                run_network(params, memory, rng, redraw);
+                break;
+            case '5':
+                zero_vector(memory, which_vector::a);
+                redraw();
+                break;
+            case '6':
+                zero_vector(memory, which_vector::b);
+                redraw();
+                break;
+            case '7':
+                zero_vector(memory, which_vector::both);
+                redraw();
+                break;
+            case '8':
+                complement_vector(params, memory, which_vector::a);
+                redraw();
+                break;
+            case '9':
+                complement_vector(params, memory, which_vector::b);
+                redraw();
+                break;
         }
         wrap(cursor, width, height);
         show_marker(con, cursor, params, memory);

@@ -121,7 +121,8 @@ TEST_F(EditRunTest, PlusSetsTheCellWhichShowsOnceTheCursorMovesOff) {
 TEST_F(EditRunTest, EscLeavesAtOnceAndUsesTheKeyUp) {
     set_dimensions(params, 3, 2, 1, 3);
     EXPECT_TRUE(run("+\x1bz"));
-    EXPECT_EQ(rows(2, 1), "               │█  │                                   │ │\n");  // restored first
+    EXPECT_EQ(rows(2, 1),
+              "               │█  │                                   │ │\n");  // restored first
     EXPECT_EQ(read_key(screen.con), 'z');
     EXPECT_FALSE(run("b"));
     EXPECT_FALSE(run(""));  // a new visit starts on A, column 1, row 1
@@ -145,15 +146,19 @@ TEST_F(EditRunTest, CommandsActOnTheVectorsTheyName) {
     init_parameters(params);
     EXPECT_FALSE(run("58"));  // A filled completely
     for (int k = 0; k < max_cells; ++k) ASSERT_EQ(memory.vector_a[k], 1);
-    EXPECT_EQ(rows(2, 1), "               │*███████████│                          │            │\n");
-    EXPECT_EQ(rows(13, 1), "               │████████████│                          │            │\n");
+    EXPECT_EQ(rows(2, 1),
+              "               │*███████████│                          │            │\n");
+    EXPECT_EQ(rows(13, 1),
+              "               │████████████│                          │            │\n");
     EXPECT_FALSE(run("9"));
-    EXPECT_EQ(rows(13, 1), "               │████████████│                          │████████████│\n");
+    EXPECT_EQ(rows(13, 1),
+              "               │████████████│                          │████████████│\n");
     EXPECT_FALSE(run("6"));
     EXPECT_EQ(memory.vector_b[143], 0);
     EXPECT_FALSE(run("7"));
     EXPECT_EQ(memory.vector_a[0], 0);
-    EXPECT_EQ(rows(13, 1), "               │            │                          │            │\n");
+    EXPECT_EQ(rows(13, 1),
+              "               │            │                          │            │\n");
 }
 
 TEST_F(EditRunTest, LearnRingsTheBellAndRunRecallsThePair) {
@@ -198,14 +203,20 @@ TEST_F(EditRunTest, WideShapesAreCutOffAtTheirHalvesOfTheScreen) {
     for (int k = 0; k < 24; ++k) bar24 += "─";
     EXPECT_EQ(rows(0, 4),
               "                   Vector A                                Vector B\n"
-              "               ┌" + bar39 + "┌" + bar24 + "\n"
-              "               │█" + std::string(38, ' ') + "│ *\n"
-              "               └" + bar39 + "└" + bar24 + "\n");
+              "               ┌" +
+                  bar39 + "┌" + bar24 +
+                  "\n"
+                  "               │█" +
+                  std::string(38, ' ') +
+                  "│ *\n"
+                  "               └" +
+                  bar39 + "└" + bar24 + "\n");
     EXPECT_EQ(rows(4, 11), std::string(11, '\n'));
     type(screen.keys, "+b");
     type_extended(screen.keys, scan_right);
     EXPECT_FALSE(run("9"));  // B's cells beyond column 79 are not drawn either
-    EXPECT_EQ(rows(2, 1), "               │█" + std::string(38, ' ') + "│█*██████████████████████\n");
+    EXPECT_EQ(rows(2, 1),
+              "               │█" + std::string(38, ' ') + "│█*██████████████████████\n");
     EXPECT_EQ(screen.con.row, 2);
     EXPECT_EQ(screen.con.column, 57);
 }

@@ -29,12 +29,23 @@ int run_program(console& con, bam_parameters& params, bam_memory& memory, bam_ra
     show_title_and_help(con);
     for (;;) {
         switch (main_menu(con)) {
-            case 1: edit_parameters(con, params, memory); break;
-            case 2: clear_memory(memory); break;
-            case 3: load_matrix(con, params, memory); break;
-            case 4: save_matrix(con, params, memory); break;
-            case 5: edit_run(con, params, memory, rng); break;
-            case 6: return 0;
+            case 1:
+                edit_parameters(con, params, memory);
+                break;
+            case 2:
+                clear_memory(memory);
+                break;
+            case 3:
+                load_matrix(con, params, memory);
+                break;
+            case 4:
+                save_matrix(con, params, memory);
+                break;
+            case 5:
+                edit_run(con, params, memory, rng);
+                break;
+            case 6:
+                return 0;
         }
     }
 }

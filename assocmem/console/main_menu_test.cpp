@@ -55,8 +55,8 @@ TEST_F(MainMenuTest, QuitAndCtrlCEndTheProgramWithTheirStatuses) {
     struct Case {
         const char* keys;
         int status;
-    } cases[] = {{"abc6", 0}, {"abc\x1b", 0}, {"abc\x03", 1}, {"abc5\x1b\x1b", 0},
-                 {"abc\x03", 1}, {"\x03", 130}};
+    } cases[] = {{"abc6", 0},         {"abc\x1b", 0}, {"abc\x03", 1},
+                 {"abc5\x1b\x1b", 0}, {"abc\x03", 1}, {"\x03", 130}};
     for (const Case& c : cases) {
         scripted_console fresh;
         type(fresh.keys, c.keys);
@@ -83,8 +83,9 @@ TEST_F(MainMenuTest, StartUpShowsTitleAndHelpThenTheMenu) {
               "\n\n\n\n\n             │       *                                  *\n"
               "             │              *               *\n"
               "          *  │   ");
-    EXPECT_EQ(title.substr(title.find("                       Version")),
-              "                       Version 1.1, 7 August 1987\n\n\n\n\nPress any key to continue:\n");
+    EXPECT_EQ(
+        title.substr(title.find("                       Version")),
+        "                       Version 1.1, 7 August 1987\n\n\n\n\nPress any key to continue:\n");
     EXPECT_EQ(shots[0].row, 24);
     EXPECT_EQ(shots[0].column, 27);
     EXPECT_EQ(shots[1].text.substr(0, shots[1].text.find('\n') + 1),

@@ -52,7 +52,8 @@ bool load_matrix(console& con, bam_parameters& params, bam_memory& memory) {
               shape[3]);
         if (!shapes_fit(shape[0], shape[1], shape[2], shape[3])) {
             std::fclose(file);
-            print(con, "\n\nThese dimensions do not fit: each width at least 1, each height 1 to %d,",
+            print(con,
+                  "\n\nThese dimensions do not fit: each width at least 1, each height 1 to %d,",
                   max_height);
             print(con, "\nat most %d cells an array.  The BAM is left as it was.", max_cells);
             print(con, "\nHit [ENTER] to continue... ");

@@ -55,12 +55,14 @@ TEST_F(MatrixScreensTest, LoadReadsTheFileAndTellsWhatItReads) {
     EXPECT_EQ(text(),
               "\n\n\n\n"
               "Please enter name of file containing memory values\n"
-              "you wish to restore: " + path("m.txt") + "\n"
-              "\n\n"
-              " Reading A array 2 x 1 and B array 1 x 2\n"
-              "2x2 xTy -> 4 lines to be read!\n"
-              "Depending upon your machine, this could take a minute or so...\n" +
-              std::string(14, '\n'));
+              "you wish to restore: " +
+                  path("m.txt") +
+                  "\n"
+                  "\n\n"
+                  " Reading A array 2 x 1 and B array 1 x 2\n"
+                  "2x2 xTy -> 4 lines to be read!\n"
+                  "Depending upon your machine, this could take a minute or so...\n" +
+                  std::string(14, '\n'));
     EXPECT_EQ(params.a_width, 2);
     EXPECT_EQ(params.b_size, 2);
     EXPECT_EQ(memory.xty[1][1], -32768);
@@ -69,7 +71,8 @@ TEST_F(MatrixScreensTest, LoadReadsTheFileAndTellsWhatItReads) {
 }
 
 TEST_F(MatrixScreensTest, NameThatDoesNotOpenIsReportedAndAskedAgain) {
-    const std::string names[] = {"", "   ", path("missing"), path(""), path(std::string(5000, 'x'))};
+    const std::string names[] = {"", "   ", path("missing"), path(""),
+                                 path(std::string(5000, 'x'))};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 60));
         EXPECT_FALSE(load(name + "\r"));
@@ -82,7 +85,8 @@ TEST_F(MatrixScreensTest, NameThatDoesNotOpenIsReportedAndAskedAgain) {
         }
         EXPECT_NE(text().find("Try again!  Hit [ENTER] to continue..."), std::string::npos);
         EXPECT_FALSE(load("\r"));  // any key: the prompt again on a cleared screen
-        EXPECT_EQ(text().substr(0, 55), "\n\n\n\nPlease enter name of file containing memory values\n");
+        EXPECT_EQ(text().substr(0, 55),
+                  "\n\n\n\nPlease enter name of file containing memory values\n");
     }
 }
 
@@ -93,8 +97,8 @@ TEST_F(MatrixScreensTest, OnlyTheFirstWordNamesTheFile) {
 }
 
 TEST_F(MatrixScreensTest, ShapeOutsideTheLimitsIsRefusedAndTheBamKept) {
-    const char* files[] = {"13 12 12 12", "0 1 1 1", "1 17 1 1", "12 12 -1 12",
-                           "99999999999 1 1 1", "12 12 12"};
+    const char* files[] = {"13 12 12 12", "0 1 1 1",           "1 17 1 1",
+                           "12 12 -1 12", "99999999999 1 1 1", "12 12 12"};
     for (const char* contents : files) {
         SCOPED_TRACE(contents);
         init_parameters(params);
@@ -102,10 +106,12 @@ TEST_F(MatrixScreensTest, ShapeOutsideTheLimitsIsRefusedAndTheBamKept) {
         memory.xty[3][3] = memory.vector_a[0] = 4;
         write("bad.txt", contents);
         EXPECT_TRUE(load(path("bad.txt") + "\r\r"));
-        EXPECT_NE(text().find("\n\nThese dimensions do not fit: each width at least 1, each height 1 to 16,\n"
-                              "at most 144 cells an array.  The BAM is left as it was.\n"
-                              "Hit [ENTER] to continue..."),
-                  std::string::npos)
+        EXPECT_NE(
+            text().find(
+                "\n\nThese dimensions do not fit: each width at least 1, each height 1 to 16,\n"
+                "at most 144 cells an array.  The BAM is left as it was.\n"
+                "Hit [ENTER] to continue..."),
+            std::string::npos)
             << text();
         EXPECT_EQ(params.a_width, 12);
         EXPECT_EQ(params.b_height, 13);
@@ -132,13 +138,17 @@ TEST_F(MatrixScreensTest, SaveWritesTheFileAndRingsTheBell) {
     EXPECT_EQ(text(),
               "\n\n\n\n"
               "Please enter name of file to contain memory values\n"
-              "you wish to save: " + path("m.txt") + "\n"
-              "\n\n"
-              " Writing A array 2 x 1 and B array 1 x 1\n"
-              "to " + path("m.txt") + "\n"
-              "2x1 xTy -> 2 lines to be written!\n"
-              "Depending upon your machine, this could take a minute or so...\n" +
-              std::string(13, '\n'));
+              "you wish to save: " +
+                  path("m.txt") +
+                  "\n"
+                  "\n\n"
+                  " Writing A array 2 x 1 and B array 1 x 1\n"
+                  "to " +
+                  path("m.txt") +
+                  "\n"
+                  "2x1 xTy -> 2 lines to be written!\n"
+                  "Depending upon your machine, this could take a minute or so...\n" +
+                  std::string(13, '\n'));
 }
 
 TEST_F(MatrixScreensTest, SaveThatCannotCreateIsReportedAndAskedAgain) {
@@ -147,10 +157,12 @@ TEST_F(MatrixScreensTest, SaveThatCannotCreateIsReportedAndAskedAgain) {
     for (const std::string& name : names) {
         EXPECT_FALSE(save(name + "\r"));
         EXPECT_EQ(text().substr(text().find("you wish to save:")),
-                  "you wish to save:" + (name.empty() ? "" : " " + name) + "\n\nCan't open OUTPUT FILE" + (name.empty() ? "" : " " + name) +
+                  "you wish to save:" + (name.empty() ? "" : " " + name) +
+                      "\n\nCan't open OUTPUT FILE" + (name.empty() ? "" : " " + name) +
                       "\n\nTry again!  Hit [ENTER] to continue...\n" + std::string(15, '\n'));
         EXPECT_FALSE(save("x"));
-        EXPECT_EQ(text().substr(0, 55), "\n\n\n\nPlease enter name of file to contain memory values\n");
+        EXPECT_EQ(text().substr(0, 55),
+                  "\n\n\n\nPlease enter name of file to contain memory values\n");
     }
     EXPECT_EQ(screen.keys.bells, 0);
 }

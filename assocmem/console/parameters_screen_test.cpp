@@ -76,7 +76,8 @@ TEST_F(ParametersScreenTest, RejectedValueStandsAboveTheScreenAndStillClears) {
     memory.xty[0][0] = 5;
     EXPECT_FALSE(run("2 17\r"));
     // The message on row 2 pushes the screen down one row.
-    std::string expected = "\n\nSorry. 17 is not acceptable.  Try again!" + std::string(start_screen + 1);
+    std::string expected =
+        "\n\nSorry. 17 is not acceptable.  Try again!" + std::string(start_screen + 1);
     expected.resize(expected.size() - 1);
     EXPECT_EQ(screen_text(screen.con), expected);
     EXPECT_EQ(memory.xty[0][0], 0);

@@ -22,4 +22,6 @@ void type_extended(script_backend& keys, int scan_code) {
     keys.script.push_back(scan_code);
 }
 
-void take_snapshot(script_backend& keys) { keys.script.push_back(snapshot_mark); }
+void take_snapshot(script_backend& keys) {
+    keys.script.push_back(snapshot_mark);
+}

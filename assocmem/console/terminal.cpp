@@ -2,15 +2,15 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
-#include <term.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,10 +25,10 @@ const struct {
     int key;
     int scan_code;
 } extended_keys[] = {
-    {KEY_UP, 72},     {KEY_DOWN, 80},  {KEY_LEFT, 75},   {KEY_RIGHT, 77},  {KEY_HOME, 71},
-    {KEY_END, 79},    {KEY_PPAGE, 73}, {KEY_NPAGE, 81},  {KEY_IC, 82},     {KEY_DC, 83},
-    {KEY_F(1), 59},   {KEY_F(2), 60},  {KEY_F(3), 61},   {KEY_F(4), 62},   {KEY_F(5), 63},
-    {KEY_F(6), 64},   {KEY_F(7), 65},  {KEY_F(8), 66},   {KEY_F(9), 67},   {KEY_F(10), 68},
+    {KEY_UP, 72},     {KEY_DOWN, 80},   {KEY_LEFT, 75},  {KEY_RIGHT, 77}, {KEY_HOME, 71},
+    {KEY_END, 79},    {KEY_PPAGE, 73},  {KEY_NPAGE, 81}, {KEY_IC, 82},    {KEY_DC, 83},
+    {KEY_F(1), 59},   {KEY_F(2), 60},   {KEY_F(3), 61},  {KEY_F(4), 62},  {KEY_F(5), 63},
+    {KEY_F(6), 64},   {KEY_F(7), 65},   {KEY_F(8), 66},  {KEY_F(9), 67},  {KEY_F(10), 68},
     {KEY_F(11), 133}, {KEY_F(12), 134}, {KEY_B2, 76},
 };
 
@@ -41,13 +41,20 @@ void restore_on_signal(int sig) {
 // Box pieces where the locale cannot show Unicode.
 chtype line_drawing(uint8_t code) {
     switch (code) {
-        case box_vertical: return ACS_VLINE;
-        case box_horizontal: return ACS_HLINE;
-        case box_top_left: return ACS_ULCORNER;
-        case box_top_right: return ACS_URCORNER;
-        case box_bottom_left: return ACS_LLCORNER;
-        case box_bottom_right: return ACS_LRCORNER;
-        case full_block: return ACS_BLOCK;
+        case box_vertical:
+            return ACS_VLINE;
+        case box_horizontal:
+            return ACS_HLINE;
+        case box_top_left:
+            return ACS_ULCORNER;
+        case box_top_right:
+            return ACS_URCORNER;
+        case box_bottom_left:
+            return ACS_LLCORNER;
+        case box_bottom_right:
+            return ACS_LRCORNER;
+        case full_block:
+            return ACS_BLOCK;
     }
     return code < 32 || code >= 127 ? ' ' : code;
 }
@@ -66,8 +73,10 @@ struct curses_backend : console_backend {
         }
         failed_reads = 0;
         if (kind == KEY_CODE_YES) {
-            if (ch == KEY_BACKSPACE) codes.push_back(8);
-            else if (ch == KEY_ENTER) codes.push_back(13);
+            if (ch == KEY_BACKSPACE)
+                codes.push_back(8);
+            else if (ch == KEY_ENTER)
+                codes.push_back(13);
             for (const auto& k : extended_keys)
                 if (k.key == static_cast<int>(ch)) {
                     codes.push_back(0);
@@ -75,8 +84,10 @@ struct curses_backend : console_backend {
                 }
             return;  // KEY_RESIZE and the rest: no code, the next present repaints
         }
-        if (ch == 127) codes.push_back(8);  // Backspace as most terminals send it
-        else if (ch < 127) codes.push_back(static_cast<int>(ch));
+        if (ch == 127)
+            codes.push_back(8);  // Backspace as most terminals send it
+        else if (ch < 127)
+            codes.push_back(static_cast<int>(ch));
     }
 
     void present(const console& con) override {
@@ -84,11 +95,15 @@ struct curses_backend : console_backend {
         for (int r = 0; r < screen_rows; ++r)
             for (int c = 0; c < screen_columns; ++c) {
                 uint8_t code = con.cells[r][c];
-                if (unicode) mvaddstr(r, c, cell_image(code));
-                else mvaddch(r, c, line_drawing(code));
+                if (unicode)
+                    mvaddstr(r, c, cell_image(code));
+                else
+                    mvaddch(r, c, line_drawing(code));
             }
         int row = con.row < 0 ? 0 : con.row >= screen_rows ? screen_rows - 1 : con.row;
-        int column = con.column < 0 ? 0 : con.column >= screen_columns ? screen_columns - 1 : con.column;
+        int column = con.column < 0                 ? 0
+                     : con.column >= screen_columns ? screen_columns - 1
+                                                    : con.column;
         move(row, column);
         curs_set(con.cursor_shown ? 1 : 0);
         refresh();
@@ -106,13 +121,17 @@ curses_backend backend;
 
 char ascii_image(uint8_t code) {
     switch (code) {
-        case box_vertical: return '|';
-        case box_horizontal: return '-';
-        case full_block: return '#';
+        case box_vertical:
+            return '|';
+        case box_horizontal:
+            return '-';
+        case full_block:
+            return '#';
         case box_top_left:
         case box_top_right:
         case box_bottom_left:
-        case box_bottom_right: return '+';
+        case box_bottom_right:
+            return '+';
     }
     return code < 32 || code >= 127 ? ' ' : static_cast<char>(code);
 }
@@ -122,14 +141,18 @@ char ascii_image(uint8_t code) {
 void leave_picture(const console& con) {
     if (exit_ca_mode == nullptr || exit_ca_mode[0] == '\0') return;
     int last_row = con.row < 0 ? 0 : con.row >= screen_rows ? screen_rows - 1 : con.row;
-    int last_column = con.column < 0 ? 0 : con.column > screen_columns ? screen_columns : con.column;
+    int last_column = con.column < 0                ? 0
+                      : con.column > screen_columns ? screen_columns
+                                                    : con.column;
     for (int r = 0; r <= last_row; ++r) {
         std::string line;
         int end = r == last_row ? last_column : screen_columns;
         for (int c = 0; c < end; ++c) {
             uint8_t code = con.cells[r][c];
-            if (unicode) line += cell_image(code);
-            else line += ascii_image(code);
+            if (unicode)
+                line += cell_image(code);
+            else
+                line += ascii_image(code);
         }
         if (r < last_row) {
             line.erase(line.find_last_not_of(' ') + 1);
@@ -140,7 +163,9 @@ void leave_picture(const console& con) {
     std::fflush(stdout);
 }
 
-void close_at_exit() { close_terminal(false); }
+void close_at_exit() {
+    close_terminal(false);
+}
 
 }  // namespace
 
@@ -158,7 +183,7 @@ console_backend* open_terminal(std::string* error) {
         *error = "assocmem: needs a terminal for its input and output";
         return nullptr;
     }
-    struct winsize size{};
+    struct winsize size {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col &&
         (size.ws_row < screen_rows || size.ws_col < screen_columns)) {
         *error = "assocmem: the terminal is " + std::to_string(size.ws_col) + "x" +
@@ -182,8 +207,8 @@ console_backend* open_terminal(std::string* error) {
         return nullptr;
     }
     if (LINES < screen_rows || COLS < screen_columns) {
-        *error = "assocmem: the terminal is " + std::to_string(COLS) + "x" +
-                 std::to_string(LINES) + "; it must be at least 80x25";
+        *error = "assocmem: the terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) +
+                 "; it must be at least 80x25";
         endwin();
         return nullptr;
     }

@@ -16,8 +16,8 @@ static void redraw_vector(console& con, const int16_t* cells, bool on_b, int wid
         }
 }
 
-void redraw_vectors(console& con, const bam_memory& memory, int a_width, int a_height,
-                    int b_width, int b_height) {
+void redraw_vectors(console& con, const bam_memory& memory, int a_width, int a_height, int b_width,
+                    int b_height) {
     redraw_vector(con, memory.vector_a, false, a_width, a_height);
     redraw_vector(con, memory.vector_b, true, b_width, b_height);
 }

@@ -18,10 +18,11 @@ TEST(VectorDisplay, RedrawShowsPositiveCellsAsBlocksAndBlanksTheRest) {
     memory.vector_b[3] = 1;
     redraw_vectors(screen.con, memory, 3, 2, 2, 2);
     std::string text = screen_text(screen.con);
-    EXPECT_EQ(text, "\n\n"
-                    "                 █ x\n"
-                    "                 █                                       █\n" +
-                        std::string(21, '\n'));
+    EXPECT_EQ(text,
+              "\n\n"
+              "                 █ x\n"
+              "                 █                                       █\n" +
+                  std::string(21, '\n'));
     EXPECT_EQ(screen.con.row, 3);  // behind the last cell of B
     EXPECT_EQ(screen.con.column, 58);
 }

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
-void init_parameters(bam_parameters& params) { params = bam_parameters{}; }
+void init_parameters(bam_parameters& params) {
+    params = bam_parameters{};
+}
 
-void clear_memory(bam_memory& memory) { std::memset(&memory, 0, sizeof memory); }
+void clear_memory(bam_memory& memory) {
+    std::memset(&memory, 0, sizeof memory);
+}
 
-void set_dimensions(bam_parameters& params, int a_width, int a_height, int b_width,
-                    int b_height) {
+void set_dimensions(bam_parameters& params, int a_width, int a_height, int b_width, int b_height) {
     params.a_width = static_cast<int16_t>(a_width);
     params.a_height = static_cast<int16_t>(a_height);
     params.b_width = static_cast<int16_t>(b_width);

@@ -39,7 +39,7 @@ TEST(BamState, ShapesFitOnlyWithinTheStorage) {
         int aw, ah, bw, bh;
         bool fits;
     } cases[] = {
-        {12, 12, 12, 12, true},  {144, 1, 1, 1, true},  {9, 16, 1, 16, true},
+        {12, 12, 12, 12, true},  {144, 1, 1, 1, true},   {9, 16, 1, 16, true},
         {13, 12, 12, 12, false}, {12, 12, 1, 17, false}, {0, 1, 1, 1, false},
         {1, 1, -1, 1, false},    {1, 0, 1, 1, false},    {32767, 32767, 1, 1, false},
     };

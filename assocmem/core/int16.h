@@ -2,7 +2,9 @@
 #include <cstdint>
 
 /// 16-bit two's-complement result of a wider sum: wraps, never saturates.
-inline int16_t wrap16(int value) { return static_cast<int16_t>(value); }
+inline int16_t wrap16(int value) {
+    return static_cast<int16_t>(value);
+}
 
 /// A number typed or read from a file, taken as the nearest 16-bit value.
 inline int16_t clamp16(long long value) {

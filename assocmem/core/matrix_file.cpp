@@ -41,8 +41,8 @@ void read_cells(matrix_reader& reader, int a_size, int b_size, int16_t xty[][max
 
 bool write_matrix(std::FILE* file, const bam_parameters& params, const bam_memory& memory) {
     if (!shapes_fit(params.a_width, params.a_height, params.b_width, params.b_height)) return false;
-    bool ok = std::fprintf(file, "%d %d %d %d", params.a_width, params.a_height,
-                           params.b_width, params.b_height) >= 0;
+    bool ok = std::fprintf(file, "%d %d %d %d", params.a_width, params.a_height, params.b_width,
+                           params.b_height) >= 0;
     int a_size = params.a_width * params.a_height;
     int b_size = params.b_width * params.b_height;
     for (int i = 0; i < a_size && ok; ++i)

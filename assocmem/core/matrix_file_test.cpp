@@ -54,7 +54,8 @@ TEST_F(MatrixFileTest, SaveWritesCrLfBeforeEachCellAndNoneAtTheEnd) {
 TEST_F(MatrixFileTest, DefaultShapeSavesTwentyThousandCellLinesAndReadsBack) {
     init_parameters(params);
     for (int i = 0; i < max_cells; ++i)
-        for (int j = 0; j < max_cells; ++j) memory.xty[i][j] = int16_t((i * 331 + j * 7) % 65536 - 32768);
+        for (int j = 0; j < max_cells; ++j)
+            memory.xty[i][j] = int16_t((i * 331 + j * 7) % 65536 - 32768);
     ASSERT_TRUE(save_matrix_file(path("m.txt"), params, memory));
     std::string text = slurp(path("m.txt"));
     size_t lines = 1;
@@ -175,7 +176,8 @@ TEST_F(MatrixFileTest, FailedSaveLeavesNothingBehind) {
     EXPECT_FALSE(save_matrix_file(path(std::string(300, 'n').c_str()), params, memory));
     EXPECT_FALSE(save_matrix_file("/dev/null", params, memory));  // never replace a device
     EXPECT_EQ(slurp(path("sub/keep")), "x");
-    EXPECT_EQ(std::system(("test \"$(ls -A " + dir.path + ")\" = sub").c_str()), 0);  // no temporaries
+    EXPECT_EQ(std::system(("test \"$(ls -A " + dir.path + ")\" = sub").c_str()),
+              0);  // no temporaries
 }
 
 TEST_F(MatrixFileTest, WriteReportsAFullDevice) {

@@ -13,8 +13,8 @@ static std::string not_acceptable(int value) {
 
 static std::string too_large(const char* which, int width, int height, long size) {
     char text[160];
-    std::snprintf(text, sizeof text, "\nSorry. %d x %d yields %s array size of %ld.", width,
-                  height, which, size);
+    std::snprintf(text, sizeof text, "\nSorry. %d x %d yields %s array size of %ld.", width, height,
+                  which, size);
     return std::string(text) + "\nThis is too large.  Try again!";
 }
 
@@ -32,10 +32,18 @@ parameter_outcome choose_parameter(bam_parameters& params, bam_memory& memory, i
                                    int16_t value) {
     parameter_outcome out;
     switch (selection) {
-        case 1: out.message = set_dimension(params, memory, params.a_width, value, false); break;
-        case 2: out.message = set_dimension(params, memory, params.a_height, value, true); break;
-        case 3: out.message = set_dimension(params, memory, params.b_width, value, false); break;
-        case 4: out.message = set_dimension(params, memory, params.b_height, value, true); break;
+        case 1:
+            out.message = set_dimension(params, memory, params.a_width, value, false);
+            break;
+        case 2:
+            out.message = set_dimension(params, memory, params.a_height, value, true);
+            break;
+        case 3:
+            out.message = set_dimension(params, memory, params.b_width, value, false);
+            break;
+        case 4:
+            out.message = set_dimension(params, memory, params.b_height, value, true);
+            break;
         case 5:
             if (value >= 0 && (value <= params.a_size || value <= params.b_size))
                 params.cells_per_iteration = value;
@@ -57,7 +65,9 @@ parameter_outcome choose_parameter(bam_parameters& params, bam_memory& memory, i
             else
                 out.leave = true;
             break;
-        default: out.message = "\nSorry, not understood.  Try again!"; break;
+        default:
+            out.message = "\nSorry, not understood.  Try again!";
+            break;
     }
     return out;
 }

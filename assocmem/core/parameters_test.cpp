@@ -23,18 +23,20 @@ TEST(ParametersScreen, EachSelectionFollowsItsAcceptanceRule) {
         {3, 1, "", true, 12, 12, 144, 1, 12, 12, 0, 0},
         {3, -4, "\nSorry. -4 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
         {4, 1, "", true, 12, 12, 144, 12, 1, 12, 0, 0},
-        {4, 32767, "\nSorry. 32767 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0,
-         0},
+        {4, 32767, "\nSorry. 32767 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144,
+         0, 0},
         {5, 144, "", false, 12, 12, 144, 12, 12, 144, 144, 0},
         {5, 0, "", false, 12, 12, 144, 12, 12, 144, 0, 0},
         {5, 145, "\nSorry. 145 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
          0},
-        {5, -1, "\nSorry. -1 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 0},
+        {5, -1, "\nSorry. -1 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
+         0},
         {6, 100, "", false, 12, 12, 144, 12, 12, 144, 7, 100},
         {6, 0, "", false, 12, 12, 144, 12, 12, 144, 7, 0},
         {6, 101, "\nSorry. 101 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
          9},
-        {6, -1, "\nSorry. -1 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 9},
+        {6, -1, "\nSorry. -1 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
+         9},
         {0, 5, "\nSorry, not understood.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 9},
         {8, 5, "\nSorry, not understood.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 9},
         {-49, 0, "\nSorry, not understood.  Try again!", false, 12, 12, 144, 12, 12, 144, 7, 9},
@@ -50,8 +52,8 @@ TEST(ParametersScreen, EachSelectionFollowsItsAcceptanceRule) {
         parameter_outcome out = choose_parameter(params, memory, c.selection, int16_t(c.value));
         EXPECT_FALSE(out.leave);
         EXPECT_EQ(out.message, c.message);
-        bool cleared = memory.vector_a[143] == 0 && memory.vector_b[0] == 0 &&
-                       memory.xty[143][143] == 0;
+        bool cleared =
+            memory.vector_a[143] == 0 && memory.vector_b[0] == 0 && memory.xty[143][143] == 0;
         EXPECT_EQ(cleared, c.cleared);
         EXPECT_EQ(params.a_width, c.a_width);
         EXPECT_EQ(params.a_height, c.a_height);
@@ -113,16 +115,23 @@ TEST(ParametersScreen, LeavingIsRefusedWhileASizeExceedsTheStorage) {
     }
 }
 
-
 TEST(ParametersScreen, TypedValueReadsTheLeadingNumberOfTheLine) {
     const std::string nines(500, '9');
     struct Case {
         const char* line;
         int value;
     } cases[] = {
-        {"16", 16},      {"  -5", -5},      {" 12 34", 12},      {"7x", 7},
-        {"", 0},         {"abc", 0},        {"-", 0},            {"+3", 0},
-        {"40000", 32767}, {"-40000", -32768}, {nines.c_str(), 32767},
+        {"16", 16},
+        {"  -5", -5},
+        {" 12 34", 12},
+        {"7x", 7},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"+3", 0},
+        {"40000", 32767},
+        {"-40000", -32768},
+        {nines.c_str(), 32767},
     };
     for (const Case& c : cases) EXPECT_EQ(typed_value(c.line), c.value) << c.line;
 }

@@ -19,4 +19,6 @@ int next_random(bam_random& rng) {
     return static_cast<int>((rng.next / 65536u) % 32768u);
 }
 
-double random_fraction(bam_random& rng) { return next_random(rng) / 32767.0; }
+double random_fraction(bam_random& rng) {
+    return next_random(rng) / 32767.0;
+}

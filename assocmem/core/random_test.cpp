@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-static int fixed_clock() { return 1; }
+static int fixed_clock() {
+    return 1;
+}
 
 TEST(Random, SeededWithOneGivesTheReferenceSequence) {
     bam_random rng;

@@ -20,8 +20,10 @@ int16_t net_input_a(const bam_parameters& params, const bam_memory& memory, int 
 
 // Sign threshold; a tie keeps the cell as it is.
 static void threshold(int16_t& cell, int16_t net) {
-    if (net > 0) cell = 1;
-    else if (net < 0) cell = 0;
+    if (net > 0)
+        cell = 1;
+    else if (net < 0)
+        cell = 0;
 }
 
 void run_synchronous(const bam_parameters& params, bam_memory& memory,
@@ -50,8 +52,8 @@ static int draw_index(bam_random& rng, int size) {
     return static_cast<int>(std::floor(random_fraction(rng) * size + 0.5));
 }
 
-void run_asynchronous(const bam_parameters& params, bam_memory& memory, bam_random& rng,
-                      int count, const redraw_callback& redraw) {
+void run_asynchronous(const bam_parameters& params, bam_memory& memory, bam_random& rng, int count,
+                      const redraw_callback& redraw) {
     seed_from_clock(rng);
     for (int iteration = 0; iteration < 10; ++iteration) {
         for (int n = 0; n < count; ++n) {

@@ -19,8 +19,8 @@ void run_synchronous(const bam_parameters& params, bam_memory& memory,
 
 /// Seeds from the clock, then ten iterations of `count` random B cells, redraw,
 /// `count` random A cells, redraw.
-void run_asynchronous(const bam_parameters& params, bam_memory& memory, bam_random& rng,
-                      int count, const redraw_callback& redraw);
+void run_asynchronous(const bam_parameters& params, bam_memory& memory, bam_random& rng, int count,
+                      const redraw_callback& redraw);
 
 /// Synchronous when cells_per_iteration is 0, else asynchronous with that count.
 void run_network(const bam_parameters& params, bam_memory& memory, bam_random& rng,

@@ -92,8 +92,10 @@ TEST_F(RecallTest, AsynchronousRunDrawsIndicesByTheRoundingRule) {
         int size = half % 2 == 0 ? 3 : 1;
         int index = static_cast<int>(std::floor(next_random(draws) / 32767.0 * size + 0.5));
         if (half % 2 == 1) continue;  // A's single cell stays set
-        if (index == 3) ++no_cell;
-        else set[index] = true;
+        if (index == 3)
+            ++no_cell;
+        else
+            set[index] = true;
         for (int j = 0; j < 3; ++j) EXPECT_EQ(frames[half][j], set[j]) << half << " " << j;
     }
     EXPECT_GT(no_cell, 0);  // this seed also draws the index that selects no cell

@@ -4,7 +4,9 @@
 
 namespace {
 
-int clock_at_seventeen() { return 17; }
+int clock_at_seventeen() {
+    return 17;
+}
 
 struct VectorOpsTest : testing::Test {
     bam_parameters params;
@@ -32,7 +34,7 @@ TEST_F(VectorOpsTest, NoNoiseFlipsNothing) {
 TEST_F(VectorOpsTest, FullNoiseFlipsEveryCellInUseWhoseDrawIsBelowTheTop) {
     params.noise_percent = 100;
     set_dimensions(params, 12, 12, 2, 3);
-    memory.vector_a[5] = 3;  // positive: flips to 0
+    memory.vector_a[5] = 3;   // positive: flips to 0
     memory.vector_a[6] = -2;  // not positive: flips to 1
     static bam_memory before;
     before = memory;

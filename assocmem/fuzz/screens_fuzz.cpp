@@ -29,7 +29,9 @@ struct budget_backend : script_backend {
     }
 };
 
-int fixed_clock() { return 1234; }
+int fixed_clock() {
+    return 1234;
+}
 
 void check_parameters() {
     if (!shapes_fit(params.a_width, params.a_height, params.b_width, params.b_height)) abort();
@@ -64,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     edit_parameters(con, params, memory);
                     check_parameters();
                     break;
-                case 2: clear_memory(memory); break;
+                case 2:
+                    clear_memory(memory);
+                    break;
                 case 5: {
                     bam_parameters kept = params;
                     keys.in_edit_run = true;
@@ -74,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     check_vectors();
                     break;
                 }
-                case 6: return 0;
+                case 6:
+                    return 0;
             }
         }
     } catch (const script_ended&) {
