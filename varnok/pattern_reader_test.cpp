@@ -11,7 +11,7 @@ namespace {
 const char* const example = "hdr 2 2 3\n1 0 1\n0 1 0\n2\n0 1 1\n1 1 0\n1\n";
 
 // A reader on file `name` with a model sized from its header, as training makes it.
-class ReaderTest : public in_temp_dir {
+class Reader : public in_temp_dir {
   protected:
     void open(const std::string& name, const std::string& content) {
         write_file(name, content);
@@ -36,7 +36,7 @@ class ReaderTest : public in_temp_dir {
 
 }  // namespace
 
-TEST_F(ReaderTest, ReadsTheExampleRecordByRecord) {
+TEST_F(Reader, ReadsTheExampleRecordByRecord) {
     for (const char* content : {example, "hdr 2 2 3\n1\n0\n1\n0\n1\n0\n2\n0\n1\n1\n1\n1\n0\n1\n",
                                 "hdr2\t2 3 1 0 1 0 1 0 2 0 1 1 1 1 0 1"}) {
         open("ex.pat", content);
@@ -63,7 +63,7 @@ TEST_F(ReaderTest, ReadsTheExampleRecordByRecord) {
     }
 }
 
-TEST_F(ReaderTest, HeaderMarkMustBeTheFirstThreeBytesExactly) {
+TEST_F(Reader, HeaderMarkMustBeTheFirstThreeBytesExactly) {
     for (const char* content : {" hdr 2 2 3\n", "\nhdr 2 2 3\n", "HDR 2 2 3\n", "hd 2 2 3", ""}) {
         open("h.pat", content);
         model_ = committee_model{};
@@ -74,7 +74,7 @@ TEST_F(ReaderTest, HeaderMarkMustBeTheFirstThreeBytesExactly) {
     }
 }
 
-TEST_F(ReaderTest, HeaderFieldsThatFailKeepTheirValue) {
+TEST_F(Reader, HeaderFieldsThatFailKeepTheirValue) {
     open("h.pat", "hdr 4 x 9");
     model_.row_count = 7;
     model_.column_count = 8;
@@ -84,7 +84,7 @@ TEST_F(ReaderTest, HeaderFieldsThatFailKeepTheirValue) {
     EXPECT_EQ(model_.column_count, 8);
 }
 
-TEST_F(ReaderTest, CodeWrittenAsRealReadsItsIntegerPartAndGoesOn) {
+TEST_F(Reader, CodeWrittenAsRealReadsItsIntegerPartAndGoesOn) {
     // "2.0": the code reads 2 and ".0" starts the next record.
     open("c.pat", "hdr 2 1 2\n1 1 2.0 1 3\n");
     read_header(reader_, model_);
@@ -97,7 +97,7 @@ TEST_F(ReaderTest, CodeWrittenAsRealReadsItsIntegerPartAndGoesOn) {
     EXPECT_EQ(reader_.pattern_count, 2);
 }
 
-TEST_F(ReaderTest, ShortOrBrokenRecordsAreDroppedAndEndReading) {
+TEST_F(Reader, ShortOrBrokenRecordsAreDroppedAndEndReading) {
     struct {
         const char* content;
         int64_t count;
@@ -119,7 +119,7 @@ TEST_F(ReaderTest, ShortOrBrokenRecordsAreDroppedAndEndReading) {
     }
 }
 
-TEST_F(ReaderTest, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
+TEST_F(Reader, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
     struct {
         int16_t committees;
         const char* code;
@@ -143,7 +143,7 @@ TEST_F(ReaderTest, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
     }
 }
 
-TEST_F(ReaderTest, OpeningADirectoryOrAMissingFileFails) {
+TEST_F(Reader, OpeningADirectoryOrAMissingFileFails) {
     EXPECT_EQ(open_pattern_file("."), nullptr);
     EXPECT_EQ(open_pattern_file("no-such-file.pat"), nullptr);
 }
@@ -166,7 +166,7 @@ void set_modified(const char* name, const timespec& when) {
 
 }  // namespace
 
-TEST_F(ReaderTest, LaterPassesReplayTheParsedRecordsAndGoOnWhereTheFirstStopped) {
+TEST_F(Reader, LaterPassesReplayTheParsedRecordsAndGoOnWhereTheFirstStopped) {
     open("r.pat", "hdr 3 1 1\n1 1\n2 2\n3 3\n4 4 2 1.5e 9 9\n");
     read_header(reader_, model_);
     size_model(3, 1, 1);
@@ -180,7 +180,7 @@ TEST_F(ReaderTest, LaterPassesReplayTheParsedRecordsAndGoOnWhereTheFirstStopped)
     EXPECT_EQ(reader_.pattern_count, 5);
 }
 
-TEST_F(ReaderTest, AChangedFileIsReadAgainFromItsStart) {
+TEST_F(Reader, AChangedFileIsReadAgainFromItsStart) {
     open("c.pat", "hdr 3 1 1\n1 1\n2 2\n");
     read_header(reader_, model_);
     size_model(3, 1, 1);
@@ -199,7 +199,7 @@ TEST_F(ReaderTest, AChangedFileIsReadAgainFromItsStart) {
     EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{7, 6, 1}));
 }
 
-TEST_F(ReaderTest, OverBudgetTheFileIsStreamedEveryPass) {
+TEST_F(Reader, OverBudgetTheFileIsStreamedEveryPass) {
     open("b.pat", "hdr 3 1 2\n1 1 1\n2 2 2\n3 3 3\n");
     read_header(reader_, model_);
     size_model(3, 1, 2);

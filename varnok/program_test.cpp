@@ -33,11 +33,11 @@ const char* const done = "\n\ntraining completed in N seconds.\n";
 // Value 1 must give bit 0, value -2 bit 1; one correction of 1 teaches it.
 const char* const tiny = "hdr 1 1 1\n1 0\n-2 1\n";
 
-class ProgramTest : public in_temp_dir {};
+class Program : public in_temp_dir {};
 
 }  // namespace
 
-TEST_F(ProgramTest, NoArgumentsPrintsTheUsageAndSucceeds) {
+TEST_F(Program, NoArgumentsPrintsTheUsageAndSucceeds) {
     program_result r = run_varnok({});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
@@ -45,7 +45,7 @@ TEST_F(ProgramTest, NoArgumentsPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(r.out.substr(head("").size(), 7), "VARNOK\n");
 }
 
-TEST_F(ProgramTest, LogLinesOfEachLevel) {
+TEST_F(Program, LogLinesOfEachLevel) {
     write_file("tiny.pat", tiny);
     const std::string stats = statistics(1, 2, 1, 2, 2, 1, 1, "1.000000");
     const std::string miss = "\n\tvarnok  1\treally  0";
@@ -72,7 +72,7 @@ TEST_F(ProgramTest, LogLinesOfEachLevel) {
     }
 }
 
-TEST_F(ProgramTest, StartOverEndsEachPassAtItsFirstMiss) {
+TEST_F(Program, StartOverEndsEachPassAtItsFirstMiss) {
     // 0 1 0 (code 0) takes two corrections; 0 2 0 is right once it has them.
     write_file("two.pat", "hdr 1 1 2\n0 1 0\n0 2 0\n");
     program_result plain = run_varnok({"-t1", "-r1", "two"});
@@ -89,7 +89,7 @@ TEST_F(ProgramTest, StartOverEndsEachPassAtItsFirstMiss) {
                   done + statistics(1, 3, 1, 3, 2, 2, 2, "1.000000"));
 }
 
-TEST_F(ProgramTest, FirstPassWithoutMissesNeedsNoMethod) {
+TEST_F(Program, FirstPassWithoutMissesNeedsNoMethod) {
     write_file("ok.pat", "hdr 1 2 2\n1 2 3 4 1\n0 0 0 0 1\n");
     program_result r = run_varnok({"-t2", "ok"});
     EXPECT_EQ(r.code, 0);
@@ -98,7 +98,7 @@ TEST_F(ProgramTest, FirstPassWithoutMissesNeedsNoMethod) {
                                        statistics(2, 10, 6, 1, 2, 0, 0, "0.000000"));
 }
 
-TEST_F(ProgramTest, RecognizesTheRememberingFileAfterTraining) {
+TEST_F(Program, RecognizesTheRememberingFileAfterTraining) {
     write_file("tiny.pat", tiny);
     write_file("test.pat", "5\n-5\n0\n");
     write_file("test.dat", "-1\n");
@@ -116,7 +116,7 @@ TEST_F(ProgramTest, RecognizesTheRememberingFileAfterTraining) {
     EXPECT_NE(r.out.find("Recognition Phase:\n\n\tpattern #1 is 1\n"), std::string::npos);
 }
 
-TEST_F(ProgramTest, EveryAbortMessageGoesToStandardErrorWithExitCodeOne) {
+TEST_F(Program, EveryAbortMessageGoesToStandardErrorWithExitCodeOne) {
     write_file("tiny.pat", tiny);
     write_file("bad.pat", " hdr 1 1 1\n1 0\n");
     write_file("zero.pat", "hdr 1 0 3\n");
@@ -145,7 +145,7 @@ TEST_F(ProgramTest, EveryAbortMessageGoesToStandardErrorWithExitCodeOne) {
     }
 }
 
-TEST_F(ProgramTest, AbortComesAfterEverythingPrintedBeforeIt) {
+TEST_F(Program, AbortComesAfterEverythingPrintedBeforeIt) {
     write_file("tiny.pat", tiny);
     program_result r = run_varnok({"-t1", "-i4", "tiny"});
     EXPECT_EQ(r.out, head(" -t1 -i4 tiny") + "\ninitializing\n");
@@ -154,7 +154,7 @@ TEST_F(ProgramTest, AbortComesAfterEverythingPrintedBeforeIt) {
     EXPECT_EQ(r.err, "Aborting: can't open pattern file!\n");  // the last name, other.pat
 }
 
-TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFailure) {
+TEST_F(Program, OutputThatCannotBeWrittenIsAFailure) {
     write_file("tiny.pat", tiny);
     FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
@@ -165,7 +165,7 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(err, "Aborting: can't write output!\n");
 }
 
-TEST_F(ProgramTest, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
+TEST_F(Program, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
     for (const char* name : {"digits.pat", "distorted.pat"})
         std::filesystem::copy_file(std::string(VARNOK_EXAMPLES) + "/" + name, name);
     // Structured random images of 6 x 6 in 16 categories, ending in a cut record.
@@ -202,7 +202,7 @@ TEST_F(ProgramTest, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
     }
 }
 
-TEST_F(ProgramTest, UnlearnableFileTrainsUntilAHarnessBoundStopsIt) {
+TEST_F(Program, UnlearnableFileTrainsUntilAHarnessBoundStopsIt) {
     // An all-zero image votes +1 everywhere and the fixed increment cannot move its sum: no
     // pass limit of its own, so only the bound a harness sets ends the run.
     write_file("zero.pat", "hdr 1 1 2\n0 0 0\n");
@@ -220,7 +220,7 @@ TEST_F(ProgramTest, UnlearnableFileTrainsUntilAHarnessBoundStopsIt) {
     EXPECT_EQ(r.out.find("\npass # 2"), std::string::npos);
 }
 
-TEST_F(ProgramTest, LargestCommitteeTurnsItsMajorityWithoutAScanPerCorrection) {
+TEST_F(Program, LargestCommitteeTurnsItsMajorityWithoutAScanPerCorrection) {
     // Every one of 32767 TLUs votes -1 against a desired 1: 16384 corrections, one TLU each.
     write_file("big.pat", "hdr 1 1 2\n-1 -1 1\n");
     program_result r = run_varnok({"-t32767", "-r1", "big"});

@@ -8,7 +8,7 @@ namespace {
 
 // Two committees of one TLU over 1 x 3 images: committee 0 answers the sign of the first
 // value, committee 1 the opposite sign, so codes 1, 2 and (for 0) 3 can be told apart.
-class RecognitionTest : public in_temp_dir {
+class Recognition : public in_temp_dir {
   protected:
     void SetUp() override {
         in_temp_dir::SetUp();
@@ -34,7 +34,7 @@ class RecognitionTest : public in_temp_dir {
 
 }  // namespace
 
-TEST_F(RecognitionTest, NumbersEachCompleteImageAndDropsAShortLastOne) {
+TEST_F(Recognition, NumbersEachCompleteImageAndDropsAShortLastOne) {
     write_file("rem.pat", "1 9 9\n-1 9 9\n0 0 0\n5 5\n");
     aligned_floats before = model_.weights;
     EXPECT_EQ(recognized("rem"),
@@ -43,7 +43,7 @@ TEST_F(RecognitionTest, NumbersEachCompleteImageAndDropsAShortLastOne) {
     EXPECT_EQ(model_.weights, before);
 }
 
-TEST_F(RecognitionTest, FilesWithoutImagesPrintOnlyTheHeading) {
+TEST_F(Recognition, FilesWithoutImagesPrintOnlyTheHeading) {
     struct {
         const char* name;
         const char* content;
@@ -58,7 +58,7 @@ TEST_F(RecognitionTest, FilesWithoutImagesPrintOnlyTheHeading) {
     }
 }
 
-TEST_F(RecognitionTest, MissingFileAborts) {
+TEST_F(Recognition, MissingFileAborts) {
     std::string message;
     capture([&](FILE* out) {
         settings_.remember_file_name = "absent";

@@ -1,10 +1,12 @@
 #include "training.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "test_support.h"
@@ -12,7 +14,7 @@
 namespace {
 
 // One committee of `tlus` TLUs over images of 1 x `columns`, corrections printed to a file.
-class TrainingTest : public testing::Test {
+class Training : public testing::Test {
   protected:
     void build(int16_t committees, int16_t columns, int tlus) {
         model_.committee_count = committees;
@@ -46,7 +48,7 @@ class TrainingTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(TrainingTest, CoefficientOfEachMethodOnHandComputedNumbers) {
+TEST_F(Training, CoefficientOfEachMethodOnHandComputedNumbers) {
     build(1, 2, 1);
     model_.pattern_norm_sq = 2;
     struct {
@@ -75,7 +77,7 @@ TEST_F(TrainingTest, CoefficientOfEachMethodOnHandComputedNumbers) {
     }
 }
 
-TEST_F(TrainingTest, FractionalMultipliesBeforeDividing) {
+TEST_F(Training, FractionalMultipliesBeforeDividing) {
     build(1, 1, 1);
     settings_.lambda = 0.1f;
     model_.pattern_norm_sq = 3;
@@ -83,7 +85,7 @@ TEST_F(TrainingTest, FractionalMultipliesBeforeDividing) {
     EXPECT_EQ(coefficient(0, 0), 7.0f * 0.1f / 3.0f);
 }
 
-TEST_F(TrainingTest, AllZeroImageGivesCoefficientZeroForDividingMethods) {
+TEST_F(Training, AllZeroImageGivesCoefficientZeroForDividingMethods) {
     build(1, 2, 1);
     model_.pattern_norm_sq = 0;
     set_sums(0, {0}, 1);
@@ -94,7 +96,7 @@ TEST_F(TrainingTest, AllZeroImageGivesCoefficientZeroForDividingMethods) {
     EXPECT_EQ(coefficient(0, 0), 0.0f);
 }
 
-TEST_F(TrainingTest, NoMethodAborts) {
+TEST_F(Training, NoMethodAborts) {
     build(1, 1, 1);
     model_.pattern_norm_sq = 1;
     std::string message;
@@ -108,7 +110,7 @@ TEST_F(TrainingTest, NoMethodAborts) {
     EXPECT_EQ(message, "No correction method specified.");
 }
 
-TEST_F(TrainingTest, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
+TEST_F(Training, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
     struct {
         int16_t level;
         const char* log;
@@ -136,7 +138,7 @@ TEST_F(TrainingTest, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
     }
 }
 
-TEST_F(TrainingTest, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
+TEST_F(Training, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
     build(1, 1, 5);
     struct {
         std::vector<float> sums;
@@ -155,7 +157,7 @@ TEST_F(TrainingTest, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
     }
 }
 
-TEST_F(TrainingTest, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
+TEST_F(Training, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
     build(1, 1, 3);
     settings_.increment = 1;
     model_.pattern = {1, 0};
@@ -168,7 +170,7 @@ TEST_F(TrainingTest, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
               (std::vector<float>{2, 1, 3}));
 }
 
-TEST_F(TrainingTest, NegativeVoteMovesOnToTheNextTlu) {
+TEST_F(Training, NegativeVoteMovesOnToTheNextTlu) {
     build(1, 1, 3);
     settings_.increment = 1;
     model_.pattern = {1, 0};
@@ -182,7 +184,7 @@ TEST_F(TrainingTest, NegativeVoteMovesOnToTheNextTlu) {
               (std::vector<float>{2, 1, -3}));
 }
 
-TEST_F(TrainingTest, TiedVoteOfFourTlusCorrectsOnePositiveVoter) {
+TEST_F(Training, TiedVoteOfFourTlusCorrectsOnePositiveVoter) {
     build(1, 1, 4);
     settings_.increment = 1;
     model_.pattern = {1, 0};
@@ -194,7 +196,7 @@ TEST_F(TrainingTest, TiedVoteOfFourTlusCorrectsOnePositiveVoter) {
     EXPECT_EQ(weights_of(1), (std::vector<float>{-1, 1}));  // moves toward -1
 }
 
-TEST_F(TrainingTest, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorrection) {
+TEST_F(Training, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorrection) {
     build(3, 1, 1);
     settings_.increment = 1;
     model_.pattern = {1, 0};
@@ -211,12 +213,12 @@ TEST_F(TrainingTest, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorre
               "\nmaxel=2.000000\n\tcom=1\tlu=0\tlambda=1\n\tcom=2\tlu=0\tlambda=1");
 }
 
-TEST_F(TrainingTest, HeaderThatNoLongerMatchesTheModelAborts) {
+TEST_F(Training, HeaderThatNoLongerMatchesTheModelAborts) {
     build(1, 2, 1);  // sized for 1 committee of 1 x 2 images
-    char name[] = "/tmp/varnok_header_XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    FILE* file = fdopen(fd, "w+");
+    const std::filesystem::path name =
+        std::filesystem::temp_directory_path() / ("varnok_header_" + std::to_string(getpid()));
+    FILE* file = std::fopen(name.c_str(), "w+");
+    ASSERT_NE(file, nullptr);
     std::fputs("hdr 3 1 2\n", file);
     attach_reader(reader_, file);
     std::string message;
@@ -228,12 +230,12 @@ TEST_F(TrainingTest, HeaderThatNoLongerMatchesTheModelAborts) {
         }
     });
     std::fclose(file);
-    std::remove(name);
+    std::filesystem::remove(name);
     EXPECT_EQ(message, "pattern file header changed during training!");
     EXPECT_EQ(model_.element_count, 3);
 }
 
-TEST_F(TrainingTest, CorrectCommitteeChoosesAsChooseTluWouldAtEveryRepetition) {
+TEST_F(Training, CorrectCommitteeChoosesAsChooseTluWouldAtEveryRepetition) {
     std::mt19937 rng(5);
     const float specials[] = {0.0f, -0.0f, 1e30f, -1e30f, std::nanf(""), 2.0f, -2.0f};
     for (int tlus : {1, 2, 3, 4, 5, 31, 64}) {

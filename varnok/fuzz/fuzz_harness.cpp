@@ -1,17 +1,17 @@
-// The whole program on a fuzzed command line, training file and remembering file. Built with
-// VARNOK_DIFFERENTIAL it runs twice, with the fast path and with the plain loop and uncached
-// reader, whose outputs must agree.
-// Input: the arguments one a line, then a NUL byte, the training file (t.pat), another NUL,
-// the remembering file (r.pat). Inputs naming paths with "/" are skipped, so the runs stay in
-// a directory of their own (give libFuzzer absolute paths: the harness changes directory).
+// Input of both targets: the arguments one a line, then a NUL byte, the training file (t.pat),
+// another NUL, the remembering file (r.pat). Inputs naming paths with "/" are skipped, so the runs
+// stay in a directory of their own (give libFuzzer absolute paths: the harness changes directory).
 // Training has no pass limit of its own; here the runs are bounded in memory, passes and
 // multiply-adds, and a run that reaches a bound simply ends.
+#include "fuzz_harness.h"
+
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,16 +19,19 @@
 
 namespace {
 
-char own_directory[] = "/tmp/varnok_fuzz_XXXXXX";
+std::filesystem::path own_directory;
 
 void leave_own_directory() {
-    std::remove("t.pat");
-    std::remove("r.pat");
-    rmdir(own_directory);
+    std::error_code ignored;
+    std::filesystem::remove_all(own_directory, ignored);
 }
 
 bool enter_own_directory() {
-    if (!mkdtemp(own_directory) || chdir(own_directory) != 0) std::abort();
+    own_directory =
+        std::filesystem::temp_directory_path() / ("varnok_fuzz_" + std::to_string(getpid()));
+    std::filesystem::remove_all(own_directory);
+    std::filesystem::create_directories(own_directory);
+    std::filesystem::current_path(own_directory);
     std::atexit(leave_own_directory);
     return true;
 }
@@ -71,7 +74,7 @@ std::string run(const std::vector<std::string>& args, bool fast, int* code) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int run_fuzz_input(const uint8_t* data, size_t size, bool differential) {
     static bool ready = enter_own_directory();
     (void)ready;
     std::string input(reinterpret_cast<const char*>(data), size);
@@ -96,13 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_file("r.pat", remembering);
     int fast_code = 0;
     std::string fast = run(args, true, &fast_code);
-#ifdef VARNOK_DIFFERENTIAL
+    if (!differential) return 0;
     int plain_code = 0;
     std::string plain = run(args, false, &plain_code);
     if (fast != plain || fast_code != plain_code) {
         std::fprintf(stderr, "fast and plain runs differ\n");
         std::abort();
     }
-#endif
     return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Bad inputs, one table row each: what the program is given, the exit code, the exact standard
 # error, the exact last line of standard output and, where given, a line it must hold.
-#   bad_input_test.sh <varnok binary> <case>     runs one case
-#   bad_input_test.sh --list                     names every case
+#   bad_input.sh <varnok binary> <case>     runs one case
+#   bad_input.sh --list                     names every case
 set -uo pipefail
 
 tiny=$'hdr 1 1 1\n1 0\n-2 1\n'

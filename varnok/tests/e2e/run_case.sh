@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Runs the built program on one case directory and compares its whole output:
-#   e2e_run.sh <varnok binary> <case dir>
-# The case holds `args` (one argument a line), its input files, `expected.out`,
-# and optionally `expected.err` (default empty) and `expected.rc` (default 0).
+#   run_case.sh <varnok binary> <golden case dir>
+# The case holds `args` (one argument a line), its input files, `expected.stdout`,
+# `expected.status` and, unless it is empty, `expected.stderr`.
 # The example files are there too. Only the seconds of "training completed in N seconds." are masked.
 set -uo pipefail
 bin=$(realpath "$1") case=$(realpath "$2") here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$here"/examples/*.pat "$work"
+cp "$here"/../../examples/*.pat "$work"
 cp -r "$case"/. "$work"
 cd "$work"
 args=()
@@ -16,12 +16,11 @@ args=()
 "$bin" "${args[@]}" > actual.out 2> actual.err
 rc=$?
 sed -i -E 's/training completed in -?[0-9]+ seconds\./training completed in N seconds./' actual.out
-want_rc=0
-[[ -f expected.rc ]] && want_rc=$(cat expected.rc)
-[[ -f expected.err ]] || : > expected.err
+want_rc=$(cat expected.status)
+[[ -f expected.stderr ]] || : > expected.stderr
 status=0
-diff -u expected.out actual.out || status=1
-diff -u expected.err actual.err || status=1
+diff -u expected.stdout actual.out || status=1
+diff -u expected.stderr actual.err || status=1
 if [[ $rc != "$want_rc" ]]; then
     echo "exit code $rc, expected $want_rc"
     status=1

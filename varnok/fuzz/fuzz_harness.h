@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// Runs the whole program on one fuzz input (the arguments one a line, NUL, the training file,
+/// NUL, the remembering file); with `differential` a second time with the plain loop and
+/// uncached reader, aborting when the two outputs or exit codes differ.
+int run_fuzz_input(const uint8_t* data, size_t size, bool differential);
