@@ -7,30 +7,30 @@
 
 namespace {
 
-struct EditRunTest : testing::Test {
-    scripted_console screen;
-    bam_parameters params;
-    bam_memory memory;
-    bam_random rng;
+struct EditRun : testing::Test {
+    scripted_console screen_;
+    bam_parameters params_;
+    bam_memory memory_;
+    bam_random rng_;
     void SetUp() override {
-        clear_memory(memory);
-        rng.seconds_into_hour = [] { return 42; };
+        clear_memory(memory_);
+        rng_.seconds_into_hour = [] { return 42; };
     }
     // Runs the screen over the keys; true when ESC ended it.
     bool run(const std::string& keys) {
-        type(screen.keys, keys);
+        type(screen_.keys, keys);
         try {
-            edit_run(screen.con, params, memory, rng);
+            edit_run(screen_.con, params_, memory_, rng_);
             return true;
         } catch (const script_ended&) {
             return false;
         }
     }
     bool arrow(int scan_code, int times = 1) {
-        for (int k = 0; k < times; ++k) type_extended(screen.keys, scan_code);
+        for (int k = 0; k < times; ++k) type_extended(screen_.keys, scan_code);
         return run("");
     }
-    std::string rows(int first, int count) { return rows(first, count, screen.con); }
+    std::string rows(int first, int count) { return rows(first, count, screen_.con); }
     std::string rows(int first, int count, const console& con) {
         std::string text = screen_text(con);
         size_t start = 0;
@@ -60,21 +60,21 @@ const char* const small_screen =
     " 9: Complement Vector B                  |\n"
     "\n";
 
-TEST_F(EditRunTest, SmallShapeScreenWithTheMarkerOnTheFirstCellOfA) {
-    set_dimensions(params, 3, 2, 1, 3);
-    memory.vector_a[2] = 1;
-    memory.vector_a[3] = 0;
-    memory.vector_b[0] = 7;  // any positive value shows a block
-    memory.vector_b[1] = -1;
+TEST_F(EditRun, SmallShapeScreenWithTheMarkerOnTheFirstCellOfA) {
+    set_dimensions(params_, 3, 2, 1, 3);
+    memory_.vector_a[2] = 1;
+    memory_.vector_a[3] = 0;
+    memory_.vector_b[0] = 7;  // any positive value shows a block
+    memory_.vector_b[1] = -1;
     EXPECT_FALSE(run(""));
-    EXPECT_EQ(screen_text(screen.con), small_screen);
-    EXPECT_EQ(screen.con.row, 2);
-    EXPECT_EQ(screen.con.column, 16);
-    EXPECT_TRUE(screen.con.cursor_shown);
+    EXPECT_EQ(screen_text(screen_.con), small_screen);
+    EXPECT_EQ(screen_.con.row, 2);
+    EXPECT_EQ(screen_.con.column, 16);
+    EXPECT_TRUE(screen_.con.cursor_shown);
 }
 
-TEST_F(EditRunTest, CursorWrapsWithinItsRowAndColumn) {
-    set_dimensions(params, 3, 2, 1, 3);
+TEST_F(EditRun, CursorWrapsWithinItsRowAndColumn) {
+    set_dimensions(params_, 3, 2, 1, 3);
     const std::string right = {0, scan_right}, left = {0, scan_left}, up = {0, scan_up},
                       down = {0, scan_down};
     struct Case {
@@ -97,55 +97,55 @@ TEST_F(EditRunTest, CursorWrapsWithinItsRowAndColumn) {
     for (const Case& c : cases) {
         scripted_console fresh;
         type(fresh.keys, c.keys);
-        EXPECT_THROW(edit_run(fresh.con, params, memory, rng), script_ended);
+        EXPECT_THROW(edit_run(fresh.con, params_, memory_, rng_), script_ended);
         EXPECT_EQ(fresh.con.row, c.row) << testing::PrintToString(c.keys);
         EXPECT_EQ(fresh.con.column, c.column) << testing::PrintToString(c.keys);
     }
 }
 
-TEST_F(EditRunTest, PlusSetsTheCellWhichShowsOnceTheCursorMovesOff) {
-    set_dimensions(params, 3, 2, 1, 3);
+TEST_F(EditRun, PlusSetsTheCellWhichShowsOnceTheCursorMovesOff) {
+    set_dimensions(params_, 3, 2, 1, 3);
     EXPECT_FALSE(run("+"));
-    EXPECT_EQ(memory.vector_a[0], 1);
+    EXPECT_EQ(memory_.vector_a[0], 1);
     EXPECT_EQ(rows(2, 1), "               │*  │                                   │ │\n");
     scripted_console fresh;
     type(fresh.keys, std::string("+") + char(0) + char(scan_down) + "+b+-");
-    EXPECT_THROW(edit_run(fresh.con, params, memory, rng), script_ended);
-    EXPECT_EQ(memory.vector_a[3], 1);
-    EXPECT_EQ(memory.vector_b[0], 0);
+    EXPECT_THROW(edit_run(fresh.con, params_, memory_, rng_), script_ended);
+    EXPECT_EQ(memory_.vector_a[3], 1);
+    EXPECT_EQ(memory_.vector_b[0], 0);
     EXPECT_EQ(rows(2, 2, fresh.con),
               "               │█  │                                   │*│\n"
               "               │█  │                                   │ │\n");
 }
 
-TEST_F(EditRunTest, EscLeavesAtOnceAndUsesTheKeyUp) {
-    set_dimensions(params, 3, 2, 1, 3);
+TEST_F(EditRun, EscLeavesAtOnceAndUsesTheKeyUp) {
+    set_dimensions(params_, 3, 2, 1, 3);
     EXPECT_TRUE(run("+\x1bz"));
     EXPECT_EQ(rows(2, 1),
               "               │█  │                                   │ │\n");  // restored first
-    EXPECT_EQ(read_key(screen.con), 'z');
+    EXPECT_EQ(read_key(screen_.con), 'z');
     EXPECT_FALSE(run("b"));
     EXPECT_FALSE(run(""));  // a new visit starts on A, column 1, row 1
-    EXPECT_EQ(screen.con.row, 2);
-    EXPECT_EQ(screen.con.column, 16);
+    EXPECT_EQ(screen_.con.row, 2);
+    EXPECT_EQ(screen_.con.column, 16);
 }
 
-TEST_F(EditRunTest, OtherKeysDoNothing) {
-    set_dimensions(params, 3, 2, 1, 3);
+TEST_F(EditRun, OtherKeysDoNothing) {
+    set_dimensions(params_, 3, 2, 1, 3);
     EXPECT_FALSE(run(""));
-    std::string before = screen_text(screen.con);
+    std::string before = screen_text(screen_.con);
     EXPECT_FALSE(run("\x03\rxq0"));
-    for (int scan : {59, 60, 61, 62, 63, 64, 71, 79}) type_extended(screen.keys, scan);
+    for (int scan : {59, 60, 61, 62, 63, 64, 71, 79}) type_extended(screen_.keys, scan);
     EXPECT_FALSE(run(""));
-    EXPECT_EQ(screen_text(screen.con), before);
-    EXPECT_EQ(screen.con.row, 2);
-    EXPECT_EQ(screen.con.column, 16);
+    EXPECT_EQ(screen_text(screen_.con), before);
+    EXPECT_EQ(screen_.con.row, 2);
+    EXPECT_EQ(screen_.con.column, 16);
 }
 
-TEST_F(EditRunTest, CommandsActOnTheVectorsTheyName) {
-    init_parameters(params);
+TEST_F(EditRun, CommandsActOnTheVectorsTheyName) {
+    init_parameters(params_);
     EXPECT_FALSE(run("58"));  // A filled completely
-    for (int k = 0; k < max_cells; ++k) ASSERT_EQ(memory.vector_a[k], 1);
+    for (int k = 0; k < max_cells; ++k) ASSERT_EQ(memory_.vector_a[k], 1);
     EXPECT_EQ(rows(2, 1),
               "               │*███████████│                          │            │\n");
     EXPECT_EQ(rows(13, 1),
@@ -154,50 +154,50 @@ TEST_F(EditRunTest, CommandsActOnTheVectorsTheyName) {
     EXPECT_EQ(rows(13, 1),
               "               │████████████│                          │████████████│\n");
     EXPECT_FALSE(run("6"));
-    EXPECT_EQ(memory.vector_b[143], 0);
+    EXPECT_EQ(memory_.vector_b[143], 0);
     EXPECT_FALSE(run("7"));
-    EXPECT_EQ(memory.vector_a[0], 0);
+    EXPECT_EQ(memory_.vector_a[0], 0);
     EXPECT_EQ(rows(13, 1),
               "               │            │                          │            │\n");
 }
 
-TEST_F(EditRunTest, LearnRingsTheBellAndRunRecallsThePair) {
-    set_dimensions(params, 3, 2, 2, 1);
+TEST_F(EditRun, LearnRingsTheBellAndRunRecallsThePair) {
+    set_dimensions(params_, 3, 2, 2, 1);
     EXPECT_FALSE(run("+b+1"));
-    EXPECT_EQ(screen.keys.bells, 1);
-    EXPECT_EQ(memory.xty[0][0], 1);
-    EXPECT_EQ(memory.xty[1][0], -1);
+    EXPECT_EQ(screen_.keys.bells, 1);
+    EXPECT_EQ(memory_.xty[0][0], 1);
+    EXPECT_EQ(memory_.xty[1][0], -1);
     EXPECT_FALSE(run("b6"));
     EXPECT_EQ(rows(2, 1), "               │█  │                                   │* │\n");
     EXPECT_FALSE(run("b4"));
-    EXPECT_EQ(memory.vector_b[0], 1);
-    EXPECT_EQ(memory.vector_b[1], 0);
-    EXPECT_EQ(memory.vector_a[0], 1);
-    EXPECT_EQ(memory.vector_a[1], 0);
+    EXPECT_EQ(memory_.vector_b[0], 1);
+    EXPECT_EQ(memory_.vector_b[1], 0);
+    EXPECT_EQ(memory_.vector_a[0], 1);
+    EXPECT_EQ(memory_.vector_a[1], 0);
     EXPECT_EQ(rows(2, 1), "               │█  │                                   │* │\n");
-    EXPECT_EQ(screen.keys.bells, 1);
+    EXPECT_EQ(screen_.keys.bells, 1);
 }
 
-TEST_F(EditRunTest, NoiseAtFullStrengthFlipsTheNamedVector) {
-    set_dimensions(params, 3, 2, 2, 1);
-    params.noise_percent = 100;
+TEST_F(EditRun, NoiseAtFullStrengthFlipsTheNamedVector) {
+    set_dimensions(params_, 3, 2, 2, 1);
+    params_.noise_percent = 100;
     EXPECT_FALSE(run("3"));
-    EXPECT_EQ(memory.vector_b[0] + memory.vector_b[1], 2);
-    EXPECT_EQ(memory.vector_a[0] + memory.vector_a[5], 0);
+    EXPECT_EQ(memory_.vector_b[0] + memory_.vector_b[1], 2);
+    EXPECT_EQ(memory_.vector_a[0] + memory_.vector_a[5], 0);
     EXPECT_FALSE(run("2"));
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(memory.vector_a[k], 1);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(memory_.vector_a[k], 1);
 }
 
 // Shapes the layout has no room for are cut off at the edge of their half of the screen.
-TEST_F(EditRunTest, WideShapesAreCutOffAtTheirHalvesOfTheScreen) {
-    set_dimensions(params, 144, 1, 144, 1);
-    type(screen.keys, "+");
-    for (int k = 0; k < 150; ++k) type_extended(screen.keys, scan_left);  // to column 139
-    type(screen.keys, "+b");
-    type_extended(screen.keys, scan_right);
+TEST_F(EditRun, WideShapesAreCutOffAtTheirHalvesOfTheScreen) {
+    set_dimensions(params_, 144, 1, 144, 1);
+    type(screen_.keys, "+");
+    for (int k = 0; k < 150; ++k) type_extended(screen_.keys, scan_left);  // to column 139
+    type(screen_.keys, "+b");
+    type_extended(screen_.keys, scan_right);
     EXPECT_FALSE(run("+"));
-    EXPECT_EQ(memory.vector_b[1], 1);
-    EXPECT_EQ(memory.vector_a[138], 1);
+    EXPECT_EQ(memory_.vector_b[1], 1);
+    EXPECT_EQ(memory_.vector_a[138], 1);
     std::string bar39, bar24;
     for (int k = 0; k < 39; ++k) bar39 += "─";
     for (int k = 0; k < 24; ++k) bar24 += "─";
@@ -212,18 +212,18 @@ TEST_F(EditRunTest, WideShapesAreCutOffAtTheirHalvesOfTheScreen) {
                   "               └" +
                   bar39 + "└" + bar24 + "\n");
     EXPECT_EQ(rows(4, 11), std::string(11, '\n'));
-    type(screen.keys, "+b");
-    type_extended(screen.keys, scan_right);
+    type(screen_.keys, "+b");
+    type_extended(screen_.keys, scan_right);
     EXPECT_FALSE(run("9"));  // B's cells beyond column 79 are not drawn either
     EXPECT_EQ(rows(2, 1),
               "               │█" + std::string(38, ' ') + "│█*██████████████████████\n");
-    EXPECT_EQ(screen.con.row, 2);
-    EXPECT_EQ(screen.con.column, 57);
+    EXPECT_EQ(screen_.con.row, 2);
+    EXPECT_EQ(screen_.con.column, 57);
 }
 
-TEST_F(EditRunTest, TallShapesShareTheirLowerRowsWithTheCommandList) {
-    set_dimensions(params, 9, 16, 9, 16);
-    memory.vector_a[15 * 9] = 1;  // row 16 of A, under the text of the command list
+TEST_F(EditRun, TallShapesShareTheirLowerRowsWithTheCommandList) {
+    set_dimensions(params_, 9, 16, 9, 16);
+    memory_.vector_a[15 * 9] = 1;  // row 16 of A, under the text of the command list
     EXPECT_FALSE(run(""));
     EXPECT_EQ(rows(17, 2),
               " 3: Add random noise to B│               |    + sets cursor position to 1\n"

@@ -20,16 +20,16 @@ const char* const menu_screen =
     "Enter your choice:\n"
     "\n\n\n\n\n\n\n\n\n";
 
-struct MainMenuTest : testing::Test {
-    scripted_console screen;
-    bam_parameters params;
-    bam_memory memory;
-    bam_random rng;
+struct MainMenu : testing::Test {
+    scripted_console screen_;
+    bam_parameters params_;
+    bam_memory memory_;
+    bam_random rng_;
     // Runs the whole program; its exit status, or -1 while it still waits for a key.
     int run(const std::string& keys) {
-        type(screen.keys, keys);
+        type(screen_.keys, keys);
         try {
-            return run_program(screen.con, params, memory, rng);
+            return run_program(screen_.con, params_, memory_, rng_);
         } catch (const script_ended&) {
             return -1;
         } catch (const program_ended& end) {
@@ -38,20 +38,20 @@ struct MainMenuTest : testing::Test {
     }
 };
 
-TEST_F(MainMenuTest, MenuIgnoresEveryOtherKey) {
-    type(screen.keys, "07089q\r");
-    type_extended(screen.keys, scan_up);
-    EXPECT_THROW(main_menu(screen.con), script_ended);
-    EXPECT_EQ(screen_text(screen.con), menu_screen);
-    EXPECT_EQ(screen.con.row, 15);
-    EXPECT_EQ(screen.con.column, 19);
-    type(screen.keys, "4");
-    EXPECT_EQ(main_menu(screen.con), 4);
-    type(screen.keys, "\x1b");
-    EXPECT_EQ(main_menu(screen.con), 6);
+TEST_F(MainMenu, MenuIgnoresEveryOtherKey) {
+    type(screen_.keys, "07089q\r");
+    type_extended(screen_.keys, scan_up);
+    EXPECT_THROW(main_menu(screen_.con), script_ended);
+    EXPECT_EQ(screen_text(screen_.con), menu_screen);
+    EXPECT_EQ(screen_.con.row, 15);
+    EXPECT_EQ(screen_.con.column, 19);
+    type(screen_.keys, "4");
+    EXPECT_EQ(main_menu(screen_.con), 4);
+    type(screen_.keys, "\x1b");
+    EXPECT_EQ(main_menu(screen_.con), 6);
 }
 
-TEST_F(MainMenuTest, QuitAndCtrlCEndTheProgramWithTheirStatuses) {
+TEST_F(MainMenu, QuitAndCtrlCEndTheProgramWithTheirStatuses) {
     struct Case {
         const char* keys;
         int status;
@@ -62,7 +62,7 @@ TEST_F(MainMenuTest, QuitAndCtrlCEndTheProgramWithTheirStatuses) {
         type(fresh.keys, c.keys);
         int status;
         try {
-            status = run_program(fresh.con, params, memory, rng);
+            status = run_program(fresh.con, params_, memory_, rng_);
         } catch (const program_ended& end) {
             status = end.status;
         }
@@ -70,13 +70,13 @@ TEST_F(MainMenuTest, QuitAndCtrlCEndTheProgramWithTheirStatuses) {
     }
 }
 
-TEST_F(MainMenuTest, StartUpShowsTitleAndHelpThenTheMenu) {
+TEST_F(MainMenu, StartUpShowsTitleAndHelpThenTheMenu) {
     for (const char* key : {"x", "\r", "\x1b"}) {
-        take_snapshot(screen.keys);
-        type(screen.keys, key);
+        take_snapshot(screen_.keys);
+        type(screen_.keys, key);
     }
     EXPECT_EQ(run(""), -1);
-    const auto& shots = screen.keys.snapshots;
+    const auto& shots = screen_.keys.snapshots;
     ASSERT_EQ(shots.size(), 3u);
     const std::string& title = shots[0].text;
     EXPECT_EQ(title.substr(0, title.find("Bidirectional")),
@@ -92,36 +92,36 @@ TEST_F(MainMenuTest, StartUpShowsTitleAndHelpThenTheMenu) {
               "               USING THE BAM DEMONSTRATION PROGRAM\n");
     EXPECT_EQ(shots[2].text.substr(0, 33), "               Edit/Run BAM Menu\n");
     EXPECT_EQ(shots[2].row, 24);
-    EXPECT_EQ(screen_text(screen.con), menu_screen);
+    EXPECT_EQ(screen_text(screen_.con), menu_screen);
 }
 
-TEST_F(MainMenuTest, ClearMemoryEmptiesTheBamWithoutAQuestion) {
-    type(screen.keys, "xxx5+b+1\x1b");  // learn A(1,1) with B(1,1)
-    type(screen.keys, "2");
-    take_snapshot(screen.keys);
-    type(screen.keys, "5");
-    take_snapshot(screen.keys);
-    type(screen.keys, "+4");  // with the pair forgotten, the run sets nothing in B
+TEST_F(MainMenu, ClearMemoryEmptiesTheBamWithoutAQuestion) {
+    type(screen_.keys, "xxx5+b+1\x1b");  // learn A(1,1) with B(1,1)
+    type(screen_.keys, "2");
+    take_snapshot(screen_.keys);
+    type(screen_.keys, "5");
+    take_snapshot(screen_.keys);
+    type(screen_.keys, "+4");  // with the pair forgotten, the run sets nothing in B
     EXPECT_EQ(run(""), -1);
-    EXPECT_EQ(screen.keys.snapshots.at(0).text, menu_screen);
-    std::string empty = screen.keys.snapshots.at(1).text;
+    EXPECT_EQ(screen_.keys.snapshots.at(0).text, menu_screen);
+    std::string empty = screen_.keys.snapshots.at(1).text;
     EXPECT_EQ(empty.find("█"), std::string::npos);
-    EXPECT_EQ(memory.vector_a[0], 1);
-    EXPECT_EQ(memory.vector_b[0], 0);
-    EXPECT_EQ(memory.xty[0][0], 0);
+    EXPECT_EQ(memory_.vector_a[0], 1);
+    EXPECT_EQ(memory_.vector_b[0], 0);
+    EXPECT_EQ(memory_.xty[0][0], 0);
 }
 
-TEST_F(MainMenuTest, EveryChoiceReturnsToAFreshMenu) {
-    type(screen.keys, "xxx1\x1b");
-    take_snapshot(screen.keys);
-    type(screen.keys, "5+\x1b");
-    take_snapshot(screen.keys);
-    type(screen.keys, "5");
+TEST_F(MainMenu, EveryChoiceReturnsToAFreshMenu) {
+    type(screen_.keys, "xxx1\x1b");
+    take_snapshot(screen_.keys);
+    type(screen_.keys, "5+\x1b");
+    take_snapshot(screen_.keys);
+    type(screen_.keys, "5");
     EXPECT_EQ(run(""), -1);
-    EXPECT_EQ(screen.keys.snapshots.at(0).text, menu_screen);
-    EXPECT_EQ(screen.keys.snapshots.at(1).text, menu_screen);
-    EXPECT_EQ(memory.vector_a[0], 1);
-    std::string edit = screen_text(screen.con);
+    EXPECT_EQ(screen_.keys.snapshots.at(0).text, menu_screen);
+    EXPECT_EQ(screen_.keys.snapshots.at(1).text, menu_screen);
+    EXPECT_EQ(memory_.vector_a[0], 1);
+    std::string edit = screen_text(screen_.con);
     EXPECT_EQ(edit.substr(0, edit.find("│ ") + 3),
               "                   Vector A                                Vector B\n"
               "               ┌────────────┐                          ┌────────────┐\n"

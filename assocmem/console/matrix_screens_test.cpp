@@ -13,13 +13,13 @@
 
 namespace {
 
-struct MatrixScreensTest : testing::Test {
-    scripted_console screen;
-    bam_parameters params;
-    bam_memory memory;
-    temp_dir dir;
-    void SetUp() override { clear_memory(memory); }
-    std::string path(const std::string& name) { return dir / name; }
+struct MatrixScreens : testing::Test {
+    scripted_console screen_;
+    bam_parameters params_;
+    bam_memory memory_;
+    temp_dir dir_;
+    void SetUp() override { clear_memory(memory_); }
+    std::string path(const std::string& name) { return dir_ / name; }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(path(name), std::ios::binary) << text;
     }
@@ -31,7 +31,7 @@ struct MatrixScreensTest : testing::Test {
     }
     template <typename Screen>
     bool run(Screen screen_function, const std::string& keys) {
-        type(screen.keys, keys);
+        type(screen_.keys, keys);
         try {
             screen_function();
             return true;
@@ -40,17 +40,17 @@ struct MatrixScreensTest : testing::Test {
         }
     }
     bool load(const std::string& keys) {
-        return run([&] { load_matrix(screen.con, params, memory); }, keys);
+        return run([&] { load_matrix(screen_.con, params_, memory_); }, keys);
     }
     bool save(const std::string& keys) {
-        return run([&] { save_matrix(screen.con, params, memory); }, keys);
+        return run([&] { save_matrix(screen_.con, params_, memory_); }, keys);
     }
-    std::string text() { return screen_text(screen.con); }
+    std::string text() { return screen_text(screen_.con); }
 };
 
-TEST_F(MatrixScreensTest, LoadReadsTheFileAndTellsWhatItReads) {
+TEST_F(MatrixScreens, LoadReadsTheFileAndTellsWhatItReads) {
     write("m.txt", "2 1 1 2\r\n1\r\n-1\r\n7\r\n-32768");
-    memory.vector_a[0] = memory.vector_b[5] = memory.xty[50][50] = 1;
+    memory_.vector_a[0] = memory_.vector_b[5] = memory_.xty[50][50] = 1;
     EXPECT_TRUE(load(path("m.txt") + "\r"));
     EXPECT_EQ(text(),
               "\n\n\n\n"
@@ -63,14 +63,14 @@ TEST_F(MatrixScreensTest, LoadReadsTheFileAndTellsWhatItReads) {
                   "2x2 xTy -> 4 lines to be read!\n"
                   "Depending upon your machine, this could take a minute or so...\n" +
                   std::string(14, '\n'));
-    EXPECT_EQ(params.a_width, 2);
-    EXPECT_EQ(params.b_size, 2);
-    EXPECT_EQ(memory.xty[1][1], -32768);
-    EXPECT_EQ(memory.xty[50][50] + memory.vector_a[0] + memory.vector_b[5], 0);
-    EXPECT_EQ(screen.keys.bells, 0);
+    EXPECT_EQ(params_.a_width, 2);
+    EXPECT_EQ(params_.b_size, 2);
+    EXPECT_EQ(memory_.xty[1][1], -32768);
+    EXPECT_EQ(memory_.xty[50][50] + memory_.vector_a[0] + memory_.vector_b[5], 0);
+    EXPECT_EQ(screen_.keys.bells, 0);
 }
 
-TEST_F(MatrixScreensTest, NameThatDoesNotOpenIsReportedAndAskedAgain) {
+TEST_F(MatrixScreens, NameThatDoesNotOpenIsReportedAndAskedAgain) {
     const std::string names[] = {"", "   ", path("missing"), path(""),
                                  path(std::string(5000, 'x'))};
     for (const std::string& name : names) {
@@ -90,20 +90,20 @@ TEST_F(MatrixScreensTest, NameThatDoesNotOpenIsReportedAndAskedAgain) {
     }
 }
 
-TEST_F(MatrixScreensTest, OnlyTheFirstWordNamesTheFile) {
+TEST_F(MatrixScreens, OnlyTheFirstWordNamesTheFile) {
     write("m.txt", "1 1 1 1 5");
     EXPECT_TRUE(load("  " + path("m.txt") + " and more\r"));
-    EXPECT_EQ(memory.xty[0][0], 5);
+    EXPECT_EQ(memory_.xty[0][0], 5);
 }
 
-TEST_F(MatrixScreensTest, ShapeOutsideTheLimitsIsRefusedAndTheBamKept) {
+TEST_F(MatrixScreens, ShapeOutsideTheLimitsIsRefusedAndTheBamKept) {
     const char* files[] = {"13 12 12 12", "0 1 1 1",           "1 17 1 1",
                            "12 12 -1 12", "99999999999 1 1 1", "12 12 12"};
     for (const char* contents : files) {
         SCOPED_TRACE(contents);
-        init_parameters(params);
-        params.b_height = 13;  // a file with a short header keeps this one
-        memory.xty[3][3] = memory.vector_a[0] = 4;
+        init_parameters(params_);
+        params_.b_height = 13;  // a file with a short header keeps this one
+        memory_.xty[3][3] = memory_.vector_a[0] = 4;
         write("bad.txt", contents);
         EXPECT_TRUE(load(path("bad.txt") + "\r\r"));
         EXPECT_NE(
@@ -113,28 +113,28 @@ TEST_F(MatrixScreensTest, ShapeOutsideTheLimitsIsRefusedAndTheBamKept) {
                 "Hit [ENTER] to continue..."),
             std::string::npos)
             << text();
-        EXPECT_EQ(params.a_width, 12);
-        EXPECT_EQ(params.b_height, 13);
-        EXPECT_EQ(memory.xty[3][3], 4);
-        EXPECT_EQ(memory.vector_a[0], 4);
+        EXPECT_EQ(params_.a_width, 12);
+        EXPECT_EQ(params_.b_height, 13);
+        EXPECT_EQ(memory_.xty[3][3], 4);
+        EXPECT_EQ(memory_.vector_a[0], 4);
     }
 }
 
-TEST_F(MatrixScreensTest, DirectoryIsAFileThatCannotBeOpened) {
+TEST_F(MatrixScreens, DirectoryIsAFileThatCannotBeOpened) {
     mkdir(path("sub").c_str(), 0755);
-    memory.xty[0][0] = 3;
+    memory_.xty[0][0] = 3;
     EXPECT_FALSE(load(path("sub") + "\r"));
     EXPECT_NE(text().find("Can't open INPUT FILE " + path("sub")), std::string::npos);
-    EXPECT_EQ(memory.xty[0][0], 3);
+    EXPECT_EQ(memory_.xty[0][0], 3);
 }
 
-TEST_F(MatrixScreensTest, SaveWritesTheFileAndRingsTheBell) {
-    set_dimensions(params, 2, 1, 1, 1);
-    memory.xty[0][0] = 1;
-    memory.xty[1][0] = -1;
+TEST_F(MatrixScreens, SaveWritesTheFileAndRingsTheBell) {
+    set_dimensions(params_, 2, 1, 1, 1);
+    memory_.xty[0][0] = 1;
+    memory_.xty[1][0] = -1;
     EXPECT_TRUE(save(path("m.txt") + "\r"));
     EXPECT_EQ(read("m.txt"), "2 1 1 1\r\n1\r\n-1");
-    EXPECT_EQ(screen.keys.bells, 1);
+    EXPECT_EQ(screen_.keys.bells, 1);
     EXPECT_EQ(text(),
               "\n\n\n\n"
               "Please enter name of file to contain memory values\n"
@@ -151,7 +151,7 @@ TEST_F(MatrixScreensTest, SaveWritesTheFileAndRingsTheBell) {
                   std::string(13, '\n'));
 }
 
-TEST_F(MatrixScreensTest, SaveThatCannotCreateIsReportedAndAskedAgain) {
+TEST_F(MatrixScreens, SaveThatCannotCreateIsReportedAndAskedAgain) {
     mkdir(path("sub").c_str(), 0755);
     const std::string names[] = {"", path("sub"), path("no/such/dir"), "/dev/null"};
     for (const std::string& name : names) {
@@ -164,7 +164,7 @@ TEST_F(MatrixScreensTest, SaveThatCannotCreateIsReportedAndAskedAgain) {
         EXPECT_EQ(text().substr(0, 55),
                   "\n\n\n\nPlease enter name of file to contain memory values\n");
     }
-    EXPECT_EQ(screen.keys.bells, 0);
+    EXPECT_EQ(screen_.keys.bells, 0);
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -20,12 +21,12 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-struct MatrixFileTest : testing::Test {
-    bam_parameters params;
-    bam_memory memory;
-    temp_dir dir;
-    void SetUp() override { clear_memory(memory); }
-    std::string path(const char* name) { return dir / name; }
+struct MatrixFile : testing::Test {
+    bam_parameters params_;
+    bam_memory memory_;
+    temp_dir dir_;
+    void SetUp() override { clear_memory(memory_); }
+    std::string path(const char* name) { return dir_ / name; }
     // Reads `text` as load does: header over `shape`, then the cells of that shape.
     std::unique_ptr<loaded_matrix> read(const std::string& text, int16_t a = 5, int16_t b = 6) {
         auto loaded = std::make_unique<loaded_matrix>();
@@ -42,21 +43,21 @@ struct MatrixFileTest : testing::Test {
     }
 };
 
-TEST_F(MatrixFileTest, SaveWritesCrLfBeforeEachCellAndNoneAtTheEnd) {
-    set_dimensions(params, 2, 1, 1, 1);
-    memory.xty[0][0] = 1;
-    memory.xty[1][0] = -1;
-    memory.xty[0][1] = 9;  // outside the block in use
-    ASSERT_TRUE(save_matrix_file(path("m.txt"), params, memory));
+TEST_F(MatrixFile, SaveWritesCrLfBeforeEachCellAndNoneAtTheEnd) {
+    set_dimensions(params_, 2, 1, 1, 1);
+    memory_.xty[0][0] = 1;
+    memory_.xty[1][0] = -1;
+    memory_.xty[0][1] = 9;  // outside the block in use
+    ASSERT_TRUE(save_matrix_file(path("m.txt"), params_, memory_));
     EXPECT_EQ(slurp(path("m.txt")), "2 1 1 1\r\n1\r\n-1");
 }
 
-TEST_F(MatrixFileTest, DefaultShapeSavesTwentyThousandCellLinesAndReadsBack) {
-    init_parameters(params);
+TEST_F(MatrixFile, DefaultShapeSavesTwentyThousandCellLinesAndReadsBack) {
+    init_parameters(params_);
     for (int i = 0; i < max_cells; ++i)
         for (int j = 0; j < max_cells; ++j)
-            memory.xty[i][j] = int16_t((i * 331 + j * 7) % 65536 - 32768);
-    ASSERT_TRUE(save_matrix_file(path("m.txt"), params, memory));
+            memory_.xty[i][j] = int16_t((i * 331 + j * 7) % 65536 - 32768);
+    ASSERT_TRUE(save_matrix_file(path("m.txt"), params_, memory_));
     std::string text = slurp(path("m.txt"));
     size_t lines = 1;
     for (char c : text) lines += c == '\n';
@@ -67,10 +68,10 @@ TEST_F(MatrixFileTest, DefaultShapeSavesTwentyThousandCellLinesAndReadsBack) {
     EXPECT_EQ(loaded->shape[0], 12);
     EXPECT_EQ(loaded->shape[3], 12);
     for (int i = 0; i < max_cells; ++i)
-        for (int j = 0; j < max_cells; ++j) ASSERT_EQ(loaded->xty[i][j], memory.xty[i][j]);
+        for (int j = 0; j < max_cells; ++j) ASSERT_EQ(loaded->xty[i][j], memory_.xty[i][j]);
 }
 
-TEST_F(MatrixFileTest, ReadingToleratesAnyWhiteSpaceAndIgnoresWhatFollows) {
+TEST_F(MatrixFile, ReadingToleratesAnyWhiteSpaceAndIgnoresWhatFollows) {
     const char* texts[] = {
         "2 1 1 2\r\n1\r\n-1\r\n7\r\n-32768",
         "2 1 1 2\n1\n-1\n7\n-32768\n",
@@ -91,7 +92,7 @@ TEST_F(MatrixFileTest, ReadingToleratesAnyWhiteSpaceAndIgnoresWhatFollows) {
     }
 }
 
-TEST_F(MatrixFileTest, EarlyEndOrABadTokenLeavesTheRestUnread) {
+TEST_F(MatrixFile, EarlyEndOrABadTokenLeavesTheRestUnread) {
     struct Case {
         const char* text;
         int shape[4];
@@ -119,7 +120,7 @@ TEST_F(MatrixFileTest, EarlyEndOrABadTokenLeavesTheRestUnread) {
     }
 }
 
-TEST_F(MatrixFileTest, NumbersBeyondSixteenBitsAreTakenAsTheNearestValue) {
+TEST_F(MatrixFile, NumbersBeyondSixteenBitsAreTakenAsTheNearestValue) {
     auto loaded = read("99999999999999999999999999 -40000 1 1\n32768 -32769 1", 1, 1);
     EXPECT_EQ(loaded->shape[0], 32767);
     EXPECT_EQ(loaded->shape[1], -32768);
@@ -128,63 +129,65 @@ TEST_F(MatrixFileTest, NumbersBeyondSixteenBitsAreTakenAsTheNearestValue) {
     EXPECT_EQ(cells->xty[1][0], -32768);
 }
 
-TEST_F(MatrixFileTest, AdoptingReplacesTheWholeMatrixAndClearsTheVectors) {
+TEST_F(MatrixFile, AdoptingReplacesTheWholeMatrixAndClearsTheVectors) {
     auto loaded = read("2 1 1 2\n1 2 3 4");
-    memory.xty[0][0] = memory.xty[100][100] = 9;
-    memory.vector_a[0] = memory.vector_b[143] = 1;
-    adopt_matrix(*loaded, params, memory);
-    EXPECT_EQ(params.a_width, 2);
-    EXPECT_EQ(params.b_height, 2);
-    EXPECT_EQ(params.a_size, 2);
-    EXPECT_EQ(params.b_size, 2);
-    EXPECT_EQ(memory.xty[1][1], 4);
-    EXPECT_EQ(memory.xty[100][100], 0);
-    EXPECT_EQ(memory.vector_a[0], 0);
-    EXPECT_EQ(memory.vector_b[143], 0);
+    memory_.xty[0][0] = memory_.xty[100][100] = 9;
+    memory_.vector_a[0] = memory_.vector_b[143] = 1;
+    adopt_matrix(*loaded, params_, memory_);
+    EXPECT_EQ(params_.a_width, 2);
+    EXPECT_EQ(params_.b_height, 2);
+    EXPECT_EQ(params_.a_size, 2);
+    EXPECT_EQ(params_.b_size, 2);
+    EXPECT_EQ(memory_.xty[1][1], 4);
+    EXPECT_EQ(memory_.xty[100][100], 0);
+    EXPECT_EQ(memory_.vector_a[0], 0);
+    EXPECT_EQ(memory_.vector_b[143], 0);
 }
 
-TEST_F(MatrixFileTest, SaveReplacesAnExistingFileAndKeepsItsMode) {
-    set_dimensions(params, 1, 1, 1, 1);
+TEST_F(MatrixFile, SaveReplacesAnExistingFileAndKeepsItsMode) {
+    set_dimensions(params_, 1, 1, 1, 1);
     std::ofstream(path("m.txt")) << "old contents that are longer than the new ones";
     chmod(path("m.txt").c_str(), 0640);
-    memory.xty[0][0] = -3;
-    ASSERT_TRUE(save_matrix_file(path("m.txt"), params, memory));
+    memory_.xty[0][0] = -3;
+    ASSERT_TRUE(save_matrix_file(path("m.txt"), params_, memory_));
     EXPECT_EQ(slurp(path("m.txt")), "1 1 1 1\r\n-3");
     struct stat st;
     stat(path("m.txt").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(MatrixFileTest, SaveThroughALinkWritesTheFileItPointsTo) {
-    set_dimensions(params, 1, 1, 1, 1);
+TEST_F(MatrixFile, SaveThroughALinkWritesTheFileItPointsTo) {
+    set_dimensions(params_, 1, 1, 1, 1);
     std::ofstream(path("real.txt")) << "old";
     ASSERT_EQ(symlink("real.txt", path("link.txt").c_str()), 0);
-    ASSERT_TRUE(save_matrix_file(path("link.txt"), params, memory));
+    ASSERT_TRUE(save_matrix_file(path("link.txt"), params_, memory_));
     struct stat st;
     lstat(path("link.txt").c_str(), &st);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(slurp(path("real.txt")), "1 1 1 1\r\n0");
 }
 
-TEST_F(MatrixFileTest, FailedSaveLeavesNothingBehind) {
-    set_dimensions(params, 1, 1, 1, 1);
+TEST_F(MatrixFile, FailedSaveLeavesNothingBehind) {
+    set_dimensions(params_, 1, 1, 1, 1);
     mkdir(path("sub").c_str(), 0755);
     std::ofstream(path("sub/keep")) << "x";
-    EXPECT_FALSE(save_matrix_file(path("sub"), params, memory));
-    EXPECT_FALSE(save_matrix_file(path("missing/m.txt"), params, memory));
-    EXPECT_FALSE(save_matrix_file("", params, memory));
-    EXPECT_FALSE(save_matrix_file(path(std::string(300, 'n').c_str()), params, memory));
-    EXPECT_FALSE(save_matrix_file("/dev/null", params, memory));  // never replace a device
+    EXPECT_FALSE(save_matrix_file(path("sub"), params_, memory_));
+    EXPECT_FALSE(save_matrix_file(path("missing/m.txt"), params_, memory_));
+    EXPECT_FALSE(save_matrix_file("", params_, memory_));
+    EXPECT_FALSE(save_matrix_file(path(std::string(300, 'n').c_str()), params_, memory_));
+    EXPECT_FALSE(save_matrix_file("/dev/null", params_, memory_));  // never replace a device
     EXPECT_EQ(slurp(path("sub/keep")), "x");
-    EXPECT_EQ(std::system(("test \"$(ls -A " + dir.path + ")\" = sub").c_str()),
-              0);  // no temporaries
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"sub"});  // no temporaries
 }
 
-TEST_F(MatrixFileTest, WriteReportsAFullDevice) {
-    set_dimensions(params, 12, 12, 12, 12);
+TEST_F(MatrixFile, WriteReportsAFullDevice) {
+    set_dimensions(params_, 12, 12, 12, 12);
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    bool ok = write_matrix(full, params, memory);
+    bool ok = write_matrix(full, params_, memory_);
     ok = std::fflush(full) == 0 && ok;
     std::fclose(full);
     EXPECT_FALSE(ok);

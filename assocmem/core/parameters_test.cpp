@@ -12,7 +12,7 @@ struct Case {
     int a_width, a_height, a_size, b_width, b_height, b_size, cells, noise;
 };
 
-TEST(ParametersScreen, EachSelectionFollowsItsAcceptanceRule) {
+TEST(Parameters, EachSelectionFollowsItsAcceptanceRule) {
     const Case cases[] = {
         {1, 13, "", true, 13, 12, 156, 12, 12, 144, 0, 0},
         {1, 0, "\nSorry. 0 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
@@ -68,7 +68,7 @@ TEST(ParametersScreen, EachSelectionFollowsItsAcceptanceRule) {
     }
 }
 
-TEST(ParametersScreen, CellsPerIterationMayReachTheLargerSize) {
+TEST(Parameters, CellsPerIterationMayReachTheLargerSize) {
     bam_parameters params;
     static bam_memory memory;
     params.b_width = 1;
@@ -83,7 +83,7 @@ TEST(ParametersScreen, CellsPerIterationMayReachTheLargerSize) {
     EXPECT_EQ(choose_parameter(params, memory, 5, 24).message, "");
 }
 
-TEST(ParametersScreen, LeavingIsRefusedWhileASizeExceedsTheStorage) {
+TEST(Parameters, LeavingIsRefusedWhileASizeExceedsTheStorage) {
     struct Case {
         int aw, ah, bw, bh;
         const char* message;
@@ -115,7 +115,7 @@ TEST(ParametersScreen, LeavingIsRefusedWhileASizeExceedsTheStorage) {
     }
 }
 
-TEST(ParametersScreen, TypedValueReadsTheLeadingNumberOfTheLine) {
+TEST(Parameters, TypedValueReadsTheLeadingNumberOfTheLine) {
     const std::string nines(500, '9');
     struct Case {
         const char* line;

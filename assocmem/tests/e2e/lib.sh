@@ -1,5 +1,5 @@
 # Drives the real assocmem in a private tmux server and compares what it shows.
-# A case script sources this file: tests/e2e/lib.sh <binary> <golden dir>
+# Each case runner, tests/e2e/<case>.sh <binary> <golden dir>, sources this file.
 # With AM_UPDATE_GOLDEN=1 the expected screens are written instead of compared.
 set -u
 bin=$(realpath "$1") golden=$2

@@ -1,6 +1,6 @@
 # Ctrl-C at the main menu ends the program at once with status 1 and leaves the
 # screen as it was.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 start_app
 to_menu
 keys C-c

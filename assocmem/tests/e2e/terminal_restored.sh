@@ -1,6 +1,6 @@
 # Every way out gives the terminal back as it was: quit, Ctrl-C at the menu and
 # at a prompt, SIGTERM, SIGHUP, SIGINT from outside.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 start_app
 to_menu

@@ -1,7 +1,7 @@
 # Bad input, one row of the table at a time, each in a fresh run: what the
 # program shows or what it took from the file (saved again and compared byte for
 # byte), its exit status, and that no file is left half-written.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 # Every run starts with A of 2 x 1 and B of 1 x 1, so a file that keeps the old
 # shape saves small.

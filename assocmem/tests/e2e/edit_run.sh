@@ -1,6 +1,6 @@
 # The Edit/Run screen at the default shape: drawing with the cursor, learning the
 # pair, forgetting B and getting it back by running the network.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 start_app
 to_menu
 keys 5

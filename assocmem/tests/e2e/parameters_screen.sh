@@ -1,6 +1,6 @@
 # The parameters screen, a rejected and an accepted value, and the refusal to
 # leave while A is too large.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 start_app
 to_menu
 keys 1

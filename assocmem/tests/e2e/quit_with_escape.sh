@@ -1,5 +1,5 @@
 # ESC at the main menu ends the program with status 0, leaving the menu on the screen.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 start_app
 to_menu
 keys Escape

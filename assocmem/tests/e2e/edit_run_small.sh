@@ -1,6 +1,6 @@
 # A small shape set on the parameters screen, its Edit/Run screen, and the
 # complement and zero commands.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 start_app
 to_menu
 keys 1

@@ -1,5 +1,5 @@
 # The title, both help pages and the main menu, then "6" quits with status 0.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 start_app
 expect_screen title
 keys x

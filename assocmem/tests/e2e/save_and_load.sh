@@ -1,6 +1,6 @@
 # A learned pair saved byte for byte, the BAM cleared and reshaped, the file
 # loaded back, and the loaded matrix recalling the pair.
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/lib.sh"
 start_app
 to_menu
 keys 1
