@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "long_options.h"
 #include "numbers.h"
 
 void print_title(FILE* out) {
@@ -32,9 +33,14 @@ std::string with_default_extension(const std::string& name) {
     return name.find('.') == std::string::npos ? name + ".pat" : name;
 }
 
-void parse_arguments(run_settings& settings, int argc, const char* const* argv) {
+std::string parse_arguments(run_settings& settings, int argc, const char* const* argv) {
     for (int a = 1; a < argc; ++a) {
         const char* arg = argv[a];
+        if (is_long_option(arg)) {
+            std::string refused = apply_long_option(settings, argc, argv, &a);
+            if (!refused.empty()) return refused;
+            continue;
+        }
         if (arg[0] != '-') {
             settings.pattern_file_name = with_default_extension(arg);
             continue;
@@ -67,9 +73,16 @@ void parse_arguments(run_settings& settings, int argc, const char* const* argv) 
                 break;  // -i and unknown letters are ignored
         }
     }
+    return "";
 }
 
 void check_settings(const run_settings& settings) {
-    if (settings.pattern_file_name.empty()) abort_run("pattern filename not specified!");
-    if (settings.tlus_per_committee < 1) abort_run("number of TLUs per committee not specified!");
+    // A loaded model brings its TLU count, and without a pattern file there is no training.
+    bool loading = !settings.load_model_name.empty();
+    if (settings.pattern_file_name.empty() && !loading)
+        abort_run("pattern filename not specified!");
+    if (settings.tlus_per_committee < 1 && !loading)
+        abort_run("number of TLUs per committee not specified!");
+    if (!settings.predictions_file_name.empty() && settings.remember_file_name.empty())
+        abort_run("option --predictions needs a remembering file (-q)!");
 }

@@ -14,8 +14,10 @@ void print_usage(FILE* out);
 /// `name` as given when it holds a "." anywhere, else with ".pat" added.
 std::string with_default_extension(const std::string& name);
 
-/// Applies every argument after the program name, first to last; a later one wins.
-void parse_arguments(run_settings& settings, int argc, const char* const* argv);
+/// Applies every argument after the program name, first to last; a later one wins. Returns
+/// "" or the message on the first long option refused.
+std::string parse_arguments(run_settings& settings, int argc, const char* const* argv);
 
-/// Aborts when no pattern file or no TLU count was given.
+/// Aborts when no pattern file or no TLU count was given (either may come from a loaded
+/// model), or predictions were asked for with no remembering file.
 void check_settings(const run_settings& settings);

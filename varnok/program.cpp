@@ -1,12 +1,33 @@
 #include "program.h"
 
 #include "command_line.h"
+#include "long_options.h"
 #include "recognition.h"
 
 namespace {
 
+// --help and --version answer alone, with no title block, and nothing else runs; a run whose
+// arguments are refused is not one of them.
+bool answer_info_request(int argc, const char* const* argv, FILE* out) {
+    run_settings probe;
+    if (!parse_arguments(probe, argc, argv).empty()) return false;
+    switch (probe.info) {
+        case run_settings::info_request::help:
+            print_usage(out);
+            print_long_options(out);
+            return true;
+        case run_settings::info_request::version:
+            print_version(out);
+            return true;
+        case run_settings::info_request::none:
+            break;
+    }
+    return false;
+}
+
 int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out) {
-    parse_arguments(state.settings, argc, argv);
+    std::string refused = parse_arguments(state.settings, argc, argv);
+    if (!refused.empty()) abort_run(refused);
     check_settings(state.settings);
     FILE* file = open_pattern_file(state.settings.pattern_file_name);
     if (!file) abort_run("can't open pattern file!");
@@ -27,6 +48,11 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
 }  // namespace
 
 int run_program(varnok_state& state, int argc, const char* const* argv, FILE* out, FILE* err) {
+    if (answer_info_request(argc, argv, out)) {
+        if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+        std::fprintf(err, "Aborting: can't write output!\n");
+        return 1;
+    }
     print_title(out);
     std::fprintf(out, "\nInvoked By:");
     for (int a = 1; a < argc; ++a) std::fprintf(out, " %s", argv[a]);

@@ -15,6 +15,16 @@ struct run_settings {
     int16_t log_level = 0;
     bool start_over = false;
 
+    // Set by the long options; with none given the run is the classic one.
+    enum class info_request { none, help, version };
+    info_request info = info_request::none;  ///< --help or --version, the first one given
+    int64_t max_passes = 0;                  ///< --max-passes; 0: until a clean pass
+    std::string save_model_name;             ///< --save-model; empty: not saved
+    std::string load_model_name;             ///< --load-model; empty: fixed initial weights
+    std::string score_file_name;             ///< --score; empty: no scoring
+    std::string predictions_file_name;       ///< --predictions; empty: not written
+    bool quiet = false;                      ///< --quiet: progress on standard error
+
     // Not reachable from the command line: bounds a test or fuzz harness sets.
     uint64_t memory_budget = 0;  ///< bytes the model may take; 0: a quarter of physical memory
     int64_t pass_limit = 0;      ///< passes before training gives up; 0: no limit
@@ -32,3 +42,8 @@ struct run_aborted : std::runtime_error {
 
 /// Ends the run with `message`: "Aborting: <message>" on standard error, exit code 1.
 [[noreturn]] void abort_run(const char* message);
+
+/// The same with a message built at run time.
+[[noreturn]] inline void abort_run(const std::string& message) {
+    abort_run(message.c_str());
+}

@@ -1,0 +1,106 @@
+#include "long_options.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "numbers.h"
+
+namespace {
+
+const char* set_flag(bool& flag) {
+    flag = true;
+    return nullptr;
+}
+
+const char* set_name(std::string& name, const char* value) {
+    name = value;
+    return nullptr;
+}
+
+const long_option options[] = {
+    {"help", nullptr, "print this help and exit",
+     [](run_settings& s, const char*) -> const char* {
+         if (s.info == run_settings::info_request::none) s.info = run_settings::info_request::help;
+         return nullptr;
+     }},
+    {"version", nullptr, "print the version and exit",
+     [](run_settings& s, const char*) -> const char* {
+         if (s.info == run_settings::info_request::none)
+             s.info = run_settings::info_request::version;
+         return nullptr;
+     }},
+    {"max-passes", "N", "end training after pass N, even if it missed records",
+     [](run_settings& s, const char* v) -> const char* {
+         return parse_count(v, 1, INT32_MAX, &s.max_passes) ? nullptr
+                                                            : "a whole number from 1 to 2147483647";
+     }},
+    {"save-model", "FILE", "after training, write the trained committees to FILE",
+     [](run_settings& s, const char* v) { return set_name(s.save_model_name, v); }},
+    {"load-model", "FILE", "start from the committees saved in FILE",
+     [](run_settings& s, const char* v) { return set_name(s.load_model_name, v); }},
+    {"score", "FILE", "score the answers for FILE, a pattern file with codes",
+     [](run_settings& s, const char* v) { return set_name(s.score_file_name, v); }},
+    {"predictions", "FILE", "write the answers of the -q phase to FILE, one code a line",
+     [](run_settings& s, const char* v) { return set_name(s.predictions_file_name, v); }},
+    {"quiet", nullptr, "progress on standard error, no training log on output",
+     [](run_settings& s, const char*) { return set_flag(s.quiet); }},
+};
+
+}  // namespace
+
+std::span<const long_option> long_options() {
+    return options;
+}
+
+bool is_long_option(const char* arg) {
+    return arg[0] == '-' && arg[1] == '-' && arg[2] != '\0';
+}
+
+std::string apply_long_option(run_settings& settings, int argc, const char* const* argv,
+                              int* index) {
+    std::string_view arg(argv[*index] + 2);
+    size_t equals = arg.find('=');
+    std::string name(arg.substr(0, equals));
+    const long_option* option = nullptr;
+    for (const long_option& o : options)
+        if (name == o.name) option = &o;
+    if (!option) return "unknown option --" + name + "!";
+    std::string value;
+    if (equals != std::string_view::npos) {
+        if (!option->value_name) return "option --" + name + " takes no value!";
+        value = arg.substr(equals + 1);
+    } else if (option->value_name) {
+        if (*index + 1 >= argc) return "option --" + name + " needs a value!";
+        value = argv[++*index];
+    }
+    // An empty value names no file and no number.
+    if (option->value_name && value.empty()) return "option --" + name + " needs a value!";
+    const char* refused = option->apply(settings, option->value_name ? value.c_str() : nullptr);
+    if (refused) return "option --" + name + " needs " + refused + ", not '" + value + "'!";
+    return "";
+}
+
+bool parse_count(const char* text, int64_t low, int64_t high, int64_t* value) {
+    if (!is_digit(*text)) return false;
+    int64_t v = 0;
+    for (; is_digit(*text); ++text) {
+        v = v * 10 + (*text - '0');
+        if (v > high) return false;
+    }
+    if (*text != '\0' || v < low) return false;
+    *value = v;
+    return true;
+}
+
+void print_long_options(FILE* out) {
+    std::fprintf(out, "\nlong options (--name=value or --name value):\n");
+    for (const long_option& o : options) {
+        std::string left = std::string("--") + o.name;
+        if (o.value_name) left = left + "=" + o.value_name;
+        std::fprintf(out, "  %-20s %s\n", left.c_str(), o.help);
+    }
+}
+
+void print_version(FILE* out) {
+    std::fprintf(out, "varnok (classic-nets) %s\n", CLASSIC_NETS_VERSION);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "run_settings.h"
+
+/// One long option: "--name", "--name=value" or "--name value".
+struct long_option {
+    const char* name;        ///< without the leading "--"
+    const char* value_name;  ///< shown in --help ("N", "FILE"); null: the option takes no value
+    const char* help;        ///< the rest of its --help line
+    /// Applies the option (value null when it takes none); returns null, or what a value
+    /// must be when this one is refused ("a whole number from 1 to 9").
+    const char* (*apply)(run_settings& settings, const char* value);
+};
+
+/// Every long option, in the order --help lists them.
+std::span<const long_option> long_options();
+
+/// True for an argument the long options take: "--" and at least one more character. The
+/// classic rules ignore every such argument (its second character is no letter).
+bool is_long_option(const char* arg);
+
+/// Applies the long option argv[*index]; in the "--name value" form it takes the next
+/// argument, whatever it is, and moves *index onto it. Returns "" or the message naming the
+/// option that is unknown, lacks its value, takes none or has one it refuses.
+std::string apply_long_option(run_settings& settings, int argc, const char* const* argv,
+                              int* index);
+
+/// Reads `text` as a plain decimal whole number (digits only) from `low` to `high`.
+bool parse_count(const char* text, int64_t low, int64_t high, int64_t* value);
+
+/// Prints the --help block on the long options, one line each, starting with the option.
+void print_long_options(FILE* out);
+
+/// Prints the one line of --version.
+void print_version(FILE* out);

@@ -1,0 +1,128 @@
+#include "long_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "command_line.h"
+#include "test_support.h"
+
+namespace {
+
+struct parsed {
+    run_settings settings;
+    std::string refused;
+};
+
+parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "varnok");
+    parsed p;
+    p.refused = parse_arguments(p.settings, static_cast<int>(args.size()), args.data());
+    return p;
+}
+
+}  // namespace
+
+TEST(LongOptions, BothFormsMixedWithClassicOptions) {
+    struct {
+        std::vector<const char*> args;
+        int64_t max_passes;
+        const char* save;
+        const char* pattern_file;
+        int tlus;
+    } cases[] = {
+        {{"-t7", "--max-passes=3", "-a", "digits"}, 3, "", "digits.pat", 7},
+        {{"-t7", "--max-passes", "3", "digits"}, 3, "", "digits.pat", 7},
+        {{"--max-passes", "3", "--max-passes=12", "digits", "-t2"}, 12, "", "digits.pat", 2},
+        {{"--save-model", "digits", "-t7"}, 0, "digits", "", 7},  // the value is no file name
+        {{"--save-model=m", "--save-model", "-t7"}, 0, "-t7", "", 0},
+        {{"--save-model=a=b", "x"}, 0, "a=b", "x.pat", 0},
+        {{"-", "--", "-t1", "--quiet", "f.x"}, 0, "", "f.x", 1},  // "--" stays ignored
+    };
+    for (const auto& c : cases) {
+        parsed p = parse(c.args);
+        EXPECT_EQ(p.refused, "") << c.args[0];
+        EXPECT_EQ(p.settings.max_passes, c.max_passes) << c.args[0];
+        EXPECT_EQ(p.settings.save_model_name, c.save) << c.args[0];
+        EXPECT_EQ(p.settings.pattern_file_name, c.pattern_file) << c.args[0];
+        EXPECT_EQ(p.settings.tlus_per_committee, c.tlus) << c.args[0];
+    }
+    parsed p = parse({"--load-model=in", "--score", "s.pat", "--predictions=p", "--quiet", "-qr"});
+    EXPECT_EQ(p.settings.load_model_name, "in");
+    EXPECT_EQ(p.settings.score_file_name, "s.pat");  // taken as given, no ".pat" rule
+    EXPECT_EQ(p.settings.predictions_file_name, "p");
+    EXPECT_TRUE(p.settings.quiet);
+    EXPECT_EQ(p.settings.remember_file_name, "r");
+}
+
+TEST(LongOptions, RefusedOnesAreNamed) {
+    struct {
+        std::vector<const char*> args;
+        const char* message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option --bogus!"},
+        {{"-t7", "--bogus=3", "--help"}, "unknown option --bogus!"},
+        {{"--Quiet"}, "unknown option --Quiet!"},
+        {{"--max"}, "unknown option --max!"},  // no abbreviations
+        {{"---quiet"}, "unknown option ---quiet!"},
+        {{"--max-passes"}, "option --max-passes needs a value!"},
+        {{"--max-passes="}, "option --max-passes needs a value!"},
+        {{"--save-model"}, "option --save-model needs a value!"},
+        {{"--score", ""}, "option --score needs a value!"},
+        {{"--quiet=yes"}, "option --quiet takes no value!"},
+        {{"--help="}, "option --help takes no value!"},
+        {{"--max-passes=0"},
+         "option --max-passes needs a whole number from 1 to 2147483647, not '0'!"},
+        {{"--max-passes", "-3"},
+         "option --max-passes needs a whole number from 1 to 2147483647, not '-3'!"},
+        {{"--max-passes=+3"},
+         "option --max-passes needs a whole number from 1 to 2147483647, not '+3'!"},
+        {{"--max-passes=3x"},
+         "option --max-passes needs a whole number from 1 to 2147483647, not '3x'!"},
+        {{"--max-passes=2147483648"},
+         "option --max-passes needs a whole number from 1 to 2147483647, not '2147483648'!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse(c.args).refused, c.message) << c.args[0];
+}
+
+TEST(LongOptions, CountsAreDigitsWithinTheirRange) {
+    int64_t v = -1;
+    EXPECT_TRUE(parse_count("2147483647", 1, INT32_MAX, &v));
+    EXPECT_EQ(v, INT32_MAX);
+    EXPECT_TRUE(parse_count("007", 1, 9, &v));
+    EXPECT_EQ(v, 7);
+    for (const char* bad : {"", " 1", "1 ", "0x10", "1e3", "99999999999999999999999", "10"})
+        EXPECT_FALSE(parse_count(bad, 1, 9, &v)) << bad;
+}
+
+class LongOptionRun : public in_temp_dir {};
+
+TEST_F(LongOptionRun, HelpAndVersionAnswerAloneWithExitZero) {
+    program_result help = run_varnok({"-t7", "--help", "--version", "absent"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.err, "");
+    std::string usage = capture(print_usage);
+    ASSERT_EQ(help.out.substr(0, usage.size()), usage);
+    std::string block = help.out.substr(usage.size());
+    EXPECT_EQ(block.substr(0, 46), "\nlong options (--name=value or --name value):\n");
+    for (const long_option& o : long_options()) {
+        std::string line = std::string("\n  --") + o.name + (o.value_name ? "=" : " ");
+        EXPECT_NE(block.find(line), std::string::npos) << o.name;
+    }
+    program_result version = run_varnok({"--version", "--help"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("varnok (classic-nets) ") + CLASSIC_NETS_VERSION + "\n");
+}
+
+TEST_F(LongOptionRun, RefusedOptionAbortsAfterTheTitleBlock) {
+    program_result r = run_varnok({"-t7", "--max-passes", "--quiet", "--frobnicate"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "Aborting: option --max-passes needs a whole number from 1 to 2147483647, not "
+              "'--quiet'!\n");
+    EXPECT_EQ(r.out, capture(print_title) +
+                         "\nInvoked By: -t7 --max-passes --quiet --frobnicate\nelement type is "
+                         "ELTYPE\n");
+    r = run_varnok({"-t1", "--predictions=p", "x"});
+    EXPECT_EQ(r.err, "Aborting: option --predictions needs a remembering file (-q)!\n");
+}
