@@ -135,3 +135,19 @@ int run_commands(const dialogue_io& io, drell_state& state) {
         }
     }
 }
+
+int run_program(const dialogue_io& io, drell_state& state) {
+    print_banner(io);
+    int status = 1;
+    try {
+        random_state rng;
+        build_units(state.units, state.memory);
+        build_links(state.units, rng, state.memory);
+        status = run_commands(io, state);
+    } catch (const out_of_memory& e) {
+        std::fflush(io.out);
+        std::fprintf(io.err, "%s\n", e.what());
+    }
+    release_network(state.units);
+    return status;
+}

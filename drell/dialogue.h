@@ -18,6 +18,7 @@ struct drell_state {
     unit_table units{};
     training_state training;
     int16_t iteration_count = 250;  // training steps per Learn
+    record_allowance memory;
 };
 
 /// Room for one reply piece: at most 511 characters and the terminator.
@@ -41,6 +42,10 @@ void print_behaviours(const dialogue_io& io, const unit_table& units);
 
 /// The command loop, until Quit or the end of the input; returns the exit status.
 int run_commands(const dialogue_io& io, drell_state& state);
+
+/// The whole program on a fresh `state`: banner, network, command loop. Returns the exit
+/// status, 1 also when memory runs out while the network is built (reported on `io.err`).
+int run_program(const dialogue_io& io, drell_state& state);
 
 /// The leading decimal integer of `text` as atoi would take it, cut to 16 bits.
 int16_t leading_count(const char* text);

@@ -1,74 +1,67 @@
 #include "network.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <new>
 
 #include "propagation.h"
 
-static void* allocate_from_heap(std::size_t size) {
-    return ::operator new(size, std::nothrow);
-}
-
-void* (*allocate_record)(std::size_t size) = allocate_from_heap;
-
-// A record's memory, or the end of the program with `complaint` when there is none.
-static void* record_memory(std::size_t size, const char* complaint) {
-    void* memory = allocate_record(size);
-    if (memory == nullptr) {
-        std::fflush(stdout);
-        std::fputs(complaint, stderr);
-        std::exit(1);
-    }
-    return memory;
+// A record's memory; out_of_memory with `complaint` when the heap or the allowance is spent.
+static void* record_memory(record_allowance& memory, std::size_t size, const char* complaint) {
+    void* record = memory.records_left == 0 ? nullptr : ::operator new(size, std::nothrow);
+    if (record == nullptr) throw out_of_memory(complaint);
+    if (memory.records_left > 0) --memory.records_left;
+    return record;
 }
 
 unit_record* create_unit(int16_t number, const char* layer_name, double output,
-                         activate_routine activate, double delta, delta_routine compute_delta) {
-    void* memory = record_memory(sizeof(unit_record), "create_unit: not enough memory\n");
-    return new (memory)
+                         activate_routine activate, double delta, delta_routine compute_delta,
+                         record_allowance& memory) {
+    void* record = record_memory(memory, sizeof(unit_record), "create_unit: not enough memory");
+    return new (record)
         unit_record{number, layer_name, output, activate, delta, compute_delta, nullptr, nullptr};
 }
 
 link_record* create_link(link_record* in_head, int16_t to_unit, link_record* out_head,
-                         int16_t from_unit, int16_t reserved, double weight, double last_change) {
-    void* memory = record_memory(sizeof(link_record), "create_link: not enough memory\n");
-    return new (memory)
+                         int16_t from_unit, int16_t reserved, double weight, double last_change,
+                         record_allowance& memory) {
+    void* record = record_memory(memory, sizeof(link_record), "create_link: not enough memory");
+    return new (record)
         link_record{reserved, weight, last_change, from_unit, to_unit, in_head, out_head};
 }
 
-void build_units(unit_table& units) {
+void build_units(unit_table& units, record_allowance& memory) {
     for (int16_t n = 0; n < unit_count; ++n) {
         if (n < first_hidden)
-            units[n] = create_unit(n, "input", 0.0, nullptr, 0.0, nullptr);
+            units[n] = create_unit(n, "input", 0.0, nullptr, 0.0, nullptr, memory);
         else if (n <= last_hidden)
-            units[n] = create_unit(n, "hidden", 0.0, logistic_output, 0.0, hidden_delta);
+            units[n] = create_unit(n, "hidden", 0.0, logistic_output, 0.0, hidden_delta, memory);
         else if (n <= last_output)
-            units[n] = create_unit(n, "output", 0.0, logistic_output, 0.0, output_delta);
+            units[n] = create_unit(n, "output", 0.0, logistic_output, 0.0, output_delta, memory);
         else
-            units[n] = create_unit(n, "bias", 1.0, nullptr, 0.0, nullptr);
+            units[n] = create_unit(n, "bias", 1.0, nullptr, 0.0, nullptr, memory);
     }
 }
 
 // The newest link goes to the head of both lists.
-static void connect(unit_table& units, int16_t from, int16_t to, random_state& rng) {
+static void connect(unit_table& units, int16_t from, int16_t to, random_state& rng,
+                    record_allowance& memory) {
     double weight = random_weight(rng);
     unit_record& to_unit = *units[to];
     unit_record& from_unit = *units[from];
     link_record* link =
-        create_link(to_unit.in_links, to, from_unit.out_links, from, 0, weight, 0.0);
+        create_link(to_unit.in_links, to, from_unit.out_links, from, 0, weight, 0.0, memory);
     to_unit.in_links = link;
     from_unit.out_links = link;
 }
 
-void build_links(unit_table& units, random_state& rng) {
+void build_links(unit_table& units, random_state& rng, record_allowance& memory) {
     for (int16_t h = first_hidden; h <= last_hidden; ++h) {
-        connect(units, bias_unit, h, rng);
-        for (int16_t i = 0; i < first_hidden; ++i) connect(units, i, h, rng);
+        connect(units, bias_unit, h, rng, memory);
+        for (int16_t i = 0; i < first_hidden; ++i) connect(units, i, h, rng, memory);
     }
     for (int16_t o = first_output; o <= last_output; ++o) {
-        connect(units, bias_unit, o, rng);
-        for (int16_t h = first_hidden; h <= last_hidden; ++h) connect(units, h, o, rng);
+        connect(units, bias_unit, o, rng, memory);
+        for (int16_t h = first_hidden; h <= last_hidden; ++h) connect(units, h, o, rng, memory);
     }
 }
 

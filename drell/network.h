@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 #include "random.h"
 
@@ -42,26 +42,35 @@ struct link_record {
     link_record* next_out;
 };
 
-/// Where the constructors get their records; returns nullptr when memory runs out.
-/// Replaceable so that the out-of-memory path can be exercised.
-extern void* (*allocate_record)(std::size_t size);
+/// Memory ran out while the network was built; what() names the constructor.
+struct out_of_memory : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
-/// A new unit with empty link lists; ends the program when memory runs out.
+/// How many more records the constructors may take from the heap. The program leaves it
+/// unbounded; a test bounds it to run memory out at a chosen record.
+struct record_allowance {
+    int records_left = -1;  // negative: as many as the heap gives
+};
+
+/// A new unit with empty link lists; throws out_of_memory when there is no room for it.
 unit_record* create_unit(int16_t number, const char* layer_name, double output,
-                         activate_routine activate, double delta, delta_routine compute_delta);
+                         activate_routine activate, double delta, delta_routine compute_delta,
+                         record_allowance& memory);
 
-/// A new link; the caller makes it the head of both of its lists.
+/// A new link; the caller makes it the head of both of its lists. Throws out_of_memory.
 link_record* create_link(link_record* in_head, int16_t to_unit, link_record* out_head,
-                         int16_t from_unit, int16_t reserved, double weight, double last_change);
+                         int16_t from_unit, int16_t reserved, double weight, double last_change,
+                         record_allowance& memory);
 
-/// Creates the 17 units in number order into `units`.
-void build_units(unit_table& units);
+/// Creates the 17 units in number order into `units`; those made before a failure stay there.
+void build_units(unit_table& units, record_allowance& memory);
 
 /// Creates the 49 links, bias first then the lower layer, each with a random weight.
-void build_links(unit_table& units, random_state& rng);
+void build_links(unit_table& units, random_state& rng, record_allowance& memory);
 
 /// One initial weight in [0, 32726 / 32737.0].
 double random_weight(random_state& rng);
 
-/// Frees every unit and link; for owners that outlive their network.
+/// Frees every unit and link, of a whole or a partly built network.
 void release_network(unit_table& units);

@@ -15,11 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : std::fopen("/dev/null", "r");
     std::FILE* out = std::fopen("/dev/null", "w");
     drell_state state;
-    random_state rng;
-    build_units(state.units);
-    build_links(state.units, rng);
-    run_commands({in, out, out}, state);
-    release_network(state.units);
+    run_program({in, out, out}, state);
     std::fclose(in);
     std::fclose(out);
     return 0;
