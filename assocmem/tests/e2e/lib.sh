@@ -1,6 +1,6 @@
 # Drives the real assocmem in a private tmux server and compares what it shows.
 # Each case runner, tests/e2e/<case>.sh <binary> <golden dir>, sources this file.
-# With AM_UPDATE_GOLDEN=1 the expected screens are written instead of compared.
+# With UPDATE_GOLDEN=1 the expected screens are written instead of compared.
 set -u
 bin=$(realpath "$1") golden=$2
 socket="assocmem-e2e-$$-$RANDOM"
@@ -33,7 +33,7 @@ screen() {
 # expect_screen NAME: waits until the screen (and cursor) equal golden/NAME.txt.
 expect_screen() {
     local file="$golden/$1.txt" got last="" stable=0 deadline=$((SECONDS + timeout_seconds))
-    if [ "${AM_UPDATE_GOLDEN:-}" = 1 ]; then
+    if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
         while [ $stable -lt 10 ] && [ $SECONDS -lt $deadline ]; do
             got=$(screen)
             if [ "$got" = "$last" ]; then stable=$((stable + 1)); else stable=0; last=$got; fi
@@ -86,7 +86,7 @@ expect_exit() {
 # expect_file PATH GOLDEN_NAME: the file's bytes equal golden/GOLDEN_NAME.
 expect_file() {
     [ -f "$1" ] || fail "no file $1"
-    if [ "${AM_UPDATE_GOLDEN:-}" = 1 ]; then cp "$1" "$golden/$2"; return; fi
+    if [ "${UPDATE_GOLDEN:-}" = 1 ]; then cp "$1" "$golden/$2"; return; fi
     cmp "$1" "$golden/$2" || { od -c "$1" | head -20; fail "$1 differs from $2"; }
 }
 

@@ -3,7 +3,7 @@
 # The case holds `stdin` (or `stdin_from`: a path to read instead, "closed" for no
 # standard input at all), optionally `args` (the arguments, one a line), the expected
 # `expected.stdout`, `expected.status` and `expected.stderr` (empty when absent).
-# Any difference fails the test.
+# Any difference fails the test. With UPDATE_GOLDEN=1 the expected files are written instead.
 set -u
 bin=$1 case=$2
 work=$(mktemp -d)
@@ -23,6 +23,13 @@ else
     timeout 60 "$bin" "${args[@]}" <"$case/stdin" >"$work/stdout" 2>"$work/stderr"
 fi
 status=$?
+
+if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
+    cp "$work/stdout" "$case/expected.stdout"
+    echo "$status" >"$case/expected.status"
+    if [ -s "$work/stderr" ]; then cp "$work/stderr" "$case/expected.stderr"; else rm -f "$case/expected.stderr"; fi
+    exit 0
+fi
 
 if [ ! -f "$case/expected.status" ]; then
     echo "$case/expected.status is missing"

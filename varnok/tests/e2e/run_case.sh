@@ -4,6 +4,7 @@
 # The case holds `args` (one argument a line), its input files, `expected.stdout`,
 # `expected.status` and, unless it is empty, `expected.stderr`.
 # The example files are there too. Only the seconds of "training completed in N seconds." are masked.
+# With UPDATE_GOLDEN=1 the expected files are written instead of compared.
 set -uo pipefail
 bin=$(realpath "$1") case=$(realpath "$2") here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
@@ -16,6 +17,12 @@ args=()
 "$bin" "${args[@]}" > actual.out 2> actual.err
 rc=$?
 sed -i -E 's/training completed in -?[0-9]+ seconds\./training completed in N seconds./' actual.out
+if [[ ${UPDATE_GOLDEN:-} == 1 ]]; then
+    cp actual.out "$case/expected.stdout"
+    echo "$rc" > "$case/expected.status"
+    if [[ -s actual.err ]]; then cp actual.err "$case/expected.stderr"; else rm -f "$case/expected.stderr"; fi
+    exit 0
+fi
 want_rc=$(cat expected.status)
 [[ -f expected.stderr ]] || : > expected.stderr
 status=0
