@@ -1,7 +1,5 @@
 #include "matrix_screens.h"
 
-#include <memory>
-
 #include "matrix_file.h"
 
 namespace {
@@ -28,30 +26,18 @@ void cannot_open(console& con, const char* what, const std::string& name) {
 }  // namespace
 
 bool load_matrix(console& con, bam_parameters& params, bam_memory& memory) {
-    auto loaded = std::make_unique<loaded_matrix>();
     for (;;) {
         std::string name = ask_name(
             con, "\n\n\nPlease enter name of file containing memory values\nyou wish to restore: ");
-        std::FILE* file = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
-        if (!file) {
+        load_result loaded = load_matrix_file(name, params, memory);
+        if (loaded.failure == load_failure::cannot_open) {
             cannot_open(con, "INPUT", name);
             continue;
         }
-        *loaded = {};
-        int16_t* shape = loaded->shape;
-        shape[0] = params.a_width, shape[1] = params.a_height;
-        shape[2] = params.b_width, shape[3] = params.b_height;
-        matrix_reader reader{file};
-        read_shape(reader, shape);
-        if (std::ferror(file)) {  // a directory, say
-            std::fclose(file);
-            cannot_open(con, "INPUT", name);
-            continue;
-        }
+        const int16_t* shape = loaded.shape;
         print(con, "\n\n Reading A array %d x %d and B array %d x %d", shape[0], shape[1], shape[2],
               shape[3]);
-        if (!shapes_fit(shape[0], shape[1], shape[2], shape[3])) {
-            std::fclose(file);
+        if (loaded.failure == load_failure::shape_does_not_fit) {
             print(con,
                   "\n\nThese dimensions do not fit: each width at least 1, each height 1 to %d,",
                   max_height);
@@ -60,17 +46,13 @@ bool load_matrix(console& con, bam_parameters& params, bam_memory& memory) {
             read_key_echo(con);
             return false;
         }
-        int a_size = shape[0] * shape[1], b_size = shape[2] * shape[3];
+        int a_size = loaded.a_size(), b_size = loaded.b_size();
         print(con, "\n%dx%d xTy -> %d lines to be read!", a_size, b_size, a_size * b_size);
         print(con, "\nDepending upon your machine, this could take a minute or so...");
-        read_cells(reader, a_size, b_size, loaded->xty);
-        bool failed = std::ferror(file);
-        std::fclose(file);
-        if (failed) {
+        if (loaded.failure == load_failure::read_error) {
             cannot_open(con, "INPUT", name);
             continue;
         }
-        adopt_matrix(*loaded, params, memory);
         return true;
     }
 }
@@ -79,8 +61,8 @@ void save_matrix(console& con, const bam_parameters& params, const bam_memory& m
     for (;;) {
         std::string name = ask_name(
             con, "\n\n\nPlease enter name of file to contain memory values\nyou wish to save: ");
-        pending_save save;
-        if (!begin_save(name, save)) {
+        save_failure failure = save_matrix_file(name, params, memory);
+        if (failure == save_failure::cannot_create) {
             cannot_open(con, "OUTPUT", name);
             continue;
         }
@@ -89,7 +71,7 @@ void save_matrix(console& con, const bam_parameters& params, const bam_memory& m
         int a_size = params.a_width * params.a_height, b_size = params.b_width * params.b_height;
         print(con, "\n%dx%d xTy -> %d lines to be written!", a_size, b_size, a_size * b_size);
         print(con, "\nDepending upon your machine, this could take a minute or so...");
-        if (!finish_save(save, params, memory)) {
+        if (failure == save_failure::write_error) {
             cannot_open(con, "OUTPUT", name);
             continue;
         }

@@ -7,9 +7,21 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "int16.h"
 
+namespace {
+
+// Reads the decimal integers of a matrix file one after the other. A token that
+// is not a number stops the reading for good, as the end of the file does.
+struct matrix_reader {
+    std::FILE* file;
+    bool stopped = false;
+};
+
+// Next integer (optional '-' and digits after any white space), cut to 16 bits;
+// false once the reading has stopped.
 bool read_value(matrix_reader& reader, int16_t* value) {
     if (reader.stopped) return false;
     int c;
@@ -29,14 +41,55 @@ bool read_value(matrix_reader& reader, int16_t* value) {
     return true;
 }
 
-void read_shape(matrix_reader& reader, int16_t shape[4]) {
-    for (int n = 0; n < 4; ++n) read_value(reader, &shape[n]);
-}
-
+// The a_size x b_size block of cells, row by row; cells not read are left alone.
 void read_cells(matrix_reader& reader, int a_size, int b_size, int16_t xty[][max_cells]) {
     for (int i = 0; i < a_size; ++i)
         for (int j = 0; j < b_size; ++j)
             if (!read_value(reader, &xty[i][j])) return;
+}
+
+// The cells of a file being read, kept apart until the whole file has been read.
+struct cell_block {
+    int16_t xty[max_cells][max_cells];
+};
+
+}  // namespace
+
+load_result load_matrix_file(const std::string& path, bam_parameters& params, bam_memory& memory) {
+    load_result result;
+    int16_t* shape = result.shape;
+    shape[0] = params.a_width, shape[1] = params.a_height;
+    shape[2] = params.b_width, shape[3] = params.b_height;
+    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file) {
+        result.failure = load_failure::cannot_open;
+        return result;
+    }
+    matrix_reader reader{file};
+    for (int n = 0; n < 4; ++n) read_value(reader, &shape[n]);
+    if (std::ferror(file)) {  // a directory, say
+        std::fclose(file);
+        result.failure = load_failure::cannot_open;
+        return result;
+    }
+    if (!shapes_fit(shape[0], shape[1], shape[2], shape[3])) {
+        std::fclose(file);
+        result.failure = load_failure::shape_does_not_fit;
+        return result;
+    }
+    auto cells = std::make_unique<cell_block>();  // zeroed: cells not read stay 0
+    read_cells(reader, result.a_size(), result.b_size(), cells->xty);
+    bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) {
+        result.failure = load_failure::read_error;
+        return result;
+    }
+    clear_memory(memory);
+    set_dimensions(params, shape[0], shape[1], shape[2], shape[3]);
+    for (int i = 0; i < params.a_size; ++i)
+        for (int j = 0; j < params.b_size; ++j) memory.xty[i][j] = cells->xty[i][j];
+    return result;
 }
 
 bool write_matrix(std::FILE* file, const bam_parameters& params, const bam_memory& memory) {
@@ -51,14 +104,24 @@ bool write_matrix(std::FILE* file, const bam_parameters& params, const bam_memor
     return ok;
 }
 
+namespace {
+
+// A save under way: a temporary file beside its target.
+struct pending_save {
+    std::FILE* file = nullptr;
+    std::string temp, target;
+};
+
 // Mode of the file that plain creation would give: what an existing file has, or 0666 less umask.
-static mode_t creation_mode(const struct stat* existing) {
+mode_t creation_mode(const struct stat* existing) {
     if (existing) return existing->st_mode & 07777;
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
+// Creates the temporary file for saving to `path`; false when that cannot be
+// done or `path` names something other than a plain file (a device, a directory).
 bool begin_save(const std::string& path, pending_save& save) {
     if (path.empty()) return false;
     save.target = path;
@@ -84,6 +147,8 @@ bool begin_save(const std::string& path, pending_save& save) {
     return false;
 }
 
+// Writes the matrix and renames the temporary over the target only when every
+// write and the close succeeded; otherwise removes it and returns false.
 bool finish_save(pending_save& save, const bam_parameters& params, const bam_memory& memory) {
     bool ok = write_matrix(save.file, params, memory);
     ok = std::fflush(save.file) == 0 && ok;
@@ -94,15 +159,12 @@ bool finish_save(pending_save& save, const bam_parameters& params, const bam_mem
     return ok;
 }
 
-bool save_matrix_file(const std::string& path, const bam_parameters& params,
-                      const bam_memory& memory) {
-    pending_save save;
-    return begin_save(path, save) && finish_save(save, params, memory);
-}
+}  // namespace
 
-void adopt_matrix(const loaded_matrix& loaded, bam_parameters& params, bam_memory& memory) {
-    clear_memory(memory);
-    set_dimensions(params, loaded.shape[0], loaded.shape[1], loaded.shape[2], loaded.shape[3]);
-    for (int i = 0; i < params.a_size; ++i)
-        for (int j = 0; j < params.b_size; ++j) memory.xty[i][j] = loaded.xty[i][j];
+save_failure save_matrix_file(const std::string& path, const bam_parameters& params,
+                              const bam_memory& memory) {
+    pending_save save;
+    if (!begin_save(path, save)) return save_failure::cannot_create;
+    if (!finish_save(save, params, memory)) return save_failure::write_error;
+    return save_failure::none;
 }

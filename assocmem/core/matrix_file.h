@@ -1,53 +1,48 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "bam.h"
 
-/// Reads the decimal integers of a matrix file one after the other. A token that
-/// is not a number stops the reading for good, as the end of the file does.
-struct matrix_reader {
-    std::FILE* file;
-    bool stopped = false;
+/// Why a load left the BAM as it was.
+enum class load_failure {
+    none,                ///< the file's shape and cells are current
+    cannot_open,         ///< no such file, an empty name, or not a readable file
+    shape_does_not_fit,  ///< the header breaks the limits of the storage
+    read_error,          ///< the file failed while its cells were read
 };
 
-/// Next integer (optional '-' and digits after any white space), cut to 16 bits;
-/// false once the reading has stopped.
-bool read_value(matrix_reader& reader, int16_t* value);
-
-/// The four dimensions of the header; each one not read keeps its value in `shape`
-/// (a_width, a_height, b_width, b_height).
-void read_shape(matrix_reader& reader, int16_t shape[4]);
-
-/// The a_size x b_size block of cells, row by row, into `xty`; unread cells are left alone.
-void read_cells(matrix_reader& reader, int a_size, int b_size, int16_t xty[][max_cells]);
-
-/// A whole matrix file read and checked before anything of the BAM changes.
-struct loaded_matrix {
-    int16_t shape[4];
-    int16_t xty[max_cells][max_cells];
+/// What a load found: why it failed, if it did, and the dimensions as far as the
+/// header gave them (a_width, a_height, b_width, b_height; each one the file does
+/// not give keeps the current value).
+struct load_result {
+    load_failure failure = load_failure::none;
+    int16_t shape[4] = {};
+    int a_size() const { return shape[0] * shape[1]; }
+    int b_size() const { return shape[2] * shape[3]; }
 };
 
-/// Header and the cells in use, each cell after a CR LF, none after the last.
+/// Reads the matrix file at `path`: the four dimensions, then the cells of that
+/// shape as decimal integers after any white space, each cut to 16 bits. A token
+/// that is not a number ends the reading as the end of the file does; cells not
+/// read are 0. Only a file read through makes its shape and cells current, with
+/// both vectors and the rest of xTy cleared.
+load_result load_matrix_file(const std::string& path, bam_parameters& params, bam_memory& memory);
+
+/// Why a save left the file as it was.
+enum class save_failure {
+    none,           ///< the file holds the matrix
+    cannot_create,  ///< the file cannot be made there, or names a device or directory
+    write_error,    ///< a write, the close or the final rename failed
+};
+
+/// Header and the cells in use, each cell after a CR LF, none after the last;
+/// false when a write failed or the shape does not fit the storage.
 bool write_matrix(std::FILE* file, const bam_parameters& params, const bam_memory& memory);
 
-/// A save under way: a temporary file beside its target.
-struct pending_save {
-    std::FILE* file = nullptr;
-    std::string temp, target;
-};
-
-/// Creates the temporary file for saving to `path`; false when that cannot be
-/// done or `path` names something other than a plain file (a device, a directory).
-bool begin_save(const std::string& path, pending_save& save);
-
-/// Writes the matrix and renames the temporary over the target only when every
-/// write and the close succeeded; otherwise removes it and returns false.
-bool finish_save(pending_save& save, const bam_parameters& params, const bam_memory& memory);
-
-/// begin_save and finish_save in one.
-bool save_matrix_file(const std::string& path, const bam_parameters& params,
-                      const bam_memory& memory);
-
-/// Makes the loaded shape and cells current: the vectors and the rest of xTy become 0.
-void adopt_matrix(const loaded_matrix& loaded, bam_parameters& params, bam_memory& memory);
+/// Saves the matrix to `path` whole or not at all: written to a temporary file
+/// beside it, which replaces the target only when every write succeeded and is
+/// removed otherwise. Through a symbolic link the file it points to is replaced.
+save_failure save_matrix_file(const std::string& path, const bam_parameters& params,
+                              const bam_memory& memory);

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -27,19 +26,11 @@ struct MatrixFile : testing::Test {
     temp_dir dir_;
     void SetUp() override { clear_memory(memory_); }
     std::string path(const char* name) { return dir_ / name; }
-    // Reads `text` as load does: header over `shape`, then the cells of that shape.
-    std::unique_ptr<loaded_matrix> read(const std::string& text, int16_t a = 5, int16_t b = 6) {
-        auto loaded = std::make_unique<loaded_matrix>();
-        *loaded = {};
-        std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        if (text.empty()) f = std::fopen("/dev/null", "r");
-        matrix_reader reader{f};
-        int16_t* s = loaded->shape;
-        s[0] = a, s[1] = a, s[2] = b, s[3] = b;
-        read_shape(reader, s);
-        read_cells(reader, s[0] * s[1], s[2] * s[3], loaded->xty);
-        std::fclose(f);
-        return loaded;
+    // Loads `text` from a file over a BAM of shapes a x a and b x b.
+    load_result load(const std::string& text, int a = 5, int b = 6) {
+        set_dimensions(params_, a, a, b, b);
+        std::ofstream(path("in.txt"), std::ios::binary) << text;
+        return load_matrix_file(path("in.txt"), params_, memory_);
     }
 };
 
@@ -48,7 +39,7 @@ TEST_F(MatrixFile, SaveWritesCrLfBeforeEachCellAndNoneAtTheEnd) {
     memory_.xty[0][0] = 1;
     memory_.xty[1][0] = -1;
     memory_.xty[0][1] = 9;  // outside the block in use
-    ASSERT_TRUE(save_matrix_file(path("m.txt"), params_, memory_));
+    ASSERT_EQ(save_matrix_file(path("m.txt"), params_, memory_), save_failure::none);
     EXPECT_EQ(slurp(path("m.txt")), "2 1 1 1\r\n1\r\n-1");
 }
 
@@ -57,18 +48,20 @@ TEST_F(MatrixFile, DefaultShapeSavesTwentyThousandCellLinesAndReadsBack) {
     for (int i = 0; i < max_cells; ++i)
         for (int j = 0; j < max_cells; ++j)
             memory_.xty[i][j] = int16_t((i * 331 + j * 7) % 65536 - 32768);
-    ASSERT_TRUE(save_matrix_file(path("m.txt"), params_, memory_));
+    ASSERT_EQ(save_matrix_file(path("m.txt"), params_, memory_), save_failure::none);
     std::string text = slurp(path("m.txt"));
     size_t lines = 1;
     for (char c : text) lines += c == '\n';
     EXPECT_EQ(lines, 1u + 20736u);
     EXPECT_NE(text.back(), '\n');
 
-    auto loaded = read(text);
-    EXPECT_EQ(loaded->shape[0], 12);
-    EXPECT_EQ(loaded->shape[3], 12);
+    static bam_memory saved;
+    saved = memory_;
+    EXPECT_EQ(load(text).failure, load_failure::none);
+    EXPECT_EQ(params_.a_width, 12);
+    EXPECT_EQ(params_.b_height, 12);
     for (int i = 0; i < max_cells; ++i)
-        for (int j = 0; j < max_cells; ++j) ASSERT_EQ(loaded->xty[i][j], memory_.xty[i][j]);
+        for (int j = 0; j < max_cells; ++j) ASSERT_EQ(memory_.xty[i][j], saved.xty[i][j]);
 }
 
 TEST_F(MatrixFile, ReadingToleratesAnyWhiteSpaceAndIgnoresWhatFollows) {
@@ -79,16 +72,16 @@ TEST_F(MatrixFile, ReadingToleratesAnyWhiteSpaceAndIgnoresWhatFollows) {
         "\n\n2 1\n1 2\n1 -1 7 -32768",
     };
     for (const char* text : texts) {
-        auto loaded = read(text);
-        EXPECT_EQ(loaded->shape[0], 2);
-        EXPECT_EQ(loaded->shape[1], 1);
-        EXPECT_EQ(loaded->shape[2], 1);
-        EXPECT_EQ(loaded->shape[3], 2);
-        EXPECT_EQ(loaded->xty[0][0], 1);
-        EXPECT_EQ(loaded->xty[0][1], -1);
-        EXPECT_EQ(loaded->xty[1][0], 7);
-        EXPECT_EQ(loaded->xty[1][1], -32768);
-        EXPECT_EQ(loaded->xty[2][0], 0);
+        EXPECT_EQ(load(text).failure, load_failure::none);
+        EXPECT_EQ(params_.a_width, 2);
+        EXPECT_EQ(params_.a_height, 1);
+        EXPECT_EQ(params_.b_width, 1);
+        EXPECT_EQ(params_.b_height, 2);
+        EXPECT_EQ(memory_.xty[0][0], 1);
+        EXPECT_EQ(memory_.xty[0][1], -1);
+        EXPECT_EQ(memory_.xty[1][0], 7);
+        EXPECT_EQ(memory_.xty[1][1], -32768);
+        EXPECT_EQ(memory_.xty[2][0], 0);
     }
 }
 
@@ -111,29 +104,33 @@ TEST_F(MatrixFile, EarlyEndOrABadTokenLeavesTheRestUnread) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        auto loaded = read(c.text);
-        for (int n = 0; n < 4; ++n) EXPECT_EQ(loaded->shape[n], c.shape[n]);
-        EXPECT_EQ(loaded->xty[0][0], c.cells[0]);
-        EXPECT_EQ(loaded->xty[0][1], c.cells[1]);
-        EXPECT_EQ(loaded->xty[1][0], c.cells[2]);
-        EXPECT_EQ(loaded->xty[1][1], c.cells[3]);
+        memory_.xty[0][0] = memory_.xty[1][1] = 9;
+        load_result loaded = load(c.text);
+        EXPECT_EQ(loaded.failure, load_failure::none);
+        for (int n = 0; n < 4; ++n) EXPECT_EQ(loaded.shape[n], c.shape[n]);
+        EXPECT_EQ(params_.a_width, c.shape[0]);
+        EXPECT_EQ(params_.b_height, c.shape[3]);
+        EXPECT_EQ(memory_.xty[0][0], c.cells[0]);
+        EXPECT_EQ(memory_.xty[0][1], c.cells[1]);
+        EXPECT_EQ(memory_.xty[1][0], c.cells[2]);
+        EXPECT_EQ(memory_.xty[1][1], c.cells[3]);
     }
 }
 
 TEST_F(MatrixFile, NumbersBeyondSixteenBitsAreTakenAsTheNearestValue) {
-    auto loaded = read("99999999999999999999999999 -40000 1 1\n32768 -32769 1", 1, 1);
-    EXPECT_EQ(loaded->shape[0], 32767);
-    EXPECT_EQ(loaded->shape[1], -32768);
-    auto cells = read("2 1 1 1\n32768\n-99999999999999999999999999999");
-    EXPECT_EQ(cells->xty[0][0], 32767);
-    EXPECT_EQ(cells->xty[1][0], -32768);
+    load_result loaded = load("99999999999999999999999999 -40000 1 1\n32768 -32769 1", 1, 1);
+    EXPECT_EQ(loaded.failure, load_failure::shape_does_not_fit);
+    EXPECT_EQ(loaded.shape[0], 32767);
+    EXPECT_EQ(loaded.shape[1], -32768);
+    EXPECT_EQ(load("2 1 1 1\n32768\n-99999999999999999999999999999").failure, load_failure::none);
+    EXPECT_EQ(memory_.xty[0][0], 32767);
+    EXPECT_EQ(memory_.xty[1][0], -32768);
 }
 
-TEST_F(MatrixFile, AdoptingReplacesTheWholeMatrixAndClearsTheVectors) {
-    auto loaded = read("2 1 1 2\n1 2 3 4");
+TEST_F(MatrixFile, LoadReplacesTheWholeMatrixAndClearsTheVectors) {
     memory_.xty[0][0] = memory_.xty[100][100] = 9;
     memory_.vector_a[0] = memory_.vector_b[143] = 1;
-    adopt_matrix(*loaded, params_, memory_);
+    ASSERT_EQ(load("2 1 1 2\n1 2 3 4").failure, load_failure::none);
     EXPECT_EQ(params_.a_width, 2);
     EXPECT_EQ(params_.b_height, 2);
     EXPECT_EQ(params_.a_size, 2);
@@ -144,12 +141,39 @@ TEST_F(MatrixFile, AdoptingReplacesTheWholeMatrixAndClearsTheVectors) {
     EXPECT_EQ(memory_.vector_b[143], 0);
 }
 
+TEST_F(MatrixFile, FailedLoadSaysWhyAndLeavesTheBamAsItWas) {
+    mkdir(path("sub").c_str(), 0755);
+    std::ofstream(path("large.txt")) << "12 12 13 12\n1 2 3";
+    struct Case {
+        std::string name;
+        load_failure failure;
+        int shape[4];
+    } cases[] = {
+        {path("missing.txt"), load_failure::cannot_open, {3, 2, 1, 4}},
+        {"", load_failure::cannot_open, {3, 2, 1, 4}},
+        {path("sub"), load_failure::cannot_open, {3, 2, 1, 4}},
+        {path("large.txt"), load_failure::shape_does_not_fit, {12, 12, 13, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_dimensions(params_, 3, 2, 1, 4);
+        memory_.xty[0][0] = memory_.vector_a[0] = 5;
+        load_result loaded = load_matrix_file(c.name, params_, memory_);
+        EXPECT_EQ(loaded.failure, c.failure);
+        for (int n = 0; n < 4; ++n) EXPECT_EQ(loaded.shape[n], c.shape[n]);
+        EXPECT_EQ(params_.a_width, 3);
+        EXPECT_EQ(params_.b_size, 4);
+        EXPECT_EQ(memory_.xty[0][0], 5);
+        EXPECT_EQ(memory_.vector_a[0], 5);
+    }
+}
+
 TEST_F(MatrixFile, SaveReplacesAnExistingFileAndKeepsItsMode) {
     set_dimensions(params_, 1, 1, 1, 1);
     std::ofstream(path("m.txt")) << "old contents that are longer than the new ones";
     chmod(path("m.txt").c_str(), 0640);
     memory_.xty[0][0] = -3;
-    ASSERT_TRUE(save_matrix_file(path("m.txt"), params_, memory_));
+    ASSERT_EQ(save_matrix_file(path("m.txt"), params_, memory_), save_failure::none);
     EXPECT_EQ(slurp(path("m.txt")), "1 1 1 1\r\n-3");
     struct stat st;
     stat(path("m.txt").c_str(), &st);
@@ -160,7 +184,7 @@ TEST_F(MatrixFile, SaveThroughALinkWritesTheFileItPointsTo) {
     set_dimensions(params_, 1, 1, 1, 1);
     std::ofstream(path("real.txt")) << "old";
     ASSERT_EQ(symlink("real.txt", path("link.txt").c_str()), 0);
-    ASSERT_TRUE(save_matrix_file(path("link.txt"), params_, memory_));
+    ASSERT_EQ(save_matrix_file(path("link.txt"), params_, memory_), save_failure::none);
     struct stat st;
     lstat(path("link.txt").c_str(), &st);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -171,11 +195,12 @@ TEST_F(MatrixFile, FailedSaveLeavesNothingBehind) {
     set_dimensions(params_, 1, 1, 1, 1);
     mkdir(path("sub").c_str(), 0755);
     std::ofstream(path("sub/keep")) << "x";
-    EXPECT_FALSE(save_matrix_file(path("sub"), params_, memory_));
-    EXPECT_FALSE(save_matrix_file(path("missing/m.txt"), params_, memory_));
-    EXPECT_FALSE(save_matrix_file("", params_, memory_));
-    EXPECT_FALSE(save_matrix_file(path(std::string(300, 'n').c_str()), params_, memory_));
-    EXPECT_FALSE(save_matrix_file("/dev/null", params_, memory_));  // never replace a device
+    const std::string too_long = path(std::string(300, 'n').c_str());
+    for (const std::string& name : {path("sub"), path("missing/m.txt"), std::string(), too_long,
+                                    std::string("/dev/null")})  // never replace a device
+        EXPECT_EQ(save_matrix_file(name, params_, memory_), save_failure::cannot_create) << name;
+    set_dimensions(params_, 13, 12, 1, 1);  // a shape no write takes: fails once created
+    EXPECT_EQ(save_matrix_file(path("m.txt"), params_, memory_), save_failure::write_error);
     EXPECT_EQ(slurp(path("sub/keep")), "x");
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path))

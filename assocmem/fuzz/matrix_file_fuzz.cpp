@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (memory.vector_a[5] != 0) abort();
 
-    if (!save_matrix_file(copy, params, memory)) abort();
+    if (save_matrix_file(copy, params, memory) != save_failure::none) abort();
     init_parameters(again_params);
     clear_memory(again);
     if (!load(copy, again_params, again)) abort();
