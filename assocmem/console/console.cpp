@@ -151,29 +151,30 @@ std::string read_line(console& con) {
     }
 }
 
-const char* cell_image(uint8_t code) {
-    switch (code) {
-        case box_vertical:
-            return "\u2502";
-        case box_horizontal:
-            return "\u2500";
-        case box_top_left:
-            return "\u250c";
-        case box_top_right:
-            return "\u2510";
-        case box_bottom_left:
-            return "\u2514";
-        case box_bottom_right:
-            return "\u2518";
-        case full_block:
-            return "\u2588";
-    }
-    static const auto ascii = [] {
-        std::array<std::array<char, 2>, 128> table{};
-        for (int c = 0; c < 128; ++c) table[c][0] = static_cast<char>(c < 32 || c == 127 ? ' ' : c);
-        return table;
+const glyph& glyph_of(uint8_t code) {
+    static const auto table = [] {
+        static const glyph pictures[] = {
+            {box_vertical, "\u2502", 'x', '|'},    {box_horizontal, "\u2500", 'q', '-'},
+            {box_top_left, "\u250c", 'l', '+'},    {box_top_right, "\u2510", 'k', '+'},
+            {box_bottom_left, "\u2514", 'm', '+'}, {box_bottom_right, "\u2518", 'j', '+'},
+            {full_block, "\u2588", '0', '#'},
+        };
+        // One- or two-character strings: a printable character and its end, or a blank.
+        static char text[256][2];
+        std::array<glyph, 256> all{};
+        for (int c = 0; c < 256; ++c) {
+            char shown = c >= 32 && c < 127 ? static_cast<char>(c) : ' ';
+            text[c][0] = shown;
+            all[c] = {static_cast<uint8_t>(c), text[c], 0, shown};
+        }
+        for (const glyph& g : pictures) all[g.code] = g;
+        return all;
     }();
-    return ascii[code < 128 ? code : ' '].data();
+    return table[code];
+}
+
+const char* cell_image(uint8_t code) {
+    return glyph_of(code).utf8;
 }
 
 std::string screen_text(const console& con) {

@@ -70,6 +70,19 @@ void print(console& con, const char* format, ...) __attribute__((format(printf, 
 /// Ctrl-C ends the program.
 std::string read_line(console& con);
 
+/// The ways one screen cell can be shown: in UTF-8, with the terminal's
+/// line-drawing set, or in plain ASCII.
+struct glyph {
+    uint8_t code;
+    const char* utf8;
+    char line_drawing;  ///< the VT100 line-drawing letter ('q' is a horizontal line), or 0 for none
+    char ascii;
+};
+
+/// How `code` is shown: a picture character of code page 437 by its forms, a
+/// printable ASCII character as itself, anything else as a blank.
+const glyph& glyph_of(uint8_t code);
+
 /// Unicode (UTF-8) image of one screen cell.
 const char* cell_image(uint8_t code);
 

@@ -7,6 +7,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -38,25 +39,12 @@ void restore_on_signal(int sig) {
     std::raise(sig);
 }
 
-// Box pieces where the locale cannot show Unicode.
-chtype line_drawing(uint8_t code) {
-    switch (code) {
-        case box_vertical:
-            return ACS_VLINE;
-        case box_horizontal:
-            return ACS_HLINE;
-        case box_top_left:
-            return ACS_ULCORNER;
-        case box_top_right:
-            return ACS_URCORNER;
-        case box_bottom_left:
-            return ACS_LLCORNER;
-        case box_bottom_right:
-            return ACS_LRCORNER;
-        case full_block:
-            return ACS_BLOCK;
-    }
-    return code < 32 || code >= 127 ? ' ' : code;
+// The cursor held within the screen, up to `last_column`.
+struct screen_place {
+    int row, column;
+};
+screen_place cursor_within(const console& con, int last_column) {
+    return {std::clamp(con.row, 0, screen_rows - 1), std::clamp(con.column, 0, last_column)};
 }
 
 struct curses_backend : console_backend {
@@ -94,17 +82,16 @@ struct curses_backend : console_backend {
         shown = &con;
         for (int r = 0; r < screen_rows; ++r)
             for (int c = 0; c < screen_columns; ++c) {
-                uint8_t code = con.cells[r][c];
+                const glyph& g = glyph_of(con.cells[r][c]);
                 if (unicode)
-                    mvaddstr(r, c, cell_image(code));
+                    mvaddstr(r, c, g.utf8);
+                else if (g.line_drawing)
+                    mvaddch(r, c, NCURSES_ACS(g.line_drawing));
                 else
-                    mvaddch(r, c, line_drawing(code));
+                    mvaddch(r, c, static_cast<unsigned char>(g.ascii));
             }
-        int row = con.row < 0 ? 0 : con.row >= screen_rows ? screen_rows - 1 : con.row;
-        int column = con.column < 0                 ? 0
-                     : con.column >= screen_columns ? screen_columns - 1
-                                                    : con.column;
-        move(row, column);
+        screen_place cursor = cursor_within(con, screen_columns - 1);
+        move(cursor.row, cursor.column);
         curs_set(con.cursor_shown ? 1 : 0);
         refresh();
     }
@@ -119,42 +106,22 @@ struct curses_backend : console_backend {
 
 curses_backend backend;
 
-char ascii_image(uint8_t code) {
-    switch (code) {
-        case box_vertical:
-            return '|';
-        case box_horizontal:
-            return '-';
-        case full_block:
-            return '#';
-        case box_top_left:
-        case box_top_right:
-        case box_bottom_left:
-        case box_bottom_right:
-            return '+';
-    }
-    return code < 32 || code >= 127 ? ' ' : static_cast<char>(code);
-}
-
 // The library's alternate screen takes the picture away on exit, where a PC
 // left it standing: write it again on the normal screen, up to the cursor.
 void leave_picture(const console& con) {
     if (exit_ca_mode == nullptr || exit_ca_mode[0] == '\0') return;
-    int last_row = con.row < 0 ? 0 : con.row >= screen_rows ? screen_rows - 1 : con.row;
-    int last_column = con.column < 0                ? 0
-                      : con.column > screen_columns ? screen_columns
-                                                    : con.column;
-    for (int r = 0; r <= last_row; ++r) {
+    screen_place cursor = cursor_within(con, screen_columns);
+    for (int r = 0; r <= cursor.row; ++r) {
         std::string line;
-        int end = r == last_row ? last_column : screen_columns;
+        int end = r == cursor.row ? cursor.column : screen_columns;
         for (int c = 0; c < end; ++c) {
-            uint8_t code = con.cells[r][c];
+            const glyph& g = glyph_of(con.cells[r][c]);
             if (unicode)
-                line += cell_image(code);
+                line += g.utf8;
             else
-                line += ascii_image(code);
+                line += g.ascii;
         }
-        if (r < last_row) {
+        if (r < cursor.row) {
             line.erase(line.find_last_not_of(' ') + 1);
             line += '\n';
         }
