@@ -9,28 +9,29 @@ struct Case {
     int value;
     const char* message;  // "" when accepted
     bool cleared;         // the BAM was cleared
-    int a_width, a_height, a_size, b_width, b_height, b_size, cells, noise;
+    int a_width, a_height, a_size, b_width, b_height, b_size;
+    int cells, noise;  // each case starts from 7 and 9
 };
 
 TEST(Parameters, EachSelectionFollowsItsAcceptanceRule) {
     const Case cases[] = {
-        {1, 13, "", true, 13, 12, 156, 12, 12, 144, 0, 0},
-        {1, 0, "\nSorry. 0 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
-        {1, 12, "", true, 12, 12, 144, 12, 12, 144, 0, 0},
-        {2, 16, "", true, 12, 16, 192, 12, 12, 144, 0, 0},
-        {2, 17, "\nSorry. 17 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
-        {2, 0, "\nSorry. 0 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
-        {3, 1, "", true, 12, 12, 144, 1, 12, 12, 0, 0},
-        {3, -4, "\nSorry. -4 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 0, 0},
-        {4, 1, "", true, 12, 12, 144, 12, 1, 12, 0, 0},
+        {1, 13, "", true, 13, 12, 156, 12, 12, 144, 7, 9},
+        {1, 0, "\nSorry. 0 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 7, 9},
+        {1, 12, "", true, 12, 12, 144, 12, 12, 144, 7, 9},
+        {2, 16, "", true, 12, 16, 192, 12, 12, 144, 7, 9},
+        {2, 17, "\nSorry. 17 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 7, 9},
+        {2, 0, "\nSorry. 0 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 7, 9},
+        {3, 1, "", true, 12, 12, 144, 1, 12, 12, 7, 9},
+        {3, -4, "\nSorry. -4 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144, 7, 9},
+        {4, 1, "", true, 12, 12, 144, 12, 1, 12, 7, 9},
         {4, 32767, "\nSorry. 32767 is not acceptable.  Try again!", true, 12, 12, 144, 12, 12, 144,
-         0, 0},
-        {5, 144, "", false, 12, 12, 144, 12, 12, 144, 144, 0},
-        {5, 0, "", false, 12, 12, 144, 12, 12, 144, 0, 0},
+         7, 9},
+        {5, 144, "", false, 12, 12, 144, 12, 12, 144, 144, 9},
+        {5, 0, "", false, 12, 12, 144, 12, 12, 144, 0, 9},
         {5, 145, "\nSorry. 145 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
-         0},
+         9},
         {5, -1, "\nSorry. -1 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
-         0},
+         9},
         {6, 100, "", false, 12, 12, 144, 12, 12, 144, 7, 100},
         {6, 0, "", false, 12, 12, 144, 12, 12, 144, 7, 0},
         {6, 101, "\nSorry. 101 is not acceptable.  Try again!", false, 12, 12, 144, 12, 12, 144, 7,
@@ -61,10 +62,8 @@ TEST(Parameters, EachSelectionFollowsItsAcceptanceRule) {
         EXPECT_EQ(params.b_width, c.b_width);
         EXPECT_EQ(params.b_height, c.b_height);
         EXPECT_EQ(params.b_size, c.b_size);
-        int cells = c.selection == 5 && c.message[0] == '\0' ? c.cells : 7;
-        int noise = c.selection == 6 && c.message[0] == '\0' ? c.noise : 9;
-        EXPECT_EQ(params.cells_per_iteration, cells);
-        EXPECT_EQ(params.noise_percent, noise);
+        EXPECT_EQ(params.cells_per_iteration, c.cells);
+        EXPECT_EQ(params.noise_percent, c.noise);
     }
 }
 

@@ -24,11 +24,14 @@ TEST(Random, SeedIsTheSecondsIntoTheHour) {
     EXPECT_LT(now, 3600);
 }
 
-TEST(Random, FractionSpansZeroToOne) {
+// Draws 11 to 20 of the portable generator's published sequence for seed 1, long
+// after the 32-bit state first wrapped; a fraction is the draw over 32767, so a
+// draw of 32767 gives exactly 1.
+TEST(Random, FractionsFollowTheReferenceSequencePastTheStateWrap) {
     bam_random rng;
-    for (int n = 0; n < 100000; ++n) {
-        double u = random_fraction(rng);
-        ASSERT_GE(u, 0.0);
-        ASSERT_LE(u, 1.0);
-    }
+    rng.seconds_into_hour = fixed_clock;
+    seed_from_clock(rng);
+    for (int n = 0; n < 10; ++n) next_random(rng);
+    const int expected[] = {2749, 12767, 9084, 12060, 32225, 17543, 25089, 21183, 25137, 25566};
+    for (int value : expected) EXPECT_EQ(random_fraction(rng), value / 32767.0);
 }

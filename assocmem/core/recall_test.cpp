@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -84,14 +83,14 @@ TEST_F(Recall, AsynchronousRunDrawsIndicesByTheRoundingRule) {
 
     run_network(params_, memory_, rng_, redraw_);
     ASSERT_EQ(frames_.size(), 20u);
-    bam_random draws;
-    draws.next = 1234;
+    // B's draws from seed 1234, worked out by hand: r = 3558, 1307, 23832, 26039, 12983,
+    // 5389, 4357, 2889, 28840, 7218 give floor(r / 32767 * 3 + 0.5) below (A's draws
+    // come between them).
+    const int drawn_b[10] = {0, 0, 2, 2, 1, 0, 0, 0, 3, 1};
     bool set[3] = {};
     int no_cell = 0;
-    for (int half = 0; half < 20; ++half) {
-        int size = half % 2 == 0 ? 3 : 1;
-        int index = static_cast<int>(std::floor(next_random(draws) / 32767.0 * size + 0.5));
-        if (half % 2 == 1) continue;  // A's single cell stays set
+    for (int half = 0; half < 20; half += 2) {
+        int index = drawn_b[half / 2];
         if (index == 3)
             ++no_cell;
         else
