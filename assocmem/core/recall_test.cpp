@@ -73,31 +73,38 @@ TEST_F(Recall, OnlySetCellsOfTheSourceContributeAndSumsWrap) {
     EXPECT_EQ(net_input_a(params_, memory_, 0), 20000 - 5);
 }
 
-// Whatever a drawn cell becomes here, it becomes 1: the index rule shows in which cells get set.
+// With xTy all 1 and a cell of A set, whatever cell a draw picks becomes 1, so
+// each frame shows which cell the program drew. At 144 cells a side this seed
+// lands every draw on a fresh cell (and draws 144 once, which selects no cell),
+// and 14 of its 20 draws round up: cutting the 0.5 moves those cells.
 TEST_F(Recall, AsynchronousRunDrawsIndicesByTheRoundingRule) {
-    set_dimensions(params_, 1, 1, 3, 1);
+    for (auto& row : memory_.xty)
+        for (auto& cell : row) cell = 1;
+    ASSERT_EQ(params_.a_size, max_cells);
+    ASSERT_EQ(params_.b_size, max_cells);
     memory_.vector_a[0] = 1;
-    for (int j = 0; j < 3; ++j) memory_.xty[0][j] = 1;
+    std::vector<int16_t> before_a(memory_.vector_a, memory_.vector_a + max_cells);
+    std::vector<int16_t> before_b(memory_.vector_b, memory_.vector_b + max_cells);
     params_.cells_per_iteration = 1;
     rng_.seconds_into_hour = [] { return 1234; };
 
     run_network(params_, memory_, rng_, redraw_);
     ASSERT_EQ(frames_.size(), 20u);
-    // B's draws from seed 1234, worked out by hand: r = 3558, 1307, 23832, 26039, 12983,
-    // 5389, 4357, 2889, 28840, 7218 give floor(r / 32767 * 3 + 0.5) below (A's draws
-    // come between them).
-    const int drawn_b[10] = {0, 0, 2, 2, 1, 0, 0, 0, 3, 1};
-    bool set[3] = {};
-    int no_cell = 0;
-    for (int half = 0; half < 20; half += 2) {
-        int index = drawn_b[half / 2];
-        if (index == 3)
-            ++no_cell;
-        else
-            set[index] = true;
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(frames_[half][j], set[j]) << half << " " << j;
+    // The draws from seed 1234, worked out by hand: r = 3558, 1960, 1307, 12725, 23832,
+    // 32319, 26039, 18587, 12983, 14234, 5389, 28779, 4357, 32678, 2889, 1199, 28840,
+    // 21102, 7218, 7439 give floor(r / 32767 * 144 + 0.5), B's and A's in turn.
+    const int drawn[20] = {16, 9,   6,  56,  105, 142, 114, 82, 57, 63,
+                           24, 126, 19, 144, 13,  5,   127, 93, 32, 33};
+    for (int half = 0; half < 20; ++half) {
+        std::vector<int16_t>& before = half % 2 == 0 ? before_b : before_a;
+        std::vector<int> changed;
+        for (int k = 0; k < max_cells; ++k)
+            if (frames_[half][k] != before[k]) changed.push_back(k);
+        std::vector<int> expected;
+        if (drawn[half] < max_cells) expected.push_back(drawn[half]);
+        EXPECT_EQ(changed, expected) << "half-iteration " << half;
+        before = frames_[half];
     }
-    EXPECT_GT(no_cell, 0);  // this seed also draws the index that selects no cell
 }
 
 TEST_F(Recall, AsynchronousRunWithZeroMatrixChangesNothing) {

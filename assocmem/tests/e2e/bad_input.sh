@@ -93,28 +93,44 @@ rows=(
     "load_unopened unreadable     printf '1 1 1 1 5' >input; chmod 000 input"
 )
 
+# run_case NAME COMMAND...: one case in a subshell and a fresh terminal of its
+# own, reported by name; it fails too when a server or process of it is left.
 failed=0
+run_case() {
+    local name=$1
+    shift
+    if case_in_subshell "$@"; then echo "ok $name"; else echo "FAILED $name"; failed=1; fi
+}
+
 for row in "${rows[@]}"; do
     read -r kind name maker <<<"$row"
     if [ "$name" = unreadable ] && [ "$(id -u)" = 0 ]; then
         echo "skipped $name: root reads a file whatever its mode"
         continue
     fi
-    if ( $kind "$name" "$maker" ); then echo "ok $name"; else echo "FAILED $name"; failed=1; fi
+    run_case "$name" $kind "$name" "$maker"
 done
 
 # A name far longer than a line: not a file, and the prompt comes back.
 long_name=$(printf 'n%.0s' $(seq 1 300))
-if ( load_unopened long_name : "$long_name" ); then echo "ok long_name"; else echo "FAILED long_name"; failed=1; fi
+run_case long_name load_unopened long_name : "$long_name"
 
 # Saves that cannot be made leave nothing behind and replace nothing.
-if ( save_refused save_to_directory "mkdir out.bam; echo keep >out.bam/inside" out.bam &&
-     [ "$(cat "$work/out.bam/inside")" = keep ] && expect_only out.bam ); then
-    echo "ok save_to_directory"; else echo "FAILED save_to_directory"; failed=1; fi
-if ( save_refused save_to_device : /dev/full && [ -c /dev/full ] && expect_only ); then
-    echo "ok save_to_device"; else echo "FAILED save_to_device"; failed=1; fi
-if ( save_refused save_long_name : "$long_name" && expect_only ); then
-    echo "ok save_long_name"; else echo "FAILED save_long_name"; failed=1; fi
+save_to_directory() {
+    save_refused save_to_directory "mkdir out.bam; echo keep >out.bam/inside" out.bam
+    [ "$(cat "$work/out.bam/inside")" = keep ] || fail "the directory's file changed"
+    expect_only out.bam
+}
+save_to_device() {
+    save_refused save_to_device : /dev/full
+    [ -c /dev/full ] || fail "/dev/full replaced"
+    expect_only
+}
+save_long_name() {
+    save_refused save_long_name : "$long_name"
+    expect_only
+}
+for name in save_to_directory save_to_device save_long_name; do run_case $name $name; done
 
 # A save over an existing, longer file replaces all of it.
 save_replaces() {
@@ -126,7 +142,7 @@ save_replaces() {
     expect_only out.bam
     quit
 }
-if ( save_replaces ); then echo "ok save_replaces"; else echo "FAILED save_replaces"; failed=1; fi
+run_case save_replaces save_replaces
 
 # The terminal gone at each kind of prompt: the run ends, the terminal is
 # restored, no file is made. Each row: the keys from the menu, text typed, keys
@@ -152,8 +168,7 @@ hangups=(
 )
 for row in "${hangups[@]}"; do
     IFS='|' read -r menu typed after shown <<<"$row"
-    if ( hangup_at "$menu" "$typed" "$after" "$shown" ); then echo "ok hangup at $shown"; else
-        echo "FAILED hangup at $shown"; failed=1; fi
+    run_case "hangup at $shown" hangup_at "$menu" "$typed" "$after" "$shown"
 done
 
 # A terminal too small or unfit: a message on standard error, status 1, the terminal untouched.
@@ -167,12 +182,11 @@ refused_start() {
 }
 for size in "79 25" "80 24" "40 10"; do
     set -- $size
-    if ( refused_start $1 $2 screen "assocmem: the terminal is ${1}x${2}; it must be at least 80x25" ); then
-        echo "ok terminal $size"; else echo "FAILED terminal $size"; failed=1; fi
+    run_case "terminal $size" refused_start $1 $2 screen \
+        "assocmem: the terminal is ${1}x${2}; it must be at least 80x25"
 done
 for kind in nosuch dumb; do
-    if ( refused_start 80 25 $kind "assocmem: cannot use the terminal (TERM=$kind)" ); then
-        echo "ok TERM=$kind"; else echo "FAILED TERM=$kind"; failed=1; fi
+    run_case "TERM=$kind" refused_start 80 25 $kind "assocmem: cannot use the terminal (TERM=$kind)"
 done
 
 # No terminal at all, as under CI: a message on standard error and status 1.
@@ -184,6 +198,6 @@ no_terminal() {
         fail "stderr: $(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "wrote to standard output"
 }
-if ( no_terminal ); then echo "ok no_terminal"; else echo "FAILED no_terminal"; failed=1; fi
+run_case no_terminal no_terminal
 
 exit $failed

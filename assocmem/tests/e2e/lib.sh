@@ -1,16 +1,65 @@
 # Drives the real assocmem in a private tmux server and compares what it shows.
 # Each case runner, tests/e2e/<case>.sh <binary> <golden dir>, sources this file.
 # With UPDATE_GOLDEN=1 the expected screens are written instead of compared.
+# Every tmux server started is written down, and none of them, nor any process
+# of their panes, outlives the script: a case that finds one left fails.
 set -u
 bin=$(realpath "$1") golden=$2
-socket="assocmem-e2e-$$-$RANDOM"
-work=$(mktemp -d)
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() { tmux_ kill-server 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+base=$(mktemp -d)
+work=$base/work  # the program's working directory
+mkdir "$work"
+started=$base/started  # a line a server: its socket, its pid, its pane's session
+runs=0
+socket=$base/tmux-0
+tmux_() { tmux -S "$socket" -f /dev/null "$@"; }
 timeout_seconds=${AM_E2E_TIMEOUT:-30}
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# Processes of the pane's session (the pane's shell leads one of its own).
+session_members() {
+    local stat fields
+    for stat in /proc/[0-9]*/stat; do
+        { fields=$(<"$stat"); } 2>/dev/null || continue
+        fields=${fields##*) }  # past the command name, which may hold blanks
+        read -r -a fields <<<"$fields"
+        [ "${fields[3]}" = "$1" ] && echo "${stat//[!0-9]/}"
+    done
+}
+
+# stop_servers LIST: ends every server written in LIST and waits until each, with
+# the processes of its pane, is gone; what is still there after 10 s is killed
+# and reported, and the status is then 1.
+stop_servers() {
+    [ -f "$1" ] || return 0
+    local path server session left=0 deadline
+    while read -r path server session; do
+        tmux -S "$path" -f /dev/null kill-server 2>/dev/null
+    done <"$1"
+    while read -r path server session; do
+        deadline=$((SECONDS + 10))
+        while { kill -0 "$server" 2>/dev/null || [ -n "$(session_members "$session")" ]; } &&
+            [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+        if kill -0 "$server" 2>/dev/null || [ -n "$(session_members "$session")" ]; then
+            echo "FAIL: left behind by the server on $path: $server $(session_members "$session")"
+            kill -KILL "$server" $(session_members "$session") 2>/dev/null
+            left=1
+        fi
+    done <"$1"
+    return $left
+}
+
+# Also on an interrupt or a timeout's TERM; the case fails when something was left.
+cleanup() {
+    local status=$? list
+    for list in "$base"/started*; do stop_servers "$list" || status=1; done
+    rm -rf "$base"
+    exit $status
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # start_app [columns rows]: the program in a fresh terminal (of type $term, screen
 # by default), in an empty working directory.
@@ -20,6 +69,7 @@ start_app() {
         "${term:-screen}" "$bin" "$work/stderr" "$work/status.tmp"
     command+="; mv $(printf %q "$work/status.tmp") $(printf %q "$work/status"); sleep 600"
     tmux_ new-session -d -x "$columns" -y "$rows" -c "$work" "$command" || fail "tmux did not start"
+    echo "$socket $(tmux_ display-message -p '#{pid} #{pane_pid}')" >>"$started"
 }
 
 keys() { tmux_ send-keys "$@"; }
@@ -123,8 +173,19 @@ expect_restored() {
 # restart_app: a fresh terminal and a fresh run, for a script that tries several ways out.
 restart_app() {
     tmux_ kill-server 2>/dev/null
-    runs=$((${runs:-0} + 1))
-    socket="assocmem-e2e-$$-$RANDOM-$runs"  # a server of its own: the old one may still be going
+    runs=$((runs + 1))
+    socket=$base/tmux-$BASHPID-$runs  # a server of its own: the old one may still be going
     rm -f "$work/status" "$work/stderr"
     start_app "$@"
+}
+
+# case_in_subshell COMMAND...: runs one case of a table in a subshell, which
+# stops its own servers when it ends (a subshell does not inherit the EXIT trap)
+# and fails when one of them left something behind.
+case_in_subshell() {
+    (
+        started=$base/started.$BASHPID
+        trap 'status=$?; stop_servers "$started" || status=1; exit $status' EXIT
+        "$@"
+    )
 }
