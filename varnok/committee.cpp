@@ -4,17 +4,21 @@
 
 #include "run_settings.h"
 
-void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out) {
-    std::fprintf(out, "\ninitializing");
+uint64_t committee_bytes(int32_t committee_count, int32_t element_count, int32_t tlus) {
+    uint64_t groups = (uint64_t(committee_count) * uint64_t(tlus) + group_lanes - 1) / group_lanes;
+    uint64_t lanes = groups * group_lanes;
+    return 4 * (lanes * (uint64_t(element_count) + 1) + element_count) +
+           6 * uint64_t(committee_count);
+}
+
+bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budget) {
     model.element_count = int32_t{model.row_count} * model.column_count + 1;
     model.tlus_per_committee = tlus;
     model.tlu_total = size_t(model.committee_count) * size_t(tlus);
     model.groups = (model.tlu_total + group_lanes - 1) / group_lanes;
     uint64_t lanes = uint64_t(model.groups) * group_lanes;
-    uint64_t bytes = 4 * (lanes * (uint64_t(model.element_count) + 1) + model.element_count) +
-                     6 * uint64_t(model.committee_count);
-    if (bytes > memory_budget_bytes(memory_budget))
-        abort_run("not enough memory for the committees!");
+    uint64_t bytes = committee_bytes(model.committee_count, model.element_count, tlus);
+    if (bytes > memory_budget_bytes(memory_budget)) return false;
     try {
         model.pattern.assign(model.element_count, 0.0f);
         model.desired_bits.assign(model.committee_count, 0);
@@ -23,12 +27,19 @@ void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budg
         model.sums.assign(lanes, 0.0f);
         model.weights.assign(lanes * model.element_count, 0.0f);
     } catch (const std::bad_alloc&) {
-        abort_run("not enough memory for the committees!");
+        return false;
     }
+    if (!model.kernels) model.kernels = &fastest_kernels();
+    return true;
+}
+
+void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out) {
+    std::fprintf(out, "\ninitializing");
+    if (!size_committees(model, tlus, memory_budget))
+        abort_run("not enough memory for the committees!");
     // Every TLU starts as 0, 1, 1, ..., 1: all alike, nothing random. Padding lanes stay 0.
     for (size_t t = 0; t < model.tlu_total; ++t)
         for (int32_t k = 1; k < model.element_count; ++k) weight(model, t, k) = 1;
-    if (!model.kernels) model.kernels = &fastest_kernels();
     std::fprintf(out, "\n");
 }
 

@@ -27,6 +27,13 @@ struct committee_model {
     const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
 };
 
+/// Bytes the structures of a model of these sizes take.
+uint64_t committee_bytes(int32_t committee_count, int32_t element_count, int32_t tlus);
+
+/// Sizes every structure from the header fields and `tlus`, every weight 0; false when they
+/// would take more than `memory_budget` bytes (0: a quarter of physical memory).
+bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budget);
+
 /// Sizes and initialises every structure from the header fields and `tlus`; aborts when
 /// they would take more than `memory_budget` bytes (0: a quarter of physical memory).
 void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "command_line.h"
@@ -19,6 +21,12 @@ parsed parse(std::vector<const char*> args) {
     parsed p;
     p.refused = parse_arguments(p.settings, static_cast<int>(args.size()), args.data());
     return p;
+}
+
+// `out` with `added` put after the arguments of its "Invoked By:" line.
+std::string replace_invoked(std::string out, const std::string& added) {
+    size_t end = out.find("\nelement type");
+    return out.insert(end, added);
 }
 
 }  // namespace
@@ -125,4 +133,61 @@ TEST_F(LongOptionRun, RefusedOptionAbortsAfterTheTitleBlock) {
                          "ELTYPE\n");
     r = run_varnok({"-t1", "--predictions=p", "x"});
     EXPECT_EQ(r.err, "Aborting: option --predictions needs a remembering file (-q)!\n");
+}
+
+TEST_F(LongOptionRun, SavedModelLoadedAgainAnswersAsTheRunThatTrainedIt) {
+    for (const char* name : {"digits.pat", "distorted.pat"})
+        std::filesystem::copy_file(std::string(VARNOK_EXAMPLES) + "/" + name, name);
+    program_result trained =
+        run_varnok({"-t7", "-a", "-qdistorted", "digits", "--save-model=d.model"});
+    program_result classic = run_varnok({"-t7", "-a", "-qdistorted", "digits"});
+    EXPECT_EQ(trained.code, 0);
+    // Saving adds nothing to the output.
+    EXPECT_EQ(mask_seconds(trained.out),
+              replace_invoked(mask_seconds(classic.out), " --save-model=d.model"));
+    program_result loaded = run_varnok({"--load-model=d.model", "-qdistorted"});
+    EXPECT_EQ(loaded.code, 0);
+    const std::string phase = "Now in the Recognition Phase:";
+    EXPECT_EQ(loaded.out.substr(loaded.out.find(phase)),
+              trained.out.substr(trained.out.find(phase)));
+    EXPECT_NE(
+        loaded.out.find("\nloaded model d.model: 4 committees of 7 TLUs, 7 x 5 images\n" + phase),
+        std::string::npos);
+    // Going on from it, training finds nothing left to learn.
+    program_result resumed = run_varnok({"--load-model=d.model", "-a", "digits"});
+    EXPECT_NE(resumed.out.find("images\n\npass # 1\tmissed 0\tcons=895\tnew=0\n"),
+              std::string::npos);
+    EXPECT_NE(resumed.out.find("\nmaximum element magnitude:  11.000000\n"), std::string::npos);
+}
+
+TEST_F(LongOptionRun, ModelAndFilesThatDoNotFitAreRefusedBeforeTraining) {
+    write_file("t.pat", "hdr 1 1 1\n1 0\n-2 1\n");
+    write_file("wide.pat", "hdr 1 1 2\n1 1 0\n");
+    ASSERT_EQ(run_varnok({"-t3", "-r1", "--save-model=m.model", "t"}).code, 0);
+    std::filesystem::create_directory("dir");
+    struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--load-model=m.model", "-t2", "t"}, "-t does not match the model's TLUs per committee!"},
+        {{"--load-model=m.model", "-t2"}, "-t does not match the model's TLUs per committee!"},
+        {{"--load-model=m.model", "-r1", "wide"},
+         "pattern file header does not match the model's sizes!"},
+        {{"-t1", "-r1", "--save-model=absent/m.model", "t"},
+         "can't write model file: No such file or directory!"},
+        {{"-t1", "-r1", "--save-model=dir", "t"}, "can't write model file: Is a directory!"},
+        {{"-t1", "-r1", "-qt", "--predictions=absent/p", "t"},
+         "can't write predictions file: No such file or directory!"},
+    };
+    for (const auto& c : cases) {
+        program_result r = run_varnok(c.args);
+        EXPECT_EQ(r.code, 1) << c.message;
+        EXPECT_EQ(r.err, std::string("Aborting: ") + c.message + "\n");
+        EXPECT_EQ(r.out.find("pass #"), std::string::npos) << c.message;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"dir", "m.model", "t.pat", "wide.pat"}));
 }

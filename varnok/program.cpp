@@ -1,8 +1,13 @@
 #include "program.h"
 
+#include <memory>
+
 #include "command_line.h"
 #include "long_options.h"
+#include "model_file.h"
 #include "recognition.h"
+#include "replacing_file.h"
+#include "scoring.h"
 
 namespace {
 
@@ -25,23 +30,91 @@ bool answer_info_request(int argc, const char* const* argv, FILE* out) {
     return false;
 }
 
+struct file_closer {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using open_file = std::unique_ptr<FILE, file_closer>;
+
+// Closes `file` and gives the result, as the classic run's exit code is.
+int close_file(open_file& file) {
+    return std::fclose(file.release());
+}
+
+void load_or_abort(varnok_state& state, FILE* out) {
+    const run_settings& s = state.settings;
+    committee_model& m = state.model;
+    std::string fault = load_model(s.load_model_name, s.memory_budget, m);
+    if (!fault.empty()) abort_run(fault);
+    if (s.tlus_per_committee != 0 && s.tlus_per_committee != m.tlus_per_committee)
+        abort_run("-t does not match the model's TLUs per committee!");
+    std::fprintf(out, "\nloaded model %s: %d committees of %d TLUs, %d x %d images\n",
+                 s.load_model_name.c_str(), m.committee_count, m.tlus_per_committee, m.row_count,
+                 m.column_count);
+}
+
+// Files the run writes, tried before any training so that a typo costs nothing.
+void check_output_paths(const run_settings& s) {
+    struct {
+        const std::string& path;
+        const char* what;
+    } outputs[] = {{s.save_model_name, "model file"},
+                   {s.predictions_file_name, "predictions file"}};
+    for (const auto& o : outputs) {
+        if (o.path.empty()) continue;
+        std::string fault = check_replaceable(o.path);
+        if (!fault.empty()) abort_run(std::string("can't write ") + o.what + ": " + fault + "!");
+    }
+}
+
 int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out) {
+    const run_settings& s = state.settings;
     std::string refused = parse_arguments(state.settings, argc, argv);
     if (!refused.empty()) abort_run(refused);
-    check_settings(state.settings);
-    FILE* file = open_pattern_file(state.settings.pattern_file_name);
-    if (!file) abort_run("can't open pattern file!");
-    attach_reader(state.reader, file);
-    trainer t{state.settings, state.model, state.reader, state.training, out};
-    try {
-        train(t);
-    } catch (...) {
-        std::fclose(file);
-        throw;
+    check_settings(s);
+    open_file training;
+    if (!s.pattern_file_name.empty()) {
+        training.reset(open_pattern_file(s.pattern_file_name));
+        if (!training) abort_run("can't open pattern file!");
     }
-    int closed = std::fclose(file);
-    if (!state.settings.remember_file_name.empty())
-        closed = recognize(state.settings, state.model, state.reader, out);
+    if (!s.load_model_name.empty()) load_or_abort(state, out);
+    check_output_paths(s);
+    open_file scored;
+    if (!s.score_file_name.empty() && !training)
+        scored.reset(open_score_file(s.score_file_name, state.model));
+    int closed = 0;
+    if (training) {
+        attach_reader(state.reader, training.get());
+        trainer t{s, state.model, state.reader, state.training, out};
+        prepare_training(t);
+        // Sized now: the score file must fit before any pass is made.
+        if (!s.score_file_name.empty())
+            scored.reset(open_score_file(s.score_file_name, state.model));
+        run_training(t);
+        closed = close_file(training);
+    }
+    if (!s.save_model_name.empty()) {
+        std::string fault = save_model(state.model, s.save_model_name);
+        if (!fault.empty()) abort_run(fault);
+    }
+    if (!s.remember_file_name.empty()) {
+        replacing_file predictions;
+        if (!s.predictions_file_name.empty()) {
+            std::string fault = open_replacing(predictions, s.predictions_file_name);
+            if (!fault.empty()) abort_run("can't write predictions file: " + fault + "!");
+        }
+        closed = recognize(s, state.model, state.reader, out, predictions.file);
+        if (predictions.file) {
+            std::string fault = commit_replacing(predictions);
+            if (!fault.empty()) abort_run("can't write predictions file: " + fault + "!");
+        }
+    }
+    if (scored) {
+        // Its header is checked again now that the model is sized.
+        scored.reset(open_score_file(s.score_file_name, state.model));
+        score_counts counts = score_records(scored.get(), state.model);
+        print_score(s.score_file_name, counts, out);
+        closed = close_file(scored);
+    }
     return closed == 0 ? 0 : 1;
 }
 

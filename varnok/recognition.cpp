@@ -3,7 +3,7 @@
 #include "command_line.h"
 
 int recognize(const run_settings& settings, committee_model& model, pattern_reader& reader,
-              FILE* out) {
+              FILE* out, FILE* predictions) {
     FILE* file = open_pattern_file(with_default_extension(settings.remember_file_name));
     if (!file) abort_run("can't open remembering pattern file!");
     attach_reader(reader, file);
@@ -14,6 +14,7 @@ int recognize(const run_settings& settings, committee_model& model, pattern_read
         std::snprintf(label, sizeof label, "pattern #%lld is", number);
         print_code(out, label, model.output_bits);
         std::fprintf(out, "\n");
+        if (predictions) std::fprintf(predictions, "%d\n", category_code(model.output_bits));
     }
     return std::fclose(file);
 }

@@ -7,6 +7,7 @@
 #include "run_settings.h"
 
 /// Classifies every image of the remembering file with the trained committees, one line
-/// each; returns the result of closing the file (0 when that succeeds).
+/// each, and writes each code on a line of its own to `predictions` unless it is null;
+/// returns the result of closing the file (0 when that succeeds).
 int recognize(const run_settings& settings, committee_model& model, pattern_reader& reader,
-              FILE* out);
+              FILE* out, FILE* predictions = nullptr);

@@ -6,21 +6,11 @@
 
 namespace {
 
-// Two committees of one TLU over 1 x 3 images: committee 0 answers the sign of the first
-// value, committee 1 the opposite sign, so codes 1, 2 and (for 0) 3 can be told apart.
 class Recognition : public in_temp_dir {
   protected:
     void SetUp() override {
         in_temp_dir::SetUp();
-        model_.committee_count = 2;
-        model_.row_count = 1;
-        model_.column_count = 3;
-        capture([&](FILE* out) { build_committees(model_, 1, 0, out); });
-        float w0[] = {1, 0, 0, 1}, w1[] = {-1, 0, 0, 1};
-        for (int k = 0; k < 4; ++k) {
-            weight(model_, 0, k) = w0[k];
-            weight(model_, 1, k) = w1[k];
-        }
+        build_sign_committees(model_);
     }
     std::string recognized(const std::string& name) {
         settings_.remember_file_name = name;

@@ -11,6 +11,18 @@ std::vector<float> weights_of(const committee_model& model, size_t tlu) {
     return w;
 }
 
+void build_sign_committees(committee_model& model) {
+    model.committee_count = 2;
+    model.row_count = 1;
+    model.column_count = 3;
+    capture([&](FILE* out) { build_committees(model, 1, 0, out); });
+    float w0[] = {1, 0, 0, 1}, w1[] = {-1, 0, 0, 1};
+    for (int k = 0; k < 4; ++k) {
+        weight(model, 0, k) = w0[k];
+        weight(model, 1, k) = w1[k];
+    }
+}
+
 std::string capture(const std::function<void(FILE*)>& write) {
     FILE* f = std::tmpfile();
     write(f);

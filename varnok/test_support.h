@@ -12,6 +12,10 @@
 /// The weights of TLU `tlu`, element by element.
 std::vector<float> weights_of(const committee_model& model, size_t tlu);
 
+/// Two committees of one TLU over 1 x 3 images: committee 0 answers the sign of the first
+/// value, committee 1 the opposite sign, so codes 1, 2 and (for 0) 3 can be told apart.
+void build_sign_committees(committee_model& model);
+
 /// What `write` printed to the stream it was given.
 std::string capture(const std::function<void(FILE*)>& write);
 

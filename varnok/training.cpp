@@ -7,17 +7,17 @@
 
 namespace {
 
-void read_header_or_abort(trainer& t) {
+// `mismatch`: the message when the model is sized already and the header does not fit it.
+void read_header_or_abort(trainer& t, const char* mismatch) {
     committee_model& m = t.model;
     int16_t before[3] = {m.committee_count, m.row_count, m.column_count};
     bool first = m.weights.empty();
     if (!read_header(t.reader, m)) abort_run("pattern file has no readable header!");
     if (m.committee_count < 1 || m.row_count < 1 || m.column_count < 1)
         abort_run("pattern file header has a count below 1!");
-    // The model is sized by the first header; a file rewritten since cannot be trained.
     if (!first &&
         (before[0] != m.committee_count || before[1] != m.row_count || before[2] != m.column_count))
-        abort_run("pattern file header changed during training!");
+        abort_run(mismatch);
 }
 
 // The sums formed ahead of the corrected TLUs, for the records still to come.
@@ -44,7 +44,8 @@ void refresh_batch(trainer& t) {
 
 void make_pass(trainer& t) {
     t.state.missed = 0;
-    read_header_or_abort(t);
+    // The model is sized by the first header; a file rewritten since cannot be trained.
+    read_header_or_abort(t, "pattern file header changed during training!");
     t.state.batch_count = 0;
     const int64_t response_work = int64_t(t.model.groups) * group_lanes * t.model.element_count;
     while (read_training_record(t.reader, t.model)) {
@@ -71,9 +72,23 @@ void make_pass(trainer& t) {
 }  // namespace
 
 void train(trainer& t) {
+    prepare_training(t);
+    run_training(t);
+}
+
+void prepare_training(trainer& t) {
     t.reader.cache.budget_bytes = memory_budget_bytes(t.settings.memory_budget);
-    read_header_or_abort(t);
-    build_committees(t.model, t.settings.tlus_per_committee, t.settings.memory_budget, t.out);
+    if (t.settings.load_model_name.empty()) {
+        read_header_or_abort(t, "pattern file header changed during training!");
+        build_committees(t.model, t.settings.tlus_per_committee, t.settings.memory_budget, t.out);
+    } else {
+        // Going on from a loaded model, whose sizes the file must have.
+        read_header_or_abort(t, "pattern file header does not match the model's sizes!");
+        t.state.previous_connections = count_connections(t.model);
+    }
+}
+
+void run_training(trainer& t) {
     std::time_t start = std::time(nullptr);
     do {
         if (t.settings.pass_limit > 0 && t.state.pass_count >= t.settings.pass_limit)

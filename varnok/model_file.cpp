@@ -1,0 +1,259 @@
+#include "model_file.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "long_options.h"
+#include "pattern_reader.h"
+#include "replacing_file.h"
+#include "run_settings.h"
+
+namespace {
+
+constexpr std::array<uint32_t, 256> crc_table = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}();
+
+// Text bound for the file, with the checksum of all of it so far.
+struct checked_writer {
+    FILE* file = nullptr;
+    uint32_t crc = 0;
+    std::string buffer;
+    bool failed = false;
+};
+
+void flush(checked_writer& w) {
+    w.crc = crc32_update(w.crc, w.buffer.data(), w.buffer.size());
+    if (std::fwrite(w.buffer.data(), 1, w.buffer.size(), w.file) != w.buffer.size())
+        w.failed = true;
+    w.buffer.clear();
+}
+
+void put(checked_writer& w, std::string_view text) {
+    w.buffer += text;
+    if (w.buffer.size() >= (1 << 16)) flush(w);
+}
+
+void put_float(checked_writer& w, float value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    (void)ec;  // 32 bytes hold any float
+    put(w, std::string_view(text, end - text));
+}
+
+// The first pass over a model file: its first line, and the checksum at its end.
+std::string check_whole(FILE* file) {
+    std::string first_line, line, last_line;
+    bool first_done = false, ended_line = false;
+    uint32_t crc = 0, crc_at_line = 0, crc_before_last = 0;
+    std::vector<char> chunk(1 << 16);
+    size_t got;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+        for (size_t i = 0; i < got; ++i) {
+            char c = chunk[i];
+            crc = crc32_update(crc, &c, 1);
+            if (line.size() < 80) line.push_back(c);
+            ended_line = c == '\n';
+            if (!ended_line) continue;
+            if (!first_done) first_line = line, first_done = true;
+            last_line = line;
+            crc_before_last = crc_at_line;
+            crc_at_line = crc;
+            line.clear();
+        }
+    }
+    if (std::ferror(file)) return "can't read model file!";
+    const std::string name = std::string(model_format) + " ";
+    if (!first_done) {
+        // Cut inside its first line, or no model at all.
+        bool cut = line.compare(0, name.size(), name, 0, line.size()) == 0 && !line.empty();
+        return cut || line.starts_with(name)
+                   ? "model file is truncated (no checksum line at its end)!"
+                   : "model file is not a varnok model!";
+    }
+    if (!first_line.starts_with(name)) return "model file is not a varnok model!";
+    std::string version = first_line.substr(name.size(), first_line.size() - name.size() - 1);
+    int64_t number = 0;
+    if (!parse_count(version.c_str(), 0, INT32_MAX, &number))
+        return "model file is not a varnok model!";
+    if (number != model_version)
+        return "model file has version " + version + "; this program reads version " +
+               std::to_string(model_version) + "!";
+    uint32_t stated = 0;
+    bool has_sum = ended_line && line.empty() && last_line.size() == 15 &&
+                   last_line.starts_with("crc32 ") && last_line.back() == '\n';
+    for (size_t i = 6; has_sum && i < 14; ++i) {
+        char c = last_line[i];
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        has_sum = digit >= 0;
+        stated = stated << 4 | uint32_t(digit);
+    }
+    if (!has_sum) return "model file is truncated (no checksum line at its end)!";
+    if (stated != crc_before_last) return "model file is damaged (its checksum does not match)!";
+    return "";
+}
+
+// The next item of at most 63 bytes after white space; empty at the end of the file.
+std::string next_item(FILE* file) {
+    std::string item;
+    int c;
+    while ((c = getc_unlocked(file)) != EOF && (c == ' ' || c == '\n')) {
+    }
+    while (c != EOF && c != ' ' && c != '\n') {
+        if (item.size() == 63) return item;
+        item.push_back(static_cast<char>(c));
+        c = getc_unlocked(file);
+    }
+    return item;
+}
+
+// "not a number" and the like for an item that should be a finite float; null when it is one.
+const char* read_float(const std::string& item, float* value) {
+    const char* end = item.data() + item.size();
+    auto [ptr, ec] = std::from_chars(item.data(), end, *value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) return "beyond the float range";
+    if (ec != std::errc() || ptr != end) return "not a number";
+    if (!std::isfinite(*value)) return "not a finite number";
+    return nullptr;
+}
+
+struct model_sizes {
+    int64_t committees = 0, rows = 0, columns = 0, tlus = 0;
+};
+
+// The second pass, once the checksum holds: sizes, maxel and the weights in file order.
+std::string parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* maxel,
+                        std::vector<float>& values) {
+    next_item(file), next_item(file);  // the first line, checked already
+    struct {
+        const char* key;
+        int64_t* value;
+    } fields[] = {{"committees", &sizes.committees},
+                  {"rows", &sizes.rows},
+                  {"columns", &sizes.columns},
+                  {"tlus", &sizes.tlus}};
+    for (const auto& f : fields) {
+        std::string key = next_item(file), value = next_item(file);
+        if (key != f.key)
+            return "model file is malformed: '" + key + "' where '" + f.key + "' belongs!";
+        if (!parse_count(value.c_str(), 1, INT16_MAX, f.value))
+            return "model file has " + key + " " + value + ", beyond the limits of 1 to 32767!";
+    }
+    const int64_t elements = sizes.rows * sizes.columns + 1;
+    const uint64_t count = uint64_t(sizes.committees) * uint64_t(sizes.tlus) * uint64_t(elements);
+    // The weights are held twice for a moment: as read, then in the model's layout.
+    uint64_t bytes =
+        committee_bytes(int32_t(sizes.committees), int32_t(elements), int32_t(sizes.tlus)) +
+        4 * count;
+    if (bytes > memory_budget_bytes(memory_budget)) return "model file sizes do not fit in memory!";
+    std::string key = next_item(file), value = next_item(file);
+    if (key != "maxel") return "model file is malformed: '" + key + "' where 'maxel' belongs!";
+    if (read_float(value, maxel) || *maxel < 0)
+        return "model file has a bad maxel '" + value + "'!";
+    try {
+        values.resize(count);
+    } catch (const std::bad_alloc&) {
+        return "model file sizes do not fit in memory!";
+    }
+    uint64_t read = 0;
+    for (std::string item = next_item(file); item != "crc32"; item = next_item(file)) {
+        if (item.empty()) return "model file is truncated (no checksum line at its end)!";
+        if (read < count) {
+            if (const char* fault = read_float(item, &values[read])) {
+                uint64_t per_tlu = uint64_t(elements), per_committee = per_tlu * sizes.tlus;
+                return "model file weight " + std::to_string(read + 1) + " (committee " +
+                       std::to_string(read / per_committee) + ", TLU " +
+                       std::to_string(read % per_committee / per_tlu) + ", element " +
+                       std::to_string(read % per_tlu) + ") is " + fault + ": '" + item + "'!";
+            }
+        }
+        ++read;
+    }
+    if (read != count)
+        return "model file has " + std::to_string(read) + " weights, " + std::to_string(count) +
+               " expected!";
+    return "";
+}
+
+}  // namespace
+
+uint32_t crc32_update(uint32_t crc, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = crc_table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+bool write_model(const committee_model& model, FILE* file) {
+    checked_writer w;
+    w.file = file;
+    put(w, std::string(model_format) + " " + std::to_string(model_version) + "\n");
+    put(w, "committees " + std::to_string(model.committee_count) + "\n");
+    put(w, "rows " + std::to_string(model.row_count) + "\n");
+    put(w, "columns " + std::to_string(model.column_count) + "\n");
+    put(w, "tlus " + std::to_string(model.tlus_per_committee) + "\n");
+    put(w, "maxel ");
+    put_float(w, model.maxel);
+    put(w, "\n");
+    for (size_t t = 0; t < model.tlu_total; ++t) {
+        for (int32_t k = 0; k < model.element_count; ++k) {
+            if (k > 0) put(w, " ");
+            put_float(w, weight(model, t, k));
+        }
+        put(w, "\n");
+    }
+    flush(w);
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "crc32 %08x\n", w.crc);
+    put(w, sum);
+    flush(w);
+    return !w.failed;
+}
+
+std::string save_model(const committee_model& model, const std::string& path) {
+    replacing_file f;
+    std::string fault = open_replacing(f, path);
+    errno = 0;
+    if (fault.empty() && !write_model(model, f.file)) {
+        fault = errno ? std::strerror(errno) : "a write failed";
+        abandon_replacing(f);
+    }
+    if (fault.empty()) fault = commit_replacing(f);
+    return fault.empty() ? "" : "can't write model file: " + fault + "!";
+}
+
+std::string load_model(const std::string& path, uint64_t memory_budget, committee_model& model) {
+    FILE* file = open_pattern_file(path);
+    if (!file) return "can't open model file!";
+    model_sizes sizes;
+    float maxel = 0;
+    std::vector<float> values;
+    std::string fault = check_whole(file);
+    if (fault.empty()) {
+        std::rewind(file);
+        fault = parse_model(file, memory_budget, sizes, &maxel, values);
+    }
+    std::fclose(file);
+    if (!fault.empty()) return fault;
+    model.committee_count = int16_t(sizes.committees);
+    model.row_count = int16_t(sizes.rows);
+    model.column_count = int16_t(sizes.columns);
+    if (!size_committees(model, int32_t(sizes.tlus), memory_budget))
+        return "model file sizes do not fit in memory!";
+    const float* v = values.data();
+    for (size_t t = 0; t < model.tlu_total; ++t)
+        for (int32_t k = 0; k < model.element_count; ++k) weight(model, t, k) = *v++;
+    model.maxel = maxel;
+    return "";
+}

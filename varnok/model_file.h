@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "committee.h"
+
+// The model file, plain text:
+//   varnok-model 1
+//   committees C
+//   rows R
+//   columns K
+//   tlus T
+//   maxel M
+//   then one line per TLU (committee after committee, TLU after TLU) of its R * K + 1
+//   weights, each the shortest decimal that reads back to the same float
+//   crc32 XXXXXXXX    the CRC-32 (as zip and gzip use) of every byte before this line, in
+//                     8 lower-case hex digits, and the end of the file
+
+/// Format name and version on the first line of a model file.
+inline constexpr const char* model_format = "varnok-model";
+inline constexpr int model_version = 1;
+
+/// CRC-32 of `size` bytes at `data`, going on from `crc` (0 for the first bytes).
+uint32_t crc32_update(uint32_t crc, const void* data, size_t size);
+
+/// Writes the model file's text for `model` to `file`; false when a write failed.
+bool write_model(const committee_model& model, FILE* file);
+
+/// Writes the model file to `path` through a temporary file and a rename; "" or the message,
+/// and then no file is left behind.
+std::string save_model(const committee_model& model, const std::string& path);
+
+/// Reads and checks the whole model file at `path` (format and version, checksum, sizes
+/// within 1 to 32767 and `memory_budget`, weight count, finite weights) and only then sizes
+/// `model` and fills its weights and maxel. "" or the message naming the fault.
+std::string load_model(const std::string& path, uint64_t memory_budget, committee_model& model);

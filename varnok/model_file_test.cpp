@@ -1,0 +1,211 @@
+#include "model_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace {
+
+std::string read_text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// `body` (everything before the checksum line) with its right checksum line after it.
+std::string with_checksum(const std::string& body) {
+    char line[32];
+    std::snprintf(line, sizeof line, "crc32 %08x\n", crc32_update(0, body.data(), body.size()));
+    return body + line;
+}
+
+std::string body_of(const std::string& text) {
+    return text.substr(0, text.rfind("crc32 "));
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A model of 2 committees of 3 TLUs over 1 x 2 images, with weights of every kind of float.
+committee_model odd_weights() {
+    committee_model m;
+    m.committee_count = 2, m.row_count = 1, m.column_count = 2;
+    capture([&](FILE* out) { build_committees(m, 3, 0, out); });
+    const float values[] = {0.1f,
+                            -0.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::max(),
+                            -3.4028233e38f,
+                            1.0f / 3.0f,
+                            16777217.0f,
+                            std::nextafter(1.0f, 2.0f),
+                            1e-40f,
+                            -123456.789f,
+                            7.0f};
+    size_t v = 0;
+    for (size_t t = 0; t < m.tlu_total; ++t)
+        for (int32_t k = 0; k + 1 < m.element_count; ++k)
+            weight(m, t, k) = values[v++ % std::size(values)];
+    m.maxel = 2.5e-3f;
+    return m;
+}
+
+std::string upper_case(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+class ModelFile : public in_temp_dir {};
+
+}  // namespace
+
+TEST(Crc32, KnownValuesAndGoingOnInPieces) {
+    EXPECT_EQ(crc32_update(0, "123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(crc32_update(0, "", 0), 0u);
+    EXPECT_EQ(crc32_update(crc32_update(0, "1234", 4), "56789", 5), 0xCBF43926u);
+}
+
+TEST_F(ModelFile, ReadsBackEveryWeightBitForBit) {
+    committee_model saved = odd_weights();
+    ASSERT_EQ(save_model(saved, "m.model"), "");
+    committee_model loaded;
+    ASSERT_EQ(load_model("m.model", 0, loaded), "");
+    EXPECT_EQ(loaded.committee_count, 2);
+    EXPECT_EQ(loaded.row_count, 1);
+    EXPECT_EQ(loaded.column_count, 2);
+    EXPECT_EQ(loaded.tlus_per_committee, 3);
+    EXPECT_EQ(std::bit_cast<uint32_t>(loaded.maxel), std::bit_cast<uint32_t>(saved.maxel));
+    ASSERT_EQ(loaded.weights.size(), saved.weights.size());
+    EXPECT_EQ(std::memcmp(loaded.weights.data(), saved.weights.data(),
+                          saved.weights.size() * sizeof(float)),
+              0);
+    // The text itself: format line, sizes, one TLU a line, checksum of all before it.
+    std::string text = read_text("m.model");
+    const std::string head =
+        "varnok-model 1\ncommittees 2\nrows 1\ncolumns 2\ntlus 3\nmaxel 0.0025\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text, with_checksum(body_of(text)));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + 6 + 1);
+    // Saved again, it is the same to the byte.
+    ASSERT_EQ(save_model(loaded, "again.model"), "");
+    EXPECT_EQ(read_text("again.model"), text);
+}
+
+TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
+    for (const char* name : {"digits.pat", "distorted.pat"})
+        std::filesystem::copy_file(std::string(VARNOK_EXAMPLES) + "/" + name, name);
+    ASSERT_EQ(run_varnok({"-t7", "-a", "--save-model=good.model", "digits"}).code, 0);
+    const std::string good = read_text("good.model"), body = body_of(good);
+    const size_t weights_at = good.find("\n0 ") + 1;
+    const std::string truncated = "model file is truncated (no checksum line at its end)!";
+    const std::string damaged = "model file is damaged (its checksum does not match)!";
+    struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"empty", "", "model file is not a varnok model!"},
+        {"other text", "hdr 4 7 5\n", "model file is not a varnok model!"},
+        {"cut in the first line", good.substr(0, 9), truncated},
+        {"cut after the first line", good.substr(0, 15), truncated},
+        {"cut in the sizes", good.substr(0, 30), truncated},
+        {"cut in the weights", good.substr(0, weights_at + 100), truncated},
+        {"cut in the checksum", good.substr(0, good.size() - 4), truncated},
+        {"cut before the last line end", good.substr(0, good.size() - 1), truncated},
+        {"data after the checksum", good + "0\n", truncated},
+        {"one digit changed", replaced(good, "\n0 -7 -7", "\n0 -7 -6"), damaged},
+        {"checksum changed", replaced(good, "crc32 ", "crc32 f"), truncated},
+        {"checksum in capitals", body + upper_case(good.substr(body.size())), truncated},
+        {"version 2", replaced(good, "varnok-model 1", "varnok-model 2"),
+         "model file has version 2; this program reads version 1!"},
+        {"version 0", with_checksum(replaced(body, "varnok-model 1", "varnok-model 0")),
+         "model file has version 0; this program reads version 1!"},
+        {"no version", "varnok-model\n", "model file is not a varnok model!"},
+        {"rows 0", with_checksum(replaced(body, "rows 7", "rows 0")),
+         "model file has rows 0, beyond the limits of 1 to 32767!"},
+        {"committees 32768", with_checksum(replaced(body, "committees 4", "committees 32768")),
+         "model file has committees 32768, beyond the limits of 1 to 32767!"},
+        {"tlus -7", with_checksum(replaced(body, "tlus 7", "tlus -7")),
+         "model file has tlus -7, beyond the limits of 1 to 32767!"},
+        {"sizes beyond memory",
+         with_checksum(
+             replaced(replaced(body, "rows 7", "rows 32767"), "columns 5", "columns 32767")),
+         "model file sizes do not fit in memory!"},
+        {"sizes in another order",
+         with_checksum(replaced(body, "rows 7\ncolumns 5", "columns 5\nrows 7")),
+         "model file is malformed: 'columns' where 'rows' belongs!"},
+        {"NaN weight", with_checksum(replaced(body, "\n0 -7 -7", "\n0 nan -7")),
+         "model file weight 2 (committee 0, TLU 0, element 1) is not a finite number: 'nan'!"},
+        {"infinite weight", with_checksum(replaced(body, "\n0 -7 -7", "\n0 -7 -inf")),
+         "model file weight 3 (committee 0, TLU 0, element 2) is not a finite number: '-inf'!"},
+        {"weight beyond float", with_checksum(replaced(body, "\n0 -7 -7", "\n0 -7 1e39")),
+         "model file weight 3 (committee 0, TLU 0, element 2) is beyond the float range: "
+         "'1e39'!"},
+        {"weight not a number", with_checksum(replaced(body, "\n0 -7 -7", "\n0 -7 -7x")),
+         "model file weight 3 (committee 0, TLU 0, element 2) is not a number: '-7x'!"},
+        {"weight missing", with_checksum(replaced(body, "\n0 -7 -7", "\n0 -7")),
+         "model file has 1007 weights, 1008 expected!"},
+        {"weight too many", with_checksum(body + "1\n"),
+         "model file has 1009 weights, 1008 expected!"},
+        {"NaN maxel", with_checksum(replaced(body, "maxel 11", "maxel nan")),
+         "model file has a bad maxel 'nan'!"},
+        {"negative maxel", with_checksum(replaced(body, "maxel 11", "maxel -1")),
+         "model file has a bad maxel '-1'!"},
+    };
+    for (const auto& c : cases) {
+        write_file("bad.model", c.text);
+        program_result r = run_varnok({"--load-model=bad.model", "-qdistorted"});
+        EXPECT_EQ(r.code, 1) << c.name;
+        EXPECT_EQ(r.err, "Aborting: " + c.message + "\n") << c.name;
+        EXPECT_EQ(r.out.find("loaded model"), std::string::npos) << c.name;
+    }
+    program_result r = run_varnok({"--load-model=absent.model"});
+    EXPECT_EQ(r.err, "Aborting: can't open model file!\n");
+    std::filesystem::create_directory("dir.model");
+    r = run_varnok({"--load-model=dir.model"});
+    EXPECT_EQ(r.err, "Aborting: can't open model file!\n");
+    // The harness's memory budget holds for loading too.
+    r = run_varnok({"--load-model=good.model"},
+                   [](varnok_state& s) { s.settings.memory_budget = 4096; });
+    EXPECT_EQ(r.err, "Aborting: model file sizes do not fit in memory!\n");
+}
+
+TEST_F(ModelFile, FailedSaveLeavesNothingBehind) {
+    committee_model m = odd_weights();
+    EXPECT_EQ(save_model(m, "absent/m.model"),
+              "can't write model file: No such file or directory!");
+    std::filesystem::create_directory("dir.model");
+    EXPECT_EQ(save_model(m, "dir.model"), "can't write model file: Is a directory!");
+    // A write that fails half-way, on a file size limit, takes the temporary file with it.
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string fault = save_model(m, "m.model");
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(fault, "can't write model file: File too large!");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+        left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{"./dir.model"});
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+/// A file written under a temporary name beside its final one and renamed over it once it is
+/// complete, so that the final name holds the old file or the whole new one, never a part.
+struct replacing_file {
+    std::string path;       ///< the final name
+    std::string temp_path;  ///< the temporary file, empty when there is none
+    FILE* file = nullptr;
+    replacing_file() = default;
+    replacing_file(const replacing_file&) = delete;
+    replacing_file& operator=(const replacing_file&) = delete;
+    /// A file neither committed nor abandoned is abandoned.
+    ~replacing_file();
+};
+
+/// Creates the temporary file for `path`; "" or the reason it could not be made.
+std::string open_replacing(replacing_file& f, const std::string& path);
+
+/// Flushes, syncs and closes the temporary file and renames it to the final name; on any
+/// failure removes it. "" or the reason.
+std::string commit_replacing(replacing_file& f);
+
+/// Closes and removes the temporary file.
+void abandon_replacing(replacing_file& f);
+
+/// Whether `path` could be replaced: it is no directory and its directory takes a new file
+/// (tried with a file removed at once). "" or the reason.
+std::string check_replaceable(const std::string& path);

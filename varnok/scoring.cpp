@@ -1,0 +1,85 @@
+#include "scoring.h"
+
+#include <set>
+
+#include "pattern_reader.h"
+
+namespace {
+
+// The header of a file with codes into `reader`; false when it does not read.
+bool read_score_header(pattern_reader& reader, int16_t counts[3]) {
+    committee_model probe;
+    if (!read_header(reader, probe)) return false;
+    counts[0] = probe.committee_count, counts[1] = probe.row_count, counts[2] = probe.column_count;
+    return true;
+}
+
+}  // namespace
+
+FILE* open_score_file(const std::string& name, const committee_model& model) {
+    FILE* file = open_pattern_file(name);
+    if (!file) abort_run("can't open score file!");
+    pattern_reader reader;
+    reader.cache.enabled = false;
+    attach_reader(reader, file);
+    int16_t counts[3];
+    bool read = read_score_header(reader, counts);
+    bool sized = !model.weights.empty();
+    if (!read || (sized && (counts[0] != model.committee_count || counts[1] != model.row_count ||
+                            counts[2] != model.column_count))) {
+        std::fclose(file);
+        abort_run(read ? "score file header does not match the model's sizes!"
+                       : "score file has no readable header!");
+    }
+    return file;
+}
+
+score_counts score_records(FILE* file, committee_model& model) {
+    pattern_reader reader;
+    reader.cache.enabled = false;
+    attach_reader(reader, file);
+    int16_t counts[3];
+    read_score_header(reader, counts);
+    score_counts c;
+    std::set<int16_t> codes;
+    std::map<int16_t, std::map<int16_t, int64_t>> answers;
+    while (read_training_record(reader, model)) {
+        respond(model);
+        int16_t truth = category_code(model.desired_bits),
+                answer = category_code(model.output_bits);
+        ++c.records;
+        c.right += answer == truth;
+        codes.insert(truth);
+        ++answers[truth][answer];
+    }
+    c.confusion = answers;
+    for (const auto& [truth, row] : answers)
+        for (const auto& [answer, n] : row)
+            if (!codes.count(answer)) c.foreign += n;
+    return c;
+}
+
+void print_score(const std::string& name, const score_counts& c, FILE* out) {
+    std::fprintf(out, "Now scoring %s:\n\n", name.c_str());
+    double share = c.records ? 100.0 * double(c.right) / double(c.records) : 0.0;
+    std::fprintf(out, "accuracy: %.2f%% (%lld/%lld)\n", share, (long long)c.right,
+                 (long long)c.records);
+    std::fprintf(out, "answers that are no code of the file: %lld\n", (long long)c.foreign);
+    std::set<int16_t> columns;
+    for (const auto& [truth, row] : c.confusion) {
+        columns.insert(truth);
+        for (const auto& [answer, n] : row) columns.insert(answer);
+    }
+    std::fprintf(out, "\nconfusion matrix (rows: the file's codes; columns: the answers):\n");
+    std::fprintf(out, "code");
+    for (int16_t answer : columns) std::fprintf(out, "\t%d", answer);
+    std::fprintf(out, "\n");
+    for (const auto& [truth, row] : c.confusion) {
+        std::fprintf(out, "%d", truth);
+        for (int16_t answer : columns) {
+            auto found = row.find(answer);
+            std::fprintf(out, "\t%lld", (long long)(found == row.end() ? 0 : found->second));
+        }
+        std::fprintf(out, "\n");
+    }
+}

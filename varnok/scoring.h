@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "committee.h"
+#include "run_settings.h"
+
+/// How the answers for a file with codes came out.
+struct score_counts {
+    int64_t records = 0;
+    int64_t right = 0;
+    int64_t foreign = 0;  ///< answers that are no code of the file
+    std::map<int16_t, std::map<int16_t, int64_t>> confusion;  ///< [file's code][answer] -> count
+};
+
+/// Opens the score file and reads its header; aborts when it cannot be opened or read, or
+/// (for a model already sized) does not match the model's sizes.
+FILE* open_score_file(const std::string& name, const committee_model& model);
+
+/// Answers every record of the open score file with the model and counts the outcomes;
+/// a record's code counts as the committees' bits of it, as training reads it.
+score_counts score_records(FILE* file, committee_model& model);
+
+/// Prints the heading, "accuracy: P% (n/N)", the count of answers that are no code of the
+/// file and the confusion matrix (the file's codes as rows, the answers as columns).
+void print_score(const std::string& name, const score_counts& counts, FILE* out);

@@ -1,0 +1,86 @@
+#include "scoring.h"
+
+#include <gtest/gtest.h>
+
+#include "model_file.h"
+#include "test_support.h"
+
+namespace {
+
+// A positive first value gives code 1, a negative one 2, and 0 gives 3.
+class Scoring : public in_temp_dir {
+  protected:
+    void SetUp() override {
+        in_temp_dir::SetUp();
+        build_sign_committees(model_);
+        // Answers 1, 2, 3, 1, 2 against codes 1, 2, 1, 0, 6 (which trains as 2).
+        write_file("s.pat", "hdr 2 1 3\n1 0 0 1\n-1 0 0 2\n0 0 0 1\n2 0 0 0\n-5 0 0 6\n1 2");
+    }
+    committee_model model_;
+};
+
+const char* const scored =
+    "Now scoring s.pat:\n\n"
+    "accuracy: 60.00% (3/5)\n"
+    "answers that are no code of the file: 1\n"
+    "\nconfusion matrix (rows: the file's codes; columns: the answers):\n"
+    "code\t0\t1\t2\t3\n"
+    "0\t0\t1\t0\t0\n"
+    "1\t0\t1\t0\t1\n"
+    "2\t0\t0\t2\t0\n";
+
+}  // namespace
+
+TEST_F(Scoring, CountsRightAnswersForeignAnswersAndConfusions) {
+    FILE* file = open_score_file("s.pat", model_);
+    score_counts c = score_records(file, model_);
+    std::fclose(file);
+    EXPECT_EQ(c.records, 5);
+    EXPECT_EQ(c.right, 3);
+    EXPECT_EQ(c.foreign, 1);
+    EXPECT_EQ(capture([&](FILE* out) { print_score("s.pat", c, out); }), scored);
+}
+
+TEST_F(Scoring, ThroughTheProgramWithALoadedModel) {
+    ASSERT_EQ(save_model(model_, "m.model"), "");
+    write_file("r.pat", "3 0 0 -3 0 0 0 0 0\n");
+    program_result r =
+        run_varnok({"--load-model", "m.model", "-qr", "--predictions=p.txt", "--score=s.pat"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(r.out.find("\nloaded")),
+              std::string("\nloaded model m.model: 2 committees of 1 TLUs, 1 x 3 images\n"
+                          "Now in the Recognition Phase:\n\n"
+                          "\tpattern #1 is 1\n\tpattern #2 is 2\n\tpattern #3 is 3\n") +
+                  scored);
+    FILE* p = std::fopen("p.txt", "r");
+    ASSERT_NE(p, nullptr);
+    char text[64] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, p), 6u);
+    std::fclose(p);
+    EXPECT_STREQ(text, "1\n2\n3\n");
+}
+
+TEST_F(Scoring, FileThatDoesNotFitIsRefusedBeforeAnyTraining) {
+    write_file("other.pat", "hdr 2 3 1\n1 0 0 1\n");
+    write_file("none.pat", "1 0 0 1\n");
+    write_file("t.pat", "hdr 2 1 3\n1 0 0 1\n");
+    ASSERT_EQ(save_model(model_, "m.model"), "");
+    struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--load-model=m.model", "--score=absent.pat"}, "can't open score file!"},
+        {{"--load-model=m.model", "--score=other.pat"},
+         "score file header does not match the model's sizes!"},
+        {{"--load-model=m.model", "--score=none.pat"}, "score file has no readable header!"},
+        {{"-t1", "-r1", "--score=other.pat", "t.pat"},
+         "score file header does not match the model's sizes!"},
+    };
+    for (const auto& c : cases) {
+        program_result r = run_varnok(c.args);
+        EXPECT_EQ(r.code, 1) << c.message;
+        EXPECT_EQ(r.err, std::string("Aborting: ") + c.message + "\n");
+        EXPECT_EQ(r.out.find("training completed"), std::string::npos) << c.message;
+    }
+}
