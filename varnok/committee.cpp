@@ -20,8 +20,7 @@ bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budge
     uint64_t bytes = committee_bytes(model.committee_count, model.element_count, tlus);
     if (bytes > memory_budget_bytes(memory_budget)) return false;
     try {
-        model.pattern.assign(model.element_count, 0.0f);
-        model.desired_bits.assign(model.committee_count, 0);
+        size_pattern(model);
         model.votes.assign(model.committee_count, 0);
         model.output_bits.assign(model.committee_count, 0);
         model.sums.assign(lanes, 0.0f);
@@ -43,46 +42,39 @@ void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budg
     std::fprintf(out, "\n");
 }
 
+void size_pattern(committee_model& model) {
+    model.element_count = int32_t{model.row_count} * model.column_count + 1;
+    model.pattern.assign(model.element_count, 0.0f);
+    model.desired_bits.assign(model.committee_count, 0);
+}
+
 float dot_product(const float* a, const float* b, int32_t n) {
     float sum = 0;
     for (int32_t k = 0; k < n; ++k) sum += a[k] * b[k];
     return sum;
 }
 
-int16_t committee_vote(committee_model& model, int committee) {
-    int vote = 0;
-    for (int j = 0; j < model.tlus_per_committee; ++j) {
-        size_t t = tlu_index(model, committee, j);
-        float sum = 0;
-        for (int32_t k = 0; k < model.element_count; ++k)
-            sum += weight(model, t, k) * model.pattern[k];
-        model.sums[t] = sum;
-        vote += sign_of(sum);
-    }
-    return static_cast<int16_t>(vote);
-}
-
 void respond(committee_model& model) {
-    if (model.plain_sums) {
-        for (int i = 0; i < model.committee_count; ++i) {
-            model.votes[i] = committee_vote(model, i);
-            model.output_bits[i] = model.votes[i] > 0 ? 1 : 0;
-        }
-        return;
-    }
-    model.kernels->single(model.weights.data(), model.pattern.data(), model.element_count,
-                          model.groups, model.sums.data());
-    votes_from_sums(model, model.sums.data());
+    respond_to(model, model.pattern.data());
 }
 
-void votes_from_sums(committee_model& model, const float* sums) {
+bool respond_to(committee_model& model, const float* image) {
+    const tlu_sums_kernel sums_of = model.plain_sums ? plain_tlu_sums : model.kernels->single;
+    sums_of(model.weights.data(), image, model.element_count, model.groups, model.sums.data());
+    return votes_from_sums(model, model.sums.data());
+}
+
+bool votes_from_sums(committee_model& model, const float* sums) {
+    bool wrong = false;
     for (int i = 0; i < model.committee_count; ++i) {
         const float* s = sums + tlu_index(model, i, 0);
         int vote = 0;
         for (int j = 0; j < model.tlus_per_committee; ++j) vote += sign_of(s[j]);
         model.votes[i] = static_cast<int16_t>(vote);
         model.output_bits[i] = model.votes[i] > 0 ? 1 : 0;
+        wrong |= model.output_bits[i] != model.desired_bits[i];
     }
+    return wrong;
 }
 
 int16_t category_code(const std::vector<int16_t>& bits) {

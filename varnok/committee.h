@@ -38,6 +38,10 @@ bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budge
 /// they would take more than `memory_budget` bytes (0: a quarter of physical memory).
 void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out);
 
+/// Sizes the element count, the pattern and the desired bits from the header counts: all that
+/// the pattern reader fills, for reading records without committees (a tool checking a file).
+void size_pattern(committee_model& model);
+
 /// Index of TLU `tlu` of committee `committee` among all TLUs.
 inline size_t tlu_index(const committee_model& model, int committee, int tlu) {
     return static_cast<size_t>(committee) * model.tlus_per_committee + tlu;
@@ -69,16 +73,17 @@ inline int vote_sign(int v) {
     return v < 0 ? -1 : 1;
 }
 
-/// Fills the sums of every TLU of `committee` by the plain in-order loop and returns the
-/// committee's vote.
-int16_t committee_vote(committee_model& model, int committee);
-
 /// Votes and output bits of every committee for the current pattern; the sums of all TLUs
 /// come from the vector kernel unless `plain_sums` is set, with the same bits either way.
 void respond(committee_model& model);
 
-/// Votes and output bits of every committee from `sums` (groups * group_lanes,).
-void votes_from_sums(committee_model& model, const float* sums);
+/// The same for `image` (element_count,), wherever it lies; true when some output bit
+/// differs from its desired bit.
+bool respond_to(committee_model& model, const float* image);
+
+/// Votes and output bits of every committee from `sums` (groups * group_lanes,); true when
+/// some output bit differs from its desired bit.
+bool votes_from_sums(committee_model& model, const float* sums);
 
 /// Code whose bit i is bits[i], in 16-bit arithmetic: bit 15 adds -32768, later bits nothing.
 int16_t category_code(const std::vector<int16_t>& bits);

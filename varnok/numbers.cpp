@@ -6,15 +6,62 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+size_t sign_length(std::string_view text) {
+    return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+}
+
+size_t digits_from(std::string_view text, size_t i) {
+    while (i < text.size() && is_digit(text[i])) ++i;
+    return i;
+}
+
+std::string_view skip_space(const char* text) {
+    while (is_space(*text)) ++text;
+    return text;
+}
+
+}  // namespace
+
 int16_t to_int16(uint32_t value) {
     return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+size_t integer_numeral_length(std::string_view text) {
+    size_t start = sign_length(text), end = digits_from(text, start);
+    return end > start ? end : 0;
+}
+
+int16_t integer_value(std::string_view numeral) {
+    size_t i = sign_length(numeral);
+    uint32_t low_bits = 0;
+    for (; i < numeral.size(); ++i)
+        low_bits = (low_bits * 10 + static_cast<uint32_t>(numeral[i] - '0')) & 0xFFFFu;
+    return to_int16(numeral[0] == '-' ? 0u - low_bits : low_bits);
+}
+
+size_t real_numeral_length(std::string_view text) {
+    size_t start = sign_length(text), i = digits_from(text, start);
+    size_t digits = i - start;
+    if (i < text.size() && text[i] == '.') {
+        size_t end = digits_from(text, i + 1);
+        digits += end - i - 1;
+        i = end;
+    }
+    if (digits == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1 + sign_length(text.substr(i + 1)), end = digits_from(text, j);
+        if (end > j) i = end;
+    }
+    return i;
 }
 
 bool numeral_to_float(std::string_view numeral, float* value) {
     const char* first = numeral.data();
     // from_chars takes no "+"; the sign does not change the rounding.
     bool negative = false;
-    if (!numeral.empty() && (numeral[0] == '+' || numeral[0] == '-')) {
+    if (sign_length(numeral)) {
         negative = numeral[0] == '-';
         ++first;
     }
@@ -34,39 +81,25 @@ bool numeral_to_float(std::string_view numeral, float* value) {
     return true;
 }
 
-size_t real_numeral_length(std::string_view text) {
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && is_digit(text[j])) {
-            while (j < text.size() && is_digit(text[j])) ++j;
-            i = j;
-        }
-    }
-    return i;
+bool reads_as_real(std::string_view token, float* value) {
+    return !token.empty() && real_numeral_length(token) == token.size() &&
+           numeral_to_float(token, value);
+}
+
+bool reads_as_integer(std::string_view token, int16_t* value) {
+    if (token.empty() || integer_numeral_length(token) != token.size()) return false;
+    *value = integer_value(token);
+    return true;
 }
 
 int16_t leading_integer(const char* text) {
-    while (is_space(*text)) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    uint32_t low_bits = 0;
-    for (; is_digit(*text); ++text) low_bits = append_digit(low_bits, *text - '0');
-    return to_int16(negative ? 0u - low_bits : low_bits);
+    std::string_view rest = skip_space(text);
+    size_t length = integer_numeral_length(rest);
+    return length ? integer_value(rest.substr(0, length)) : 0;
 }
 
 float leading_real(const char* text) {
-    while (is_space(*text)) ++text;
-    std::string_view rest(text);
+    std::string_view rest = skip_space(text);
     float value = 0;
     if (!numeral_to_float(rest.substr(0, real_numeral_length(rest)), &value)) return 0;
     return value;

@@ -1,22 +1,38 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+// The one grammar of the numbers varnok reads, from files and from the command line alike.
+// A number is taken from the start of the text as far as the grammar goes; what follows is
+// the next item. Integers: an optional sign and decimal digits, cut to 16 bits as a whole.
+// Reals: an optional sign, digits with an optional fraction (at least one digit in all) and
+// an optional exponent that counts only with digits; no hexadecimal, NaN or infinity.
 
 /// Cuts a whole number to 16 bits, wrapping as a 16-bit integer does.
 int16_t to_int16(uint32_t value);
 
-/// Appends decimal digit `digit` to `low_bits`, keeping only the lowest 16 bits.
-inline uint32_t append_digit(uint32_t low_bits, int digit) {
-    return (low_bits * 10 + static_cast<uint32_t>(digit)) & 0xFFFFu;
-}
+/// Length of the integer numeral at the start of `text`, 0 when there is none.
+size_t integer_numeral_length(std::string_view text);
+
+/// Value of an integer numeral (as integer_numeral_length measures it), wrapped to 16 bits.
+int16_t integer_value(std::string_view numeral);
+
+/// Length of the plain decimal real numeral at the start of `text`, 0 when there is none.
+size_t real_numeral_length(std::string_view text);
 
 /// Plain decimal numeral (sign, digits, fraction, exponent) to the nearest float;
 /// false when its magnitude lies beyond the float range.
 bool numeral_to_float(std::string_view numeral, float* value);
 
-/// Length of the plain decimal real numeral at the start of `text`, 0 when there is none.
-size_t real_numeral_length(std::string_view text);
+/// True when the whole of `token` is one image value as the pattern reader accepts it (a
+/// real numeral within the float range), with its value in `value`.
+bool reads_as_real(std::string_view token, float* value);
+
+/// True when the whole of `token` is one integer (a header count or a category code) as the
+/// pattern reader accepts it, with its 16-bit value in `value`.
+bool reads_as_integer(std::string_view token, int16_t* value);
 
 /// Leading integer of `text`: white space skipped, optional sign, digits; 0 without digits.
 int16_t leading_integer(const char* text);

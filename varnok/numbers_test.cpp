@@ -67,3 +67,39 @@ TEST(RealNumeralLength, TakesTheExponentOnlyWithDigits) {
     };
     for (const auto& c : cases) EXPECT_EQ(real_numeral_length(c.text), c.want) << c.text;
 }
+
+TEST(ReadsAs, TakesOnlyATokenThatIsOneWholeNumber) {
+    struct {
+        const char* token;
+        bool real;
+        float real_value;
+        bool integer;
+        int16_t integer_value;
+    } cases[] = {
+        {"12", true, 12, true, 12},
+        {"-3", true, -3, true, -3},
+        {"+65539", true, 65539, true, 3},
+        {"1.5", true, 1.5f, false, 0},
+        {"-.5e1", true, -5, false, 0},
+        {"1e", false, 0, false, 0},  // the reader takes "1" and then meets "e"
+        {"2.0.0", false, 0, false, 0},
+        {"1e39", false, 0, false, 0},  // beyond the float range
+        {"nan", false, 0, false, 0},
+        {"0x10", false, 0, false, 0},
+        {"+", false, 0, false, 0},
+        {"", false, 0, false, 0},
+        {" 1", false, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        float r = -99;
+        int16_t i = -99;
+        EXPECT_EQ(reads_as_real(c.token, &r), c.real) << c.token;
+        if (c.real) {
+            EXPECT_EQ(r, c.real_value) << c.token;
+        }
+        EXPECT_EQ(reads_as_integer(c.token, &i), c.integer) << c.token;
+        if (c.integer) {
+            EXPECT_EQ(i, c.integer_value) << c.token;
+        }
+    }
+}

@@ -19,6 +19,10 @@ void attach_reader(pattern_reader& reader, FILE* file) {
     clear_cache(reader.cache);
 }
 
+void limit_cache(pattern_reader& reader, uint64_t bytes) {
+    reader.cache.budget_bytes = bytes;
+}
+
 bool read_header(pattern_reader& reader, committee_model& model) {
     record_cache& cache = reader.cache;
     reader.pattern_count = 0;
@@ -51,19 +55,11 @@ bool read_elements(pattern_reader& reader, committee_model& model) {
     return true;
 }
 
-bool read_label(pattern_reader& reader, committee_model& model) {
-    int16_t code;
-    if (!scan_integer(reader.scanner, &code)) return false;
-    take_label(reader, model, code);
-    return true;
-}
-
-bool read_training_record(pattern_reader& reader, committee_model& model) {
+bool next_training_record(pattern_reader& reader, committee_model& model, training_record* record) {
     record_cache& cache = reader.cache;
-    const int32_t count = model.element_count - 1;
     if (cache.valid && cache.replayed < cache.codes.size()) {
-        const float* values = &cache.values[cache.replayed * size_t(count)];
-        std::copy(values, values + count, model.pattern.begin());
+        record->image = cached_values(cache, cache.replayed);
+        record->norm = &cache.norms[cache.replayed];
         take_label(reader, model, cache.codes[cache.replayed++]);
         return true;
     }
@@ -75,8 +71,24 @@ bool read_training_record(pattern_reader& reader, committee_model& model) {
         return false;
     }
     take_label(reader, model, code);
-    if (cache.valid) store_record(cache, model.pattern.data(), count, code);
+    record->image = model.pattern.data();
+    record->norm = nullptr;
+    if (cache.valid && store_record(cache, model.pattern.data(), model.element_count, code))
+        record->norm = &cache.norms.back();
     return true;
+}
+
+bool read_training_record(pattern_reader& reader, committee_model& model) {
+    training_record record;
+    if (!next_training_record(reader, model, &record)) return false;
+    if (record.image != model.pattern.data())
+        std::copy(record.image, record.image + model.element_count, model.pattern.begin());
+    return true;
+}
+
+const float* image_ahead(const pattern_reader& reader, size_t ahead) {
+    const record_cache& c = reader.cache;
+    return c.valid ? cached_values(c, c.replayed + ahead) : nullptr;
 }
 
 FILE* open_pattern_file(const std::string& name) {

@@ -15,8 +15,20 @@ struct pattern_reader {
     record_cache cache;         ///< the training records of the earlier passes
 };
 
+/// One training record as the reader hands it out. Its image stays where the reader keeps it
+/// (the cache or the model's pattern), unchanged until the file is read again from its start.
+struct training_record {
+    const float* image = nullptr;  ///< (element_count,) the values, then the 0 after them
+    float* norm = nullptr;         ///< where image . image is kept once worked out (NaN until
+                                   ///< then); null when the reader keeps no record
+};
+
 /// Starts reading `file`, which stays open and owned by the caller; nothing is cached yet.
 void attach_reader(pattern_reader& reader, FILE* file);
+
+/// Lets the reader keep the records of a training file up to `bytes` (beyond, every pass reads
+/// the text again).
+void limit_cache(pattern_reader& reader, uint64_t bytes);
 
 /// Back to the start of the file, pattern_count 0, then "hdr" and the three counts into the
 /// model; a field that cannot be read keeps its value. True when all were read. While the
@@ -26,27 +38,17 @@ bool read_header(pattern_reader& reader, committee_model& model);
 /// Reads the image of a record into the pattern; false at the first value that cannot be read.
 bool read_elements(pattern_reader& reader, committee_model& model);
 
-/// Reads a category code into the desired bits and counts the record.
-bool read_label(pattern_reader& reader, committee_model& model);
+/// The next training record, image then category code: the code fills the desired bits and
+/// the record is counted. Taken from the cache when an earlier pass parsed it, else parsed
+/// into the model's pattern (and cached). False when no whole record is left.
+bool next_training_record(pattern_reader& reader, committee_model& model, training_record* record);
 
-/// A whole training record: image, then its category code; taken from the cache when an
-/// earlier pass parsed it, else parsed (and cached).
+/// The same, with the image copied into the model's pattern.
 bool read_training_record(pattern_reader& reader, committee_model& model);
 
-/// Values of the record that the `ahead`-th next read_training_record will replay, or null
-/// when it is not cached.
-inline const float* cached_record_ahead(const pattern_reader& reader, size_t ahead) {
-    const record_cache& c = reader.cache;
-    size_t r = c.replayed + ahead;
-    return c.valid && r < c.codes.size() ? &c.values[r * c.values_per_record] : nullptr;
-}
-
-/// The cached norm of the record last read, or null when it did not come from the cache.
-inline float* cached_norm(pattern_reader& reader) {
-    record_cache& c = reader.cache;
-    return c.valid && c.replayed > 0 && c.replayed <= c.norms.size() ? &c.norms[c.replayed - 1]
-                                                                     : nullptr;
-}
+/// The image that the `ahead`-th next call of next_training_record will hand out, when the
+/// reader already holds it; null otherwise.
+const float* image_ahead(const pattern_reader& reader, size_t ahead);
 
 /// Desired bit i of `code`: the code shifted right arithmetically, so bits past 15 repeat
 /// the sign.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "numbers.h"
 #include "test_support.h"
 
 namespace {
@@ -119,6 +120,28 @@ TEST_F(Reader, ShortOrBrokenRecordsAreDroppedAndEndReading) {
     }
 }
 
+TEST_F(Reader, NumbersAcrossTheEndOfTheReadBufferReadWhole) {
+    // Blanks push "000...01.25e+2 7" (longer than the reader's look-ahead) over the first
+    // 64 KiB read at every offset, so each part of it in turn is cut there; a numeral of 70000
+    // digits outgrows the buffer.
+    const std::string numeral = std::string(200, '0') + "1.25e+2 7", huge(70000, '1');
+    for (size_t cut = 0; cut <= numeral.size(); ++cut) {
+        std::string text = "hdr 1 1 1";
+        text += std::string(65536 - text.size() - cut, ' ') + numeral + " -1e-2 " + huge + " ";
+        open("b.pat", text);
+        read_header(reader_, model_);
+        size_model(1, 1, 1);
+        ASSERT_TRUE(read_training_record(reader_, model_)) << cut;
+        EXPECT_EQ(model_.pattern[0], 125.0f) << cut;
+        EXPECT_EQ(model_.desired_bits[0], 1) << cut;
+        ASSERT_TRUE(read_training_record(reader_, model_)) << cut;
+        EXPECT_EQ(model_.pattern[0], -0.01f) << cut;
+        EXPECT_EQ(model_.desired_bits[0], integer_value(huge) & 1) << cut;
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
 TEST_F(Reader, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
     struct {
         int16_t committees;
@@ -170,7 +193,7 @@ TEST_F(Reader, LaterPassesReplayTheParsedRecordsAndGoOnWhereTheFirstStopped) {
     open("r.pat", "hdr 3 1 1\n1 1\n2 2\n3 3\n4 4 2 1.5e 9 9\n");
     read_header(reader_, model_);
     size_model(3, 1, 1);
-    reader_.cache.budget_bytes = 1 << 20;
+    limit_cache(reader_, 1 << 20);
     EXPECT_EQ(pass_codes(reader_, model_, 1), (std::vector<int16_t>{1}));  // as with -o
     EXPECT_EQ(reader_.cache.codes.size(), 1u);
     // "2 1.5e": value 2, code 1, then .5 starts a record that "e" ends.
@@ -184,7 +207,7 @@ TEST_F(Reader, AChangedFileIsReadAgainFromItsStart) {
     open("c.pat", "hdr 3 1 1\n1 1\n2 2\n");
     read_header(reader_, model_);
     size_model(3, 1, 1);
-    reader_.cache.budget_bytes = 1 << 20;
+    limit_cache(reader_, 1 << 20);
     EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2}));
     // Same size and time: the cache stands for the file, so the new text is not seen.
     timespec then = {1000000000, 0};
@@ -203,7 +226,7 @@ TEST_F(Reader, OverBudgetTheFileIsStreamedEveryPass) {
     open("b.pat", "hdr 3 1 2\n1 1 1\n2 2 2\n3 3 3\n");
     read_header(reader_, model_);
     size_model(3, 1, 2);
-    reader_.cache.budget_bytes = 2 * (3 * sizeof(float) + sizeof(int16_t));  // two records
+    limit_cache(reader_, 2 * (3 * sizeof(float) + sizeof(int16_t)));  // two records
     EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3}));
     EXPECT_FALSE(reader_.cache.enabled);
     EXPECT_EQ(reader_.cache.values.capacity(), 0u);

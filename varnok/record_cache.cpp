@@ -20,7 +20,7 @@ void clear_cache(record_cache& cache) {
     cache.replayed = 0;
 }
 
-void store_record(record_cache& cache, const float* values, int32_t count, int16_t code) {
+const float* store_record(record_cache& cache, const float* values, int32_t count, int16_t code) {
     uint64_t after =
         (cache.values.size() + count) * sizeof(float) + (cache.codes.size() + 1) * sizeof(int16_t);
     bool stored = after <= cache.budget_bytes;
@@ -39,8 +39,9 @@ void store_record(record_cache& cache, const float* values, int32_t count, int16
         cache.values.shrink_to_fit();
         cache.codes.shrink_to_fit();
         cache.norms.shrink_to_fit();
-        return;
+        return nullptr;
     }
-    cache.values_per_record = count;
+    if (cache.codes.size() == 1) cache.values_per_record = count;
     cache.replayed = cache.codes.size();
+    return cached_values(cache, cache.codes.size() - 1);
 }

@@ -20,18 +20,24 @@ struct record_cache {
     bool valid = false;     ///< holds what the file held at `stamp`
     bool complete = false;  ///< the parse met the first value that could not be read
     file_stamp stamp;
-    int16_t header[3] = {};  ///< the counts the header read gave
-    int32_t values_per_record = 0;
-    std::vector<float> values;   ///< (records, values_per_record)
-    std::vector<int16_t> codes;  ///< (records,)
-    std::vector<float> norms;    ///< (records,) dot product of each image with itself, NaN
-                                 ///< until a correction first needs it (it is never NaN itself)
-    size_t replayed = 0;         ///< records the current pass has taken from the cache
-    uint64_t budget_bytes = 0;   ///< beyond this, training streams the file instead
+    int16_t header[3] = {};         ///< the counts the header read gave
+    int32_t values_per_record = 0;  ///< an image and the 0 after it: element_count
+    std::vector<float> values;      ///< (records, values_per_record)
+    std::vector<int16_t> codes;     ///< (records,)
+    std::vector<float> norms;       ///< (records,) dot product of each image with itself, NaN
+                                    ///< until a correction first needs it (it is never NaN itself)
+    size_t replayed = 0;            ///< records the current pass has taken from the cache
+    uint64_t budget_bytes = 0;      ///< beyond this, training streams the file instead
 };
 
 /// Forgets every record, keeping the memory for the next parse.
 void clear_cache(record_cache& cache);
 
-/// Stores one parsed record; drops the cache for good when it would outgrow its budget.
-void store_record(record_cache& cache, const float* values, int32_t count, int16_t code);
+/// Stores one parsed record, `count` values of which the last is the 0 after the image; drops
+/// the cache for good when it would outgrow its budget. Returns the stored values, or null.
+const float* store_record(record_cache& cache, const float* values, int32_t count, int16_t code);
+
+/// Cached record `r`'s values, or null past the records cached.
+inline const float* cached_values(const record_cache& cache, size_t r) {
+    return r < cache.codes.size() ? &cache.values[r * size_t(cache.values_per_record)] : nullptr;
+}

@@ -1,6 +1,8 @@
 #include "text_scanner.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "numbers.h"
 
@@ -14,6 +16,7 @@ void fill(text_scanner& s, size_t count) {
     std::memmove(s.buffer.data(), s.buffer.data() + s.position, s.end - s.position);
     s.end -= s.position;
     s.position = 0;
+    if (s.buffer.size() < count) s.buffer.resize(std::max(count, 2 * s.buffer.size()));
     while (s.end < count && !s.exhausted) {
         size_t got = std::fread(s.buffer.data() + s.end, 1, s.buffer.size() - s.end, s.file);
         if (got == 0) s.exhausted = true;
@@ -21,19 +24,29 @@ void fill(text_scanner& s, size_t count) {
     }
 }
 
-// The byte `ahead` places after the current one, or -1 past the end of the file.
-int peek(text_scanner& s, size_t ahead = 0) {
-    fill(s, ahead + 1);
-    return s.position + ahead < s.end ? static_cast<unsigned char>(s.buffer[s.position + ahead])
-                                      : -1;
+// The byte at the current place, or -1 past the end of the file.
+int peek(text_scanner& s) {
+    fill(s, 1);
+    return s.position < s.end ? static_cast<unsigned char>(s.buffer[s.position]) : -1;
 }
 
-void take(text_scanner& s, std::string& into) {
-    into.push_back(s.buffer[s.position++]);
-}
-
-void take_digits(text_scanner& s, std::string& into) {
-    while (is_digit(peek(s))) take(s, into);
+// The numeral that `length_of` finds after white space, taken from the text; empty when there
+// is none. It is decided once three more bytes can be seen (an exponent's "e", sign and digit)
+// or the file has ended; a numeral longer than the buffer grows it.
+template <typename Grammar>
+std::string_view take_numeral(text_scanner& s, Grammar length_of) {
+    if (!skip_space(s)) return {};
+    size_t want = 128;
+    for (;;) {
+        fill(s, want);
+        std::string_view rest(s.buffer.data() + s.position, s.end - s.position);
+        size_t length = length_of(rest);
+        if (length + 3 <= rest.size() || s.exhausted) {
+            s.position += length;
+            return rest.substr(0, length);
+        }
+        want = 2 * rest.size();
+    }
 }
 
 }  // namespace
@@ -67,54 +80,13 @@ bool skip_space(text_scanner& scanner) {
 }
 
 bool scan_integer(text_scanner& scanner, int16_t* value) {
-    if (!skip_space(scanner)) return false;
-    bool negative = false;
-    int c = peek(scanner);
-    if (c == '+' || c == '-') {
-        if (!is_digit(peek(scanner, 1))) return false;
-        negative = c == '-';
-        ++scanner.position;
-    }
-    if (!is_digit(peek(scanner))) return false;
-    uint32_t low_bits = 0;
-    while (is_digit(c = peek(scanner))) {
-        low_bits = append_digit(low_bits, c - '0');
-        ++scanner.position;
-    }
-    *value = to_int16(negative ? 0u - low_bits : low_bits);
+    std::string_view numeral = take_numeral(scanner, integer_numeral_length);
+    if (numeral.empty()) return false;
+    *value = integer_value(numeral);
     return true;
 }
 
 bool scan_real(text_scanner& scanner, float* value) {
-    if (!skip_space(scanner)) return false;
-    // Most numerals lie whole in the buffer, with room to see where they end.
-    fill(scanner, 128);
-    std::string_view rest(scanner.buffer.data() + scanner.position, scanner.end - scanner.position);
-    size_t length = real_numeral_length(rest);
-    if (length == 0) return false;
-    if (length + 3 <= rest.size() || scanner.exhausted) {
-        scanner.position += length;
-        return numeral_to_float(rest.substr(0, length), value);
-    }
-    std::string& n = scanner.numeral;
-    n.clear();
-    int c = peek(scanner);
-    if (c == '+' || c == '-') take(scanner, n);
-    take_digits(scanner, n);
-    if (peek(scanner) == '.') {
-        take(scanner, n);
-        take_digits(scanner, n);
-    }
-    if (n.find_first_of("0123456789") == std::string::npos) return false;
-    c = peek(scanner);
-    if (c == 'e' || c == 'E') {
-        int after = peek(scanner, 1);
-        bool sign = after == '+' || after == '-';
-        if (is_digit(sign ? peek(scanner, 2) : after)) {
-            take(scanner, n);
-            if (sign) take(scanner, n);
-            take_digits(scanner, n);
-        }
-    }
-    return numeral_to_float(n, value);
+    std::string_view numeral = take_numeral(scanner, real_numeral_length);
+    return !numeral.empty() && numeral_to_float(numeral, value);
 }

@@ -2,17 +2,15 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 /// Reads the items of an open text file through a fixed buffer.
 struct text_scanner {
     FILE* file = nullptr;
-    std::vector<char> buffer;  ///< sized once by `attach_scanner`
+    std::vector<char> buffer;  ///< sized by `attach_scanner`, grown for a longer numeral
     size_t position = 0;       ///< next unread byte in `buffer`
     size_t end = 0;            ///< bytes of `buffer` holding file data
     bool exhausted = false;    ///< the file has no more bytes (or failed to read)
-    std::string numeral;       ///< reused while a number is collected
 };
 
 /// Starts reading `file` from where it stands.
@@ -27,9 +25,10 @@ bool scan_literal(text_scanner& scanner, const char* literal);
 /// Skips white space; true when an item follows.
 bool skip_space(text_scanner& scanner);
 
-/// Reads a decimal integer after white space, cut to 16 bits; false when there is none.
+/// Reads an integer (as numbers.h says) after white space, cut to 16 bits; false when there
+/// is none.
 bool scan_integer(text_scanner& scanner, int16_t* value);
 
-/// Reads a plain decimal real number after white space as a float; false when there is
+/// Reads a real number (as numbers.h says) after white space as a float; false when there is
 /// none or it lies beyond the float range.
 bool scan_real(text_scanner& scanner, float* value);

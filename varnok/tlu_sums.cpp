@@ -112,18 +112,21 @@ std::vector<tlu_kernels> supported_kernels() {
 
 }  // namespace
 
+float plain_tlu_sum(const float* weights, size_t tlu, const float* pattern, int32_t element_count) {
+    const float* w =
+        weights + (tlu / group_lanes) * element_count * group_lanes + tlu % group_lanes;
+    float sum = 0;
+    for (int32_t k = 0; k < element_count; ++k) {
+        float p = k + 1 < element_count ? pattern[k] : 0.0f;
+        sum += w[size_t(k) * group_lanes] * p;
+    }
+    return sum;
+}
+
 void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_count,
                     size_t groups, float* sums) {
-    for (size_t t = 0; t < groups * group_lanes; ++t) {
-        const float* w =
-            weights + (t / group_lanes) * element_count * group_lanes + t % group_lanes;
-        float sum = 0;
-        for (int32_t k = 0; k < element_count; ++k) {
-            float p = k + 1 < element_count ? pattern[k] : 0.0f;
-            sum += w[size_t(k) * group_lanes] * p;
-        }
-        sums[t] = sum;
-    }
+    for (size_t t = 0; t < groups * group_lanes; ++t)
+        sums[t] = plain_tlu_sum(weights, t, pattern, element_count);
 }
 
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns) {

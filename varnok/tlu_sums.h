@@ -39,7 +39,11 @@ using tlu_sums_kernel = void (*)(const float* weights, const float* pattern, int
 using tlu_batch_kernel = void (*)(const float* weights, const float* const* patterns,
                                   int32_t element_count, size_t groups, float* sums);
 
-/// The plain in-order loop, one TLU after the other.
+/// The plain loop: TLU `tlu`'s sum over the pattern, element by element in order, each
+/// product and addition rounded to float; the last element meets the value 0.
+float plain_tlu_sum(const float* weights, size_t tlu, const float* pattern, int32_t element_count);
+
+/// The plain loop for every TLU, one after the other: the reference every kernel matches.
 void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_count,
                     size_t groups, float* sums);
 

@@ -20,40 +20,17 @@ void read_header_or_abort(trainer& t, const char* mismatch) {
         abort_run(mismatch);
 }
 
-// The sums formed ahead of the corrected TLUs, for the records still to come.
-void refresh_batch(trainer& t) {
-    training_state& s = t.state;
-    const committee_model& m = t.model;
-    int left = s.batch_count - s.batch_next;
-    if (left <= 0) return;
-    const size_t lanes = m.groups * group_lanes;
-    // A TLU corrected n times needs its sums only once.
-    std::sort(s.corrected.begin(), s.corrected.end());
-    s.corrected.erase(std::unique(s.corrected.begin(), s.corrected.end()), s.corrected.end());
-    if (!s.batch_transposed) {
-        s.batch_columns.resize(size_t(m.element_count - 1) * batch_images);
-        transpose_batch(s.batch_patterns, m.element_count, s.batch_columns.data());
-        s.batch_transposed = true;
-    }
-    float sums[batch_images];
-    for (size_t tlu : s.corrected) {
-        one_tlu_sums(m.weights.data(), tlu, s.batch_columns.data(), m.element_count, sums);
-        for (int j = s.batch_next; j < s.batch_count; ++j) s.batch_sums[j * lanes + tlu] = sums[j];
-    }
-}
-
 void make_pass(trainer& t) {
     t.state.missed = 0;
     // The model is sized by the first header; a file rewritten since cannot be trained.
     read_header_or_abort(t, "pattern file header changed during training!");
-    t.state.batch_count = 0;
+    empty_batch(t.batch);
     const int64_t response_work = int64_t(t.model.groups) * group_lanes * t.model.element_count;
-    while (read_training_record(t.reader, t.model)) {
+    while (next_training_record(t.reader, t.model, &t.record)) {
         t.state.work += response_work;
-        answer_record(t);
-        t.state.corrected.clear();
-        check_pattern(t);
-        if (t.state.pattern_wrong) refresh_batch(t);
+        t.batch.corrected.clear();
+        if (answer_record(t)) check_pattern(t);
+        if (t.state.pattern_wrong) refresh_batch(t.batch, t.model);
         if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
             abort_run("work limit reached!");
         if (t.state.pattern_wrong && t.settings.start_over) break;
@@ -77,7 +54,7 @@ void train(trainer& t) {
 }
 
 void prepare_training(trainer& t) {
-    t.reader.cache.budget_bytes = memory_budget_bytes(t.settings.memory_budget);
+    limit_cache(t.reader, memory_budget_bytes(t.settings.memory_budget));
     if (t.settings.load_model_name.empty()) {
         read_header_or_abort(t, "pattern file header changed during training!");
         build_committees(t.model, t.settings.tlus_per_committee, t.settings.memory_budget, t.out);
@@ -101,39 +78,16 @@ void run_training(trainer& t) {
     print_statistics(t);
 }
 
-void answer_record(trainer& t) {
+bool answer_record(trainer& t) {
     committee_model& m = t.model;
-    training_state& s = t.state;
-    const size_t lanes = m.groups * group_lanes;
-    if (m.plain_sums) {
-        respond(m);
-        return;
-    }
-    if (s.batch_next >= s.batch_count) {
-        s.batch_count = 0;
-        if (!cached_record_ahead(t.reader, 0)) {
-            respond(m);
-            return;
-        }
-        const float** patterns = s.batch_patterns;
-        patterns[0] = m.pattern.data();
-        s.batch_count = 1;
-        for (int i = 1; i < batch_images; ++i) {
-            const float* ahead = cached_record_ahead(t.reader, i - 1);
-            if (ahead && s.batch_count == i) ++s.batch_count;
-            patterns[i] = ahead ? ahead : patterns[i - 1];
-        }
-        s.batch_sums.resize(batch_images * lanes);
-        s.corrected.reserve(m.tlu_total);
-        m.kernels->batch(m.weights.data(), patterns, m.element_count, m.groups,
-                         s.batch_sums.data());
-        s.batch_transposed = false;
-        s.batch_next = 0;
-    }
-    const float* sums = &s.batch_sums[s.batch_next++ * lanes];
-    votes_from_sums(m, sums);
+    t.state.pattern_wrong = false;
+    const float* sums =
+        m.plain_sums ? nullptr : batch_sums_for(t.batch, m, t.reader, t.record.image);
+    if (!sums) return respond_to(m, t.record.image);
     // Only corrections look at the sums of the model.
-    if (m.output_bits != m.desired_bits) std::copy(sums, sums + lanes, m.sums.begin());
+    if (!votes_from_sums(m, sums)) return false;
+    std::copy(sums, sums + m.groups * group_lanes, m.sums.begin());
+    return true;
 }
 
 void check_pattern(trainer& t) {
@@ -144,12 +98,12 @@ void check_pattern(trainer& t) {
             // Only corrections use the norm: a right record never needs it, and a record the
             // cache replays needs it worked out once.
             if (!t.state.pattern_wrong) {
-                float* known = cached_norm(t.reader);
+                float* known = t.record.norm;
                 if (known && !std::isnan(*known)) {
                     m.pattern_norm_sq = *known;
                 } else {
-                    m.pattern_norm_sq =
-                        dot_product(m.pattern.data(), m.pattern.data(), m.element_count);
+                    const float* image = t.record.image;
+                    m.pattern_norm_sq = dot_product(image, image, m.element_count);
                     if (known) *known = m.pattern_norm_sq;
                 }
             }
@@ -176,7 +130,7 @@ void correct_committee(trainer& t, int i) {
     // vote the chosen TLU's recorded sum keeps its value, so the same TLU is chosen every time.
     // With a negative vote each chosen sum turns positive and leaves the choice: the TLUs come
     // in the order of choose_tlu (nearest 0 first, the lower index among equals), then TLU 0.
-    std::vector<int>& order = t.state.choice_order;
+    std::vector<int>& order = t.choice_order;
     order.clear();
     if (vote_sign(m.votes[i]) > 0) {
         order.push_back(choose_tlu(m, i));
@@ -232,9 +186,9 @@ void correct_tlu(trainer& t, int i, int j) {
     t.state.adjustments += 1;
     t.state.work += m.element_count;
     size_t tlu = tlu_index(m, i, j);
-    t.state.corrected.push_back(tlu);
+    t.batch.corrected.push_back(tlu);
     float* w = &weight(m, tlu, 0);  // element k at w[k * group_lanes]
-    const float* pattern = m.pattern.data();
+    const float* pattern = t.record.image;
     float maxel = m.maxel;
     for (int32_t k = 0; k < m.element_count; ++k) {
         float& x = w[size_t(k) * group_lanes];

@@ -7,6 +7,7 @@
 #include "committee.h"
 #include "pattern_reader.h"
 #include "run_settings.h"
+#include "training_batch.h"
 
 /// Counters of the training phase, whole-run unless said otherwise.
 struct training_state {
@@ -16,24 +17,23 @@ struct training_state {
     int64_t adjustments = 0;
     bool pattern_wrong = false;
     int64_t previous_connections = 0;
-    int64_t work = 0;               ///< multiply-adds so far, for a harness's work_limit
-    std::vector<float> batch_sums;  ///< (batch_images, groups * group_lanes) sums formed ahead
-    const float* batch_patterns[batch_images] = {};  ///< the records of batch_sums
-    std::vector<float> batch_columns;  ///< (element_count - 1, batch_images) the same, on demand
-    bool batch_transposed = false;
-    int batch_count = 0;            ///< records in batch_sums
-    int batch_next = 0;             ///< the one the next record takes
-    std::vector<size_t> corrected;  ///< TLUs corrected for the current record
-    std::vector<int> choice_order;  ///< the TLUs correct_committee corrects, in turn
+    int64_t work = 0;  ///< multiply-adds so far, for a harness's work_limit
 };
 
-/// Everything one training run reads and writes, handed to each step.
+/// Everything one training run reads and writes, handed to each step; the scratch of the
+/// steps is its own.
 struct trainer {
+    trainer(const run_settings& s, committee_model& m, pattern_reader& r, training_state& st,
+            FILE* o)
+        : settings(s), model(m), reader(r), state(st), out(o) {}
     const run_settings& settings;
     committee_model& model;
     pattern_reader& reader;
     training_state& state;
     FILE* out;
+    training_record record;         ///< the current record; its image is the pattern trained on
+    training_batch batch;           ///< sums formed ahead for the next records
+    std::vector<int> choice_order;  ///< the TLUs correct_committee corrects, in turn
 };
 
 /// Reads the header, builds the committees, makes passes until one has no missed record,
@@ -48,8 +48,8 @@ void prepare_training(trainer& t);
 void run_training(trainer& t);
 
 /// Answers the current record, with sums formed ahead together with the next cached
-/// records; a correction makes only the corrected TLUs' sums of those records stale.
-void answer_record(trainer& t);
+/// records; true when some committee's bit is wrong.
+bool answer_record(trainer& t);
 
 /// Compares the bits of the current record with the desired ones and corrects each wrong
 /// committee at once.
@@ -65,7 +65,7 @@ int choose_tlu(const committee_model& model, int i);
 /// Coefficient c of the first method that applies: fixed increment, absolute, fractional.
 float correction_coefficient(const trainer& t, int i, int j);
 
-/// Moves the weights of TLU `j` of committee `i` by -c times the pattern.
+/// Moves the weights of TLU `j` of committee `i` by -c times the current record's image.
 void correct_tlu(trainer& t, int i, int j);
 
 /// Prints the statistics block that follows the training time.

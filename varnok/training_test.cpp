@@ -32,6 +32,7 @@ class Training : public testing::Test {
     std::string logged(const std::function<void(trainer&)>& step) {
         return capture([&](FILE* out) {
             trainer t{settings_, model_, reader_, state_, out};
+            t.record.image = model_.pattern.data();
             step(t);
         });
     }
@@ -260,8 +261,12 @@ TEST_F(Training, CorrectCommitteeChoosesAsChooseTluWouldAtEveryRepetition) {
                 want.push_back(j);
                 copy.sums[j] = copy.sums[j] * static_cast<float>(sign_of(copy.sums[j]));
             }
-            logged([](trainer& t) { correct_committee(t, 0); });
-            EXPECT_EQ(state_.corrected, want) << tlus << " TLUs, vote " << vote;
+            std::vector<size_t> corrected;
+            logged([&](trainer& t) {
+                correct_committee(t, 0);
+                corrected = t.batch.corrected;
+            });
+            EXPECT_EQ(corrected, want) << tlus << " TLUs, vote " << vote;
             EXPECT_EQ(std::memcmp(model_.sums.data(), copy.sums.data(), tlus * sizeof(float)), 0);
         }
     }

@@ -1,0 +1,47 @@
+#include "training_batch.h"
+
+#include <algorithm>
+
+const float* batch_sums_for(training_batch& batch, const committee_model& model,
+                            const pattern_reader& reader, const float* image) {
+    const size_t lanes = model.groups * group_lanes;
+    if (batch.next >= batch.count) {
+        batch.count = 0;
+        if (!image_ahead(reader, 0)) return nullptr;
+        const float** images = batch.images;
+        images[0] = image;
+        batch.count = 1;
+        for (int i = 1; i < batch_images; ++i) {
+            const float* ahead = image_ahead(reader, i - 1);
+            if (ahead && batch.count == i) ++batch.count;
+            images[i] = ahead ? ahead : images[i - 1];
+        }
+        batch.sums.resize(batch_images * lanes);
+        batch.corrected.reserve(model.tlu_total);
+        model.kernels->batch(model.weights.data(), images, model.element_count, model.groups,
+                             batch.sums.data());
+        batch.transposed = false;
+        batch.next = 0;
+    }
+    return &batch.sums[batch.next++ * lanes];
+}
+
+void refresh_batch(training_batch& batch, const committee_model& model) {
+    int left = batch.count - batch.next;
+    if (left <= 0) return;
+    const size_t lanes = model.groups * group_lanes;
+    std::vector<size_t>& corrected = batch.corrected;
+    // A TLU corrected n times needs its sums only once.
+    std::sort(corrected.begin(), corrected.end());
+    corrected.erase(std::unique(corrected.begin(), corrected.end()), corrected.end());
+    if (!batch.transposed) {
+        batch.columns.resize(size_t(model.element_count - 1) * batch_images);
+        transpose_batch(batch.images, model.element_count, batch.columns.data());
+        batch.transposed = true;
+    }
+    float sums[batch_images];
+    for (size_t tlu : corrected) {
+        one_tlu_sums(model.weights.data(), tlu, batch.columns.data(), model.element_count, sums);
+        for (int j = batch.next; j < batch.count; ++j) batch.sums[j * lanes + tlu] = sums[j];
+    }
+}

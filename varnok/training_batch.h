@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "committee.h"
+#include "pattern_reader.h"
+
+/// The sums of several records formed ahead in one sweep over the weights: the current record
+/// and the next ones the reader already holds. A correction makes the corrected TLUs' sums of
+/// the records still to come stale; `refresh_batch` forms them again.
+struct training_batch {
+    std::vector<float> sums;                 ///< (batch_images, groups * group_lanes)
+    const float* images[batch_images] = {};  ///< the records of `sums`, the last repeated
+    std::vector<float> columns;              ///< (element_count - 1, batch_images) the same
+                                             ///< images transposed, made when first needed
+    bool transposed = false;
+    int count = 0;                  ///< records in `sums`
+    int next = 0;                   ///< the one the next record takes
+    std::vector<size_t> corrected;  ///< TLUs corrected for the current record
+};
+
+/// Forgets the records of the batch, at the start of a pass.
+inline void empty_batch(training_batch& batch) {
+    batch.count = batch.next = 0;
+}
+
+/// The sums of the record whose image is `image`, taken from the batch or formed now with
+/// the following records the reader holds; null when the batch cannot serve it (the records
+/// after it are not held), so the caller forms its sums alone.
+const float* batch_sums_for(training_batch& batch, const committee_model& model,
+                            const pattern_reader& reader, const float* image);
+
+/// Forms again the sums of the TLUs in `batch.corrected` for the records still to come.
+void refresh_batch(training_batch& batch, const committee_model& model);
