@@ -99,7 +99,7 @@ int read_key_echo(console& con) {
 int poll_key(console& con) {
     con.held = -1;
     if (con.keys.empty()) {
-        con.backend->present(con);
+        update_screen(con);
         con.backend->fetch_keys(con.keys, false);
     }
     if (con.keys.empty()) return 0;
@@ -109,9 +109,15 @@ int poll_key(console& con) {
 }
 
 void wait_for_key(console& con) {
-    if (!con.keys.empty()) return;
+    while (con.keys.empty()) {
+        update_screen(con);
+        if (con.keys.empty()) con.backend->fetch_keys(con.keys, true);
+    }
+}
+
+void update_screen(console& con) {
+    while (con.backend->too_small()) con.backend->fetch_keys(con.keys, true);
     con.backend->present(con);
-    while (con.keys.empty()) con.backend->fetch_keys(con.keys, true);
 }
 
 void print(console& con, const char* format, ...) {
@@ -157,7 +163,7 @@ const glyph& glyph_of(uint8_t code) {
             {box_vertical, "\u2502", 'x', '|'},    {box_horizontal, "\u2500", 'q', '-'},
             {box_top_left, "\u250c", 'l', '+'},    {box_top_right, "\u2510", 'k', '+'},
             {box_bottom_left, "\u2514", 'm', '+'}, {box_bottom_right, "\u2518", 'j', '+'},
-            {full_block, "\u2588", '0', '#'},
+            {full_block, "\u2588", 0, '#'},  // not every line-drawing set has a block
         };
         // One- or two-character strings: a printable character and its end, or a blank.
         static char text[256][2];

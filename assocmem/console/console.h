@@ -20,10 +20,13 @@ struct console;
 /// What lies behind the screen: a terminal, or a script of keys in tests.
 struct console_backend {
     virtual ~console_backend() = default;
-    /// Appends the PC codes of the keys typed so far, waiting for one first when `wait`.
+    /// Appends the PC codes of the keys typed so far. With `wait`, first waits for a
+    /// key or a change of the terminal's size, whichever comes first.
     virtual void fetch_keys(std::deque<int>& codes, bool wait) = 0;
     /// Brings the screen and the cursor up to date.
     virtual void present(const console& con) = 0;
+    /// True while the terminal is smaller than the screen; it shows a notice to enlarge it then.
+    virtual bool too_small() const { return false; }
     virtual void beep() = 0;
     /// Ends the run with `status`; does not return.
     [[noreturn]] virtual void end_program(int status) = 0;
@@ -62,6 +65,11 @@ int read_key_echo(console& con);
 int poll_key(console& con);
 /// Sleeps until a key waits, so that a polling loop does not spin.
 void wait_for_key(console& con);
+
+/// Brings the terminal up to date with the screen. While the terminal is too
+/// small the program stands still here: keys typed meanwhile wait in the queue,
+/// and the screen is shown whole again once it fits.
+void update_screen(console& con);
 
 /// printf-style output through put_char.
 void print(console& con, const char* format, ...) __attribute__((format(printf, 2, 3)));

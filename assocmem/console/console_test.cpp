@@ -129,4 +129,29 @@ TEST_F(Console, ReadLineEchoesAndEditsWithBackspace) {
     EXPECT_EQ(con_.column, 0);
 }
 
+// A waiting read returns on a change of size; while the terminal is too small
+// nothing goes on and nothing is shown, and keys typed meanwhile come after.
+TEST_F(Console, TooSmallTerminalHoldsTheProgramUntilItFitsAgain) {
+    print(con_, "kept");
+    resize_terminal(screen_.keys, 60, 20);
+    type(screen_.keys, "x");
+    resize_terminal(screen_.keys, 79, 25);  // still too narrow
+    type(screen_.keys, "y");
+    resize_terminal(screen_.keys, 100, 30);
+    EXPECT_EQ(read_key(con_), 'x');
+    EXPECT_TRUE(screen_.keys.script.empty());  // held until the terminal fitted
+    EXPECT_EQ(read_key(con_), 'y');
+    EXPECT_EQ(screen_.keys.presents_while_too_small, 0);
+    EXPECT_EQ(screen_.keys.shown, &con_);
+    EXPECT_EQ(row(0), "kept");
+
+    resize_terminal(screen_.keys, 80, 24);
+    type(screen_.keys, "z");
+    resize_terminal(screen_.keys, 80, 25);
+    EXPECT_EQ(poll_key(con_), 0);  // a poll finds the terminal as it was
+    EXPECT_EQ(poll_key(con_), 'z');
+    EXPECT_TRUE(screen_.keys.script.empty());
+    EXPECT_EQ(screen_.keys.presents_while_too_small, 0);
+}
+
 }  // namespace

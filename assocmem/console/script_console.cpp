@@ -9,8 +9,21 @@ void script_backend::fetch_keys(std::deque<int>& codes, bool wait) {
         if (wait) throw script_ended{};
         return;
     }
-    codes.push_back(script.front());
+    int code = script.front();
     script.pop_front();
+    if (code != resize_mark) {
+        codes.push_back(code);
+        return;
+    }
+    columns = script.front();
+    script.pop_front();
+    rows = script.front();
+    script.pop_front();
+}
+
+void script_backend::present(const console& con) {
+    if (too_small()) ++presents_while_too_small;
+    shown = &con;
 }
 
 void type(script_backend& keys, const std::string& text) {
@@ -24,4 +37,8 @@ void type_extended(script_backend& keys, int scan_code) {
 
 void take_snapshot(script_backend& keys) {
     keys.script.push_back(snapshot_mark);
+}
+
+void resize_terminal(script_backend& keys, int columns, int rows) {
+    keys.script.insert(keys.script.end(), {resize_mark, columns, rows});
 }

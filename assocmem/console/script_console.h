@@ -21,12 +21,15 @@ struct snapshot {
 
 /// The in-memory console: keys come from a script, the screen stays in memory.
 struct script_backend : console_backend {
-    std::deque<int> script;  ///< key codes; snapshot_mark records the screen instead
+    std::deque<int> script;  ///< key codes; snapshot_mark and resize_mark stand for events
     int bells = 0;
     std::vector<snapshot> snapshots;
     const console* shown = nullptr;
+    int columns = screen_columns, rows = screen_rows;  ///< the terminal's size
+    int presents_while_too_small = 0;                  ///< screens a real terminal could not show
     void fetch_keys(std::deque<int>& codes, bool wait) override;
-    void present(const console& con) override { shown = &con; }
+    void present(const console& con) override;
+    bool too_small() const override { return columns < screen_columns || rows < screen_rows; }
     void beep() override { ++bells; }
     [[noreturn]] void end_program(int status) override { throw program_ended{status}; }
 };
@@ -48,6 +51,12 @@ void type(script_backend& keys, const std::string& text);
 void take_snapshot(script_backend& keys);
 
 constexpr int snapshot_mark = -2;
+
+/// Marks the place in the script where the terminal takes a new size; a waiting
+/// read returns there without a key, as a terminal's does.
+void resize_terminal(script_backend& keys, int columns, int rows);
+
+constexpr int resize_mark = -3;
 
 /// Appends an extended key: 0, then its scan code.
 void type_extended(script_backend& keys, int scan_code);

@@ -1,6 +1,7 @@
 // Any key stream through the main menu, the parameters screen and the Edit/Run
 // screen over the in-memory console, with the real state. Loading and saving are
-// left out: their file names would come from the input.
+// left out: their file names would come from the input. The byte 0xFE shrinks the
+// terminal below 80x25 or lets it grow back; nothing may be shown while it is small.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -29,6 +30,8 @@ struct budget_backend : script_backend {
     }
 };
 
+constexpr uint8_t resize_byte = 0xFE;
+
 int fixed_clock() {
     return 1234;
 }
@@ -54,7 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     budget_backend keys;
     console con;
     open_console(con, keys);
-    for (size_t k = 0; k < size; ++k) keys.script.push_back(data[k]);
+    bool small = false;
+    for (size_t k = 0; k < size; ++k) {
+        if (data[k] != resize_byte) {
+            keys.script.push_back(data[k]);
+            continue;
+        }
+        small = !small;
+        resize_terminal(keys, small ? 79 : 80, small ? 24 : 25);
+    }
     clear_memory(memory);
     init_parameters(params);
     bam_random rng;
@@ -79,12 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
                 }
                 case 6:
-                    return 0;
+                    throw program_ended{0};
             }
         }
     } catch (const script_ended&) {
     } catch (const program_ended&) {
     }
     check_vectors();
+    if (keys.presents_while_too_small != 0) abort();
     return 0;
 }
