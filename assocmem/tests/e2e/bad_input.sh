@@ -185,6 +185,12 @@ for size in "79 25" "80 24" "40 10"; do
     run_case "terminal $size" refused_start $1 $2 screen \
         "assocmem: the terminal is ${1}x${2}; it must be at least 80x25"
 done
+# LINES and COLUMNS that claim less than the 80x25 window has: refused the same way.
+for claim in "LINES=24|80x24" "COLUMNS=79|79x25" "LINES=10 COLUMNS=40|40x10"; do
+    IFS='|' read -r settings size <<<"$claim"
+    app_env=$settings run_case "$settings" refused_start 80 25 screen \
+        "assocmem: the terminal is $size; it must be at least 80x25"
+done
 for kind in nosuch dumb; do
     run_case "TERM=$kind" refused_start 80 25 $kind "assocmem: cannot use the terminal (TERM=$kind)"
 done

@@ -62,11 +62,12 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # start_app [columns rows]: the program in a fresh terminal (of type $term, screen
-# by default), in an empty working directory.
+# by default), in an empty working directory, in the locale $lang (C.UTF-8 by
+# default) and with the settings in $app_env (NAME=value ...) in its environment.
 start_app() {
     local columns=${1:-80} rows=${2:-25} command
-    printf -v command 'env TERM=%q LANG=C.UTF-8 %q 2>%q; echo $? >%q' \
-        "${term:-screen}" "$bin" "$work/stderr" "$work/status.tmp"
+    printf -v command 'ulimit -c 0; env TERM=%q LANG=%q %s %q 2>%q; echo $? >%q' \
+        "${term:-screen}" "${lang:-C.UTF-8}" "${app_env:-}" "$bin" "$work/stderr" "$work/status.tmp"
     command+="; mv $(printf %q "$work/status.tmp") $(printf %q "$work/status"); sleep 600"
     tmux_ new-session -d -x "$columns" -y "$rows" -c "$work" "$command" || fail "tmux did not start"
     echo "$socket $(tmux_ display-message -p '#{pid} #{pane_pid}')" >>"$started"
@@ -75,8 +76,10 @@ start_app() {
 keys() { tmux_ send-keys "$@"; }
 text() { tmux_ send-keys -l "$1"; }
 
+# The screen as text; with show_charsets=1 also the switches to and from the
+# terminal's line-drawing set, as ^N and ^O.
 screen() {
-    tmux_ capture-pane -p
+    if [ "${show_charsets:-}" = 1 ]; then tmux_ capture-pane -p -e | cat -v; else tmux_ capture-pane -p; fi
     tmux_ display-message -p 'cursor=#{cursor_y},#{cursor_x}'
 }
 

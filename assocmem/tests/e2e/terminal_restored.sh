@@ -1,5 +1,6 @@
 # Every way out gives the terminal back as it was: quit, Ctrl-C at the menu and
-# at a prompt, SIGTERM, SIGHUP, SIGINT from outside.
+# at a prompt, SIGTERM, SIGHUP, SIGINT and SIGQUIT from outside, each ending the
+# program by that signal.
 . "$(dirname "$0")/lib.sh"
 
 start_app
@@ -34,13 +35,13 @@ wait_for "Enter your choice:"
 keys Escape
 expect_exit 0
 
-for signal in TERM HUP INT; do
+for signal in TERM HUP INT QUIT; do
     restart_app
     to_menu
     keys 5
     wait_for "Vector A"
     kill -s $signal "$(app_pid)"
-    case $signal in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; esac
+    case $signal in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; QUIT) status=131 ;; esac
     expect_exit $status
     expect_restored
 done
