@@ -1,6 +1,8 @@
 // Input of both targets: the arguments one a line, then a NUL byte, the training file (t.pat),
-// another NUL, the remembering file (r.pat). Inputs naming paths with "/" are skipped, so the runs
-// stay in a directory of their own (give libFuzzer absolute paths: the harness changes directory).
+// another NUL, the remembering file (r.pat), another NUL, a model file (m.model). Inputs naming
+// paths with "/" are skipped, so the runs stay in a directory of their own (give libFuzzer
+// absolute paths: the harness changes directory), which is emptied before every run; the
+// differential target also compares the files the two runs write (models, predictions).
 // Training has no pass limit of its own; here the runs are bounded in memory, passes and
 // multiply-adds, and a run that reaches a bound simply ends.
 #include "fuzz_harness.h"
@@ -12,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,23 @@ bool enter_own_directory() {
     std::filesystem::current_path(own_directory);
     std::atexit(leave_own_directory);
     return true;
+}
+
+// Every file in the directory, by name, with its content.
+std::map<std::string, std::string> files_left() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        files[entry.path().filename().string()] = text.str();
+    }
+    return files;
+}
+
+void empty_directory() {
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        std::filesystem::remove_all(entry.path());
 }
 
 void write_file(const char* name, const std::string& content) {
@@ -83,7 +105,10 @@ int run_fuzz_input(const uint8_t* data, size_t size, bool differential) {
     std::string arg_text = input.substr(0, first);
     std::string training =
         first == std::string::npos ? "" : input.substr(first + 1, second - first - 1);
-    std::string remembering = second == std::string::npos ? "" : input.substr(second + 1);
+    size_t third = second == std::string::npos ? second : input.find('\0', second + 1);
+    std::string remembering =
+        second == std::string::npos ? "" : input.substr(second + 1, third - second - 1);
+    std::string model = third == std::string::npos ? "" : input.substr(third + 1);
     std::vector<std::string> args;
     size_t start = 0;
     while (start <= arg_text.size() && !arg_text.empty()) {
@@ -95,14 +120,21 @@ int run_fuzz_input(const uint8_t* data, size_t size, bool differential) {
     if (args.size() > 32) return 0;
     for (const std::string& a : args)
         if (a.find('/') != std::string::npos) return 0;
-    write_file("t.pat", training);
-    write_file("r.pat", remembering);
+    auto write_inputs = [&] {
+        empty_directory();
+        write_file("t.pat", training);
+        write_file("r.pat", remembering);
+        write_file("m.model", model);
+    };
+    write_inputs();
     int fast_code = 0;
     std::string fast = run(args, true, &fast_code);
     if (!differential) return 0;
+    std::map<std::string, std::string> fast_files = files_left();
+    write_inputs();
     int plain_code = 0;
     std::string plain = run(args, false, &plain_code);
-    if (fast != plain || fast_code != plain_code) {
+    if (fast != plain || fast_code != plain_code || fast_files != files_left()) {
         std::fprintf(stderr, "fast and plain runs differ\n");
         std::abort();
     }
