@@ -1,0 +1,107 @@
+#include "conversion.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "image_reshape.h"
+#include "pattern_writer.h"
+#include "record_source.h"
+
+namespace {
+
+int fail(FILE* err, const std::string& message) {
+    std::fprintf(err, "varnok-data: %s\n", message.c_str());
+    return 1;
+}
+
+// The records the settings take, in order: `visit(record, index)` for each, false to stop.
+template <typename Visit>
+bool each_taken_record(const data_settings& s, record_source& source, source_record& record,
+                       std::string* error, Visit visit) {
+    restart_source(source);
+    int64_t taken = 0;
+    for (int64_t index = 0; s.count < 0 || taken < s.count; ++index) {
+        read_status status = next_record(source, record, error);
+        if (status == read_status::fault) return false;
+        if (status == read_status::end) break;
+        if (index < s.skip) continue;
+        ++taken;
+        if (!visit(record, index)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t committees_for(int32_t largest) {
+    return std::max(1, int32_t(std::bit_width(uint32_t(largest))));
+}
+
+int run_conversion(const data_settings& s, FILE* out, FILE* err) {
+    record_source source;
+    std::string error;
+    if (!open_source(s, source, &error)) return fail(err, error);
+    image_shape shape;
+    if (!reshaped_shape(source.shape, s.crop, s.pool, &shape, &error))
+        return fail(err, source.name + ": " + error);
+    if (shape.rows > 32767 || shape.columns > 32767)
+        return fail(err, source.name + ": images of " + std::to_string(shape.rows) + " x " +
+                             std::to_string(shape.columns) +
+                             " values; a pattern file holds at most 32767 rows and columns");
+
+    // First pass: every fault of the input is found before a byte is written.
+    source_record record;
+    int64_t taken = 0;
+    int32_t largest = 0;
+    if (!each_taken_record(s, source, record, &error, [&](const source_record& r, int64_t) {
+            ++taken;
+            largest = std::max(largest, r.label);
+            return true;
+        }))
+        return fail(err, error);
+    if (taken == 0)
+        return fail(err,
+                    source.name + ": no records to take (" + std::to_string(s.skip) + " skipped)");
+    if (s.count > 0 && taken < s.count)
+        return fail(err, source.name + ": --count=" + std::to_string(s.count) + " but only " +
+                             std::to_string(taken) + " records follow the " +
+                             std::to_string(s.skip) + " skipped");
+    const int32_t committees = s.committees ? s.committees : committees_for(largest);
+    if (committees < 16 && largest >> committees != 0) {
+        // Name the first record whose label does not fit.
+        std::string place;
+        int32_t label = 0;
+        each_taken_record(s, source, record, &error, [&](const source_record& r, int64_t i) {
+            if (r.label >> committees == 0) return true;
+            place = record_place(source, r, i);
+            label = r.label;
+            return false;
+        });
+        return fail(err, place + ": label " + std::to_string(label) + " does not fit in " +
+                             std::to_string(committees) + " committees (labels 0 to " +
+                             std::to_string((1 << committees) - 1) + ")");
+    }
+
+    output_file pattern, labels;
+    if (!open_output(s.output_file, out, &pattern, &error)) return fail(err, error);
+    if (!s.labels_file.empty() && !open_output(s.labels_file, out, &labels, &error)) {
+        discard_output(pattern);
+        return fail(err, error);
+    }
+    if (!s.images_only) write_pattern_header(pattern.stream, committees, shape.rows, shape.columns);
+    std::vector<float> image(size_t(shape.rows * shape.columns));
+    std::vector<char> line;
+    each_taken_record(s, source, record, &error, [&](const source_record& r, int64_t) {
+        reshape_image(r.values.data(), source.shape, s.crop, s.pool, image.data());
+        write_pattern_record(pattern.stream, image.data(), shape.rows, shape.columns,
+                             s.images_only ? -1 : r.label, line);
+        if (labels.stream) std::fprintf(labels.stream, "%d\n", r.label);
+        return true;
+    });
+    if (!commit_output(pattern, &error)) {
+        discard_output(labels);
+        return fail(err, error);
+    }
+    if (labels.stream && !commit_output(labels, &error)) return fail(err, error);
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class data_command { none, help, version, from_idx, from_csv, from_libsvm, check };
+
+/// Where a CSV row holds its label.
+enum class label_place { first, last };
+
+/// Everything the command line sets for one run.
+struct data_settings {
+    data_command command = data_command::none;
+    std::vector<std::string> inputs;  ///< the command's file names, in order
+    int32_t rows = 0;                 ///< --rows: 0 when not given
+    int32_t columns = 0;              ///< --columns: 0 when not given
+    label_place label = label_place::first;
+    bool csv_header = false;  ///< the CSV's first line names the fields
+    int32_t crop = 0;         ///< values cut off every edge
+    int32_t pool = 0;         ///< block size of the mean; 0: no pooling
+    int64_t skip = 0;         ///< records passed over first
+    int64_t count = -1;       ///< records taken; -1: all that follow
+    int32_t committees = 0;   ///< 0: the fewest bits that hold the largest label
+    bool images_only = false;
+    std::string labels_file;  ///< empty: no labels file
+    std::string output_file;  ///< empty: standard output
+};
+
+/// Fills `settings` from the arguments after the program name; false with a message on a
+/// usage error.
+bool parse_data_arguments(const std::vector<std::string>& args, data_settings& settings,
+                          std::string* error);
+
+/// The text of --help.
+extern const char* const data_help_text;

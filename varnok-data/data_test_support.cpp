@@ -1,0 +1,76 @@
+#include "data_test_support.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data_program.h"
+
+void write_file(const std::string& name, const std::string& content, bool gzipped) {
+    if (gzipped) {
+        gzFile f = gzopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(gzwrite(f, content.data(), unsigned(content.size())), int(content.size()));
+        ASSERT_EQ(gzclose(f), Z_OK);
+        return;
+    }
+    std::ofstream(name, std::ios::binary) << content;
+}
+
+std::string file_text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string idx_bytes(const std::vector<uint32_t>& sizes, const std::vector<uint8_t>& data) {
+    std::string bytes = {0, 0, 8, char(sizes.size())};
+    for (uint32_t s : sizes)
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char(s >> shift));
+    bytes.append(data.begin(), data.end());
+    return bytes;
+}
+
+data_run run_varnok_data(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"varnok-data"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    char *out_text = nullptr, *err_text = nullptr;
+    size_t out_size = 0, err_size = 0;
+    FILE* out = open_memstream(&out_text, &out_size);
+    FILE* err = open_memstream(&err_text, &err_size);
+    int code = run_data_program(int(argv.size()), argv.data(), out, err);
+    std::fclose(out);
+    std::fclose(err);
+    data_run r{std::string(out_text, out_size), std::string(err_text, err_size), code};
+    std::free(out_text);
+    std::free(err_text);
+    return r;
+}
+
+std::vector<std::string> files_here() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void in_temp_dir::SetUp() {
+    saved_dir_ = std::filesystem::current_path().string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "varnok_data_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+}
+
+void in_temp_dir::TearDown() {
+    std::filesystem::current_path(saved_dir_);
+    std::filesystem::remove_all(dir_);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Writes `content` to file `name`, gzip-compressed when `gzipped`.
+void write_file(const std::string& name, const std::string& content, bool gzipped = false);
+
+/// The whole content of file `name`; empty when it cannot be read.
+std::string file_text(const std::string& name);
+
+/// An IDX file of unsigned bytes: magic, the sizes, then `data`.
+std::string idx_bytes(const std::vector<uint32_t>& sizes, const std::vector<uint8_t>& data);
+
+/// One run of the whole program.
+struct data_run {
+    std::string out;
+    std::string err;
+    int code;
+};
+
+/// Runs varnok-data with `args` (after the program name).
+data_run run_varnok_data(const std::vector<std::string>& args);
+
+/// Names of the files in the current directory, sorted.
+std::vector<std::string> files_here();
+
+/// Runs each test in a fresh directory of its own, so relative file names work.
+class in_temp_dir : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string saved_dir_;
+    std::string dir_;
+};

@@ -1,0 +1,41 @@
+#include "input_file.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool read_input_file(const std::string& name, std::string* content, std::string* error) {
+    struct stat info;
+    if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *error = name + ": is a directory";
+        return false;
+    }
+    errno = 0;
+    gzFile file = gzopen(name.c_str(), "rb");
+    if (!file) {
+        *error = name + ": cannot open: " + std::strerror(errno ? errno : ENOMEM);
+        return false;
+    }
+    gzbuffer(file, 1 << 17);
+    content->clear();
+    char chunk[1 << 16];
+    int got;
+    while ((got = gzread(file, chunk, sizeof chunk)) > 0) content->append(chunk, got);
+    std::string why;
+    if (got < 0) {
+        int code = Z_OK;
+        const char* text = gzerror(file, &code);
+        why = code == Z_ERRNO ? std::strerror(errno) : text;
+        // zlib puts the path before its own messages.
+        if (why.compare(0, name.size() + 2, name + ": ") == 0) why.erase(0, name.size() + 2);
+    }
+    bool compressed = !gzdirect(file);
+    // A compressed stream that ends early reads to its end; only the close tells.
+    if (gzclose_r(file) == Z_BUF_ERROR && got == 0 && compressed)
+        why = "the compressed data is cut short";
+    if (why.empty()) return true;
+    *error = name + ": cannot read: " + why;
+    return false;
+}

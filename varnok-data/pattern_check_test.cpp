@@ -1,0 +1,265 @@
+#include "pattern_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "data_test_support.h"
+#include "pattern_reader.h"
+
+namespace {
+
+// Six records of 2 x 3 values (0 and 1, so that a shifted read still finds small codes),
+// laid out as the converters write them: record r has rows on lines 3r-1 and 3r, its code
+// on line 3r+1.
+const std::vector<std::string> six_records = {
+    "hdr 2 2 3", "1 0 1", "0 1 0", "0",     "0 0 1", "1 1 0", "1",     "1 1 1", "0 0 0", "2",
+    "0 1 1",     "1 0 0", "3",     "1 0 0", "0 0 1", "1",     "0 1 0", "1 0 1", "2",
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+// six_records with line `number` (from 1) replaced; an empty text drops the line.
+std::string with_line(int number, const std::string& text, bool drop = false) {
+    std::vector<std::string> lines = six_records;
+    if (drop)
+        lines.erase(lines.begin() + number - 1);
+    else
+        lines[number - 1] = text;
+    return joined(lines);
+}
+
+// What varnok's own reader takes from the file: records, and the range of their values.
+struct varnok_read {
+    int64_t records = 0;
+    float low = 0, high = 0;
+};
+
+varnok_read read_as_varnok(const std::string& name, const check_options& options) {
+    varnok_read v;
+    FILE* file = open_pattern_file(name);
+    pattern_reader reader;
+    reader.cache.enabled = false;
+    committee_model model;
+    attach_reader(reader, file);
+    if (options.images_only) {
+        model.row_count = int16_t(options.rows);
+        model.column_count = int16_t(options.columns);
+    } else if (!read_header(reader, model) || model.committee_count < 1 || model.row_count < 1 ||
+               model.column_count < 1) {
+        std::fclose(file);
+        return v;
+    }
+    model.element_count = model.row_count * model.column_count + 1;
+    model.pattern.assign(model.element_count, 0.0f);
+    model.desired_bits.assign(std::max<int>(model.committee_count, 0), 0);
+    while (options.images_only ? read_elements(reader, model)
+                               : read_training_record(reader, model)) {
+        auto [low, high] = std::minmax_element(model.pattern.begin(), model.pattern.end() - 1);
+        v.low = v.records == 0 ? *low : std::min(v.low, *low);
+        v.high = v.records == 0 ? *high : std::max(v.high, *high);
+        ++v.records;
+    }
+    std::fclose(file);
+    return v;
+}
+
+class PatternCheck : public in_temp_dir {
+  protected:
+    // Checks `text`, and that check reads the same records as varnok does.
+    check_result check(const std::string& text, const check_options& options = {}) {
+        write_file("t.pat", text);
+        FILE* file = std::fopen("t.pat", "r");
+        check_result r = check_pattern_file(file, options);
+        std::fclose(file);
+        // Without a record size varnok would read records of no values for ever.
+        if (options.images_only && options.rows == 0) return r;
+        varnok_read v = read_as_varnok("t.pat", options);
+        EXPECT_EQ(r.records, v.records);
+        if (r.records > 0) {
+            EXPECT_EQ(r.low, v.low);
+            EXPECT_EQ(r.high, v.high);
+        }
+        return r;
+    }
+};
+
+std::vector<std::string> fault_lines(const check_result& r) {
+    std::vector<std::string> lines;
+    for (const check_fault& f : r.faults) lines.push_back(std::to_string(f.line) + ": " + f.text);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(PatternCheck, DamagedFilesNameTheLine) {
+    struct {
+        const char* name;
+        std::string text;
+        int64_t records;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"clean", joined(six_records), 6, {}},
+        {"trailing blank lines", joined(six_records) + "\n\n", 6, {}},
+        {"dropped value",
+         with_line(9, "0 0"),
+         5,
+         {"9: 2 values where the layout has 3 (record 3, row 2)",
+          "19: last record (6) cut short: all 6 values but no code"}},
+        {"extra value",
+         with_line(9, "0 0 0 1"),
+         6,
+         {"9: 4 values where the layout has 3 (record 3, row 2)",
+          "19: last record (7) cut short: 1 of 6 values and no code, 5 missing"}},
+        {"a word",
+         with_line(12, "abc 0 0"),
+         3,
+         {"12: \"abc\" is no number: varnok stops reading here, at value 4 of record 4"}},
+        {"a word for a code",
+         with_line(7, "one"),
+         1,
+         {"7: \"one\" is no number: varnok stops reading here, at the code of record 2"}},
+        {"beyond a float",
+         with_line(5, "0 1e39 1"),
+         1,
+         {"5: \"1e39\" is beyond the range of a 32-bit float: varnok stops reading here, at "
+          "value 2 of record 2"}},
+        {"cut last record",
+         joined(six_records).substr(0, joined(six_records).size() - 5),
+         5,
+         {"18: last record (6) cut short: 5 of 6 values and no code, 1 missing"}},
+        {"cut last code",
+         with_line(19, "", true),
+         5,
+         {"18: last record (6) cut short: all 6 values but no code"}},
+        {"code too large",
+         with_line(7, "6"),
+         6,
+         {"7: code 6 does not fit in 2 committees (codes 0 to 3): varnok trains it as 2"}},
+        {"codes too large, negative and beyond 16 bits",
+         with_line(13, "-1").replace(joined(six_records).find("\n2\n"), 3, "\n65539\n"),
+         6,
+         {"10: code 65539 does not fit in 2 committees (codes 0 to 3): varnok trains it as 3",
+          "13: code -1 does not fit in 2 committees (codes 0 to 3): varnok trains it as 3"}},
+        {"a blank line inside",
+         with_line(5, ""),
+         5,
+         {"5: 0 values where the layout has 3 (record 2, row 1)",
+          "19: last record (6) cut short: 4 of 6 values and no code, 2 missing"}},
+        {"no header",
+         with_line(1, "", true),
+         0,
+         {"1: no readable header: the file does not start with \"hdr\""}},
+        {"space before the header",
+         " " + joined(six_records),
+         0,
+         {"1: no readable header: the file does not start with \"hdr\" (white space comes "
+          "before it)"}},
+        {"header in capitals",
+         with_line(1, "HDR 2 2 3"),
+         0,
+         {"1: no readable header: the file does not start with \"hdr\""}},
+        {"empty file", "", 0, {"1: no readable header: the file is empty"}},
+        {"header cut",
+         "hdr 2\n2",
+         0,
+         {"2: no readable header: the file ends before the column count"}},
+        {"header word",
+         with_line(1, "hdr 2 x 3"),
+         0,
+         {"1: no readable header: \"x\" where the row count is due"}},
+        {"header count zero",
+         with_line(1, "hdr 2 0 3"),
+         0,
+         {"1: header has a count below 1: varnok refuses the file"}},
+        {"header beyond 16 bits",
+         with_line(1, "hdr 65538 2 3"),
+         6,
+         {"1: committee count 65538 is beyond 16 bits and reads as 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        check_result r = check(c.text);
+        EXPECT_EQ(r.records, c.records);
+        EXPECT_EQ(fault_lines(r), c.faults);
+    }
+}
+
+TEST_F(PatternCheck, ItemsSpreadFreelyReadAsVarnokReadsThem) {
+    // One value a line, then a code written 2.0: read as 2, and .0 starts the next record.
+    check_result r = check("hdr 2 1 2\n1\n0\n3\n\n0.5\n  -2 2.0 1 4\n");
+    EXPECT_FALSE(r.layout_checked);
+    EXPECT_EQ(r.records, 3);
+    EXPECT_EQ(fault_lines(r),
+              std::vector<std::string>{
+                  "7: code 4 does not fit in 2 committees (codes 0 to 3): varnok trains it as 0"});
+    EXPECT_EQ(r.codes, (std::map<int16_t, int64_t>{{2, 1}, {3, 1}, {4, 1}}));
+    EXPECT_EQ(r.low, -2);
+    EXPECT_EQ(r.high, 1);
+}
+
+TEST_F(PatternCheck, RememberingFiles) {
+    const std::string images = "1 0 1\n0 1 0\n0 0 1\n1 1 0\n";
+    struct {
+        const char* name;
+        std::string text;
+        check_options options;
+        int64_t records, values;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"shaped", images, {true, 2, 3}, 2, 12, {}},
+        {"shape unknown", images, {true, 0, 0}, 0, 12, {}},
+        // The short last line is the cut record's fault alone.
+        {"cut",
+         images + "1 1\n",
+         {true, 2, 3},
+         2,
+         12,
+         {"5: last record (3) cut short: 2 of 6 values, 4 missing"}},
+        {"dropped value",
+         "1 0 1\n0 1\n0 0 1\n1 1 0\n",
+         {true, 0, 0},
+         0,
+         11,
+         {"2: 2 values where the layout has 3"}},
+        {"a header",
+         "hdr 1 2 3\n" + images,
+         {true, 2, 3},
+         0,
+         0,
+         {"1: \"hdr\" is no number: varnok stops reading here, at value 1 of record 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        check_result r = check(c.text, c.options);
+        EXPECT_EQ(r.records, c.records);
+        EXPECT_EQ(r.values, c.values);
+        EXPECT_EQ(fault_lines(r), c.faults);
+    }
+}
+
+TEST_F(PatternCheck, ReportEndsWithTheSummary) {
+    write_file("t.pat", with_line(7, "6"));
+    data_run r = run_varnok_data({"check", "t.pat"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "t.pat: hdr 2 2 3: 2 committees, images of 2 x 3 values\n"
+              "t.pat: line 7: code 6 does not fit in 2 committees (codes 0 to 3): varnok trains "
+              "it as 2\n"
+              "records: 6\nvalues: 36, from 0 to 1\ncode 0: 1\ncode 1: 1\ncode 2: 2\n"
+              "code 3: 1\ncode 6: 1\nlayout: as varnok-data writes it, every line checked\n"
+              "1 fault\n");
+    write_file("t.pat", joined(six_records));
+    r = run_varnok_data({"check", "t.pat"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.substr(r.out.rfind("layout")),
+              "layout: as varnok-data writes it, every line checked\nclean\n");
+    r = run_varnok_data({"check", "missing.pat"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "varnok-data: missing.pat: cannot open: No such file or directory\n");
+}

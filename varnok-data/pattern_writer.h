@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+/// Writes `value` as the shortest decimal that reads back as the same float ("255", "0.1",
+/// "1e+20"); returns its length. `text` holds at least 32 characters.
+size_t format_value(float value, char* text);
+
+/// A file being written: a temporary file beside `name`, renamed to it when done, so a
+/// failed run leaves no partial file. With no name it is standard output.
+struct output_file {
+    std::string name;  ///< empty: standard output
+    std::string temporary;
+    FILE* stream = nullptr;
+};
+
+/// Starts writing `name` (empty: standard output through `standard`).
+bool open_output(const std::string& name, FILE* standard, output_file* out, std::string* error);
+
+/// Flushes and closes, then renames the temporary file to its name.
+bool commit_output(output_file& out, std::string* error);
+
+/// Closes and removes the temporary file; standard output is left as it stands.
+void discard_output(output_file& out);
+
+/// "hdr B R C" and its line end.
+void write_pattern_header(FILE* out, int32_t committees, int64_t rows, int64_t columns);
+
+/// `rows` lines of `columns` values separated by one blank, then the code on a line of its
+/// own unless `code` is negative. Each line is formatted in `line` first.
+void write_pattern_record(FILE* out, const float* values, int64_t rows, int64_t columns,
+                          int32_t code, std::vector<char>& line);

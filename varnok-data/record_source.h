@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data_settings.h"
+#include "idx_reader.h"
+#include "image_reshape.h"
+#include "text_records.h"
+
+/// The records of the input of one from- command, read in file order.
+struct record_source {
+    data_command kind = data_command::none;
+    std::string name;         ///< the input named in messages (the images for IDX)
+    std::string labels_name;  ///< IDX only
+    std::string text;         ///< the whole input
+    std::string label_text;   ///< IDX only
+    idx_file images, labels;  ///< IDX only
+    text_lines lines;         ///< CSV and libsvm
+    image_shape shape;
+    label_place place = label_place::first;
+    bool csv_header = false;
+    uint32_t next = 0;  ///< IDX: the next record
+};
+
+/// One record as read: its values (shape.rows x shape.columns) and label.
+struct source_record {
+    std::vector<float> values;
+    int32_t label = 0;
+    int64_t line = 0;  ///< text inputs: its line
+};
+
+enum class read_status { record, end, fault };
+
+/// Reads the input files the settings name and their headers; false with a message.
+bool open_source(const data_settings& settings, record_source& source, std::string* error);
+
+/// The next record; at a fault, a message naming the file and the record or line.
+read_status next_record(record_source& source, source_record& record, std::string* error);
+
+/// Back to the first record.
+void restart_source(record_source& source);
+
+/// Where `record` (number `index` from 0) stands, for messages: "FILE: line N" or
+/// "FILE: record N".
+std::string record_place(const record_source& source, const source_record& record, int64_t index);

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Bad inputs, one table row each: what the program is given, its exit code and exact standard
+# error; standard output stays empty and no file is left beside the inputs.
+#   bad_input_test.sh <varnok-data binary> <case>     runs one case
+#   bad_input_test.sh --list                          names every case
+set -uo pipefail
+here=$(dirname "$(realpath "$0")")
+. "$here/fixtures.sh"
+
+idx_pair() { idx_images 3 2 2 > i.idx; idx_labels 1 5 2 > l.idx; }
+big_gzip() { idx_images 40 8 8 > i.idx; gzip -1 i.idx; idx_labels 1 > l.idx; }
+# overwrite FILE OFFSET TEXT
+overwrite() { printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+csv() { printf '1,0,0,0,0\n2,0,0,0\n3,0,x,0,0\n' > f.csv; }
+
+# name | setup | arguments | exit code | standard error
+cases=(
+"idx_wrong_magic    | printf 'P5\n2 2\n255\n' > i.idx; idx_labels 1 > l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx: not an IDX file: magic number 0x50350a32"
+"idx_not_bytes      | { printf '\x00\x00\x0d\x03'; be32 1; be32 1; be32 1; printf 'abcd'; } > i.idx; idx_labels 1 > l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx: IDX data type 0x0d is not unsigned bytes (0x08)"
+"idx_counts_differ  | idx_images 3 2 2 > i.idx; idx_labels 1 2 > l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx holds 3 images but l.idx 2 labels"
+"idx_labels_swapped | idx_pair | from-idx l.idx i.idx --output=o.pat | 1 | varnok-data: l.idx: IDX file of 1 dimensions; images have 3"
+"idx_images_cut     | idx_pair; truncate -s 25 i.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx: cut short: record 3 of 3 is incomplete"
+"idx_labels_cut     | idx_pair; truncate -s 10 l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: l.idx: cut short: record 3 of 3 is missing"
+"idx_gzip_cut       | big_gzip; truncate -s 300 i.idx.gz | from-idx i.idx.gz l.idx --output=o.pat | 1 | varnok-data: i.idx.gz: cannot read: the compressed data is cut short"
+"idx_gzip_damaged   | big_gzip; overwrite i.idx.gz 40 'garbage!' | from-idx i.idx.gz l.idx --output=o.pat | 1 | varnok-data: i.idx.gz: cannot read: invalid distance too far back"
+"idx_label_too_big  | idx_pair | from-idx i.idx l.idx --committees=2 --output=o.pat | 1 | varnok-data: i.idx: record 2: label 5 does not fit in 2 committees (labels 0 to 3)"
+"pool_too_large     | idx_pair | from-idx i.idx l.idx --pool=3 --output=o.pat | 1 | varnok-data: i.idx: --pool=3 is larger than the images of 2 x 2"
+"crop_too_large     | idx_pair | from-idx i.idx l.idx --crop=1 --output=o.pat | 1 | varnok-data: i.idx: --crop=1 leaves nothing of images of 2 x 2"
+"count_beyond       | idx_pair | from-idx i.idx l.idx --skip=2 --count=2 --output=o.pat | 1 | varnok-data: i.idx: --count=2 but only 1 records follow the 2 skipped"
+"csv_field_count    | csv | from-csv f.csv --rows=2 --columns=2 --output=o.pat | 1 | varnok-data: f.csv: line 2: 4 fields where 5 are due (a label and 4 values)"
+"csv_not_a_number   | printf '1,0,0,0,0\n3,0,x,0,0\n' > f.csv | from-csv f.csv --rows=2 --columns=2 --output=o.pat | 1 | varnok-data: f.csv: line 2: field 3: \"x\" is no number"
+"csv_gzip_label     | printf 'a,b\n1,0\n-3,1\n' > f.csv; gzip f.csv | from-csv f.csv.gz --rows=1 --columns=1 --header --output=o.pat | 1 | varnok-data: f.csv.gz: line 3: field 1: label \"-3\" is not a whole number from 0 to 32767"
+"csv_header_forgot  | printf 'label,pixel\n1,0\n' > f.csv | from-csv f.csv --rows=1 --columns=1 --output=o.pat | 1 | varnok-data: f.csv: line 1: field 1: label \"label\" is not a whole number from 0 to 32767"
+"libsvm_index       | printf '1 1:5 4:1\n2 5:1\n' > f.svm | from-libsvm f.svm --rows=2 --columns=2 --output=o.pat | 1 | varnok-data: f.svm: line 2: \"5:1\" is not index:value with an index from 1 to 4"
+"libsvm_order       | printf '1 3:5 2:1\n' > f.svm | from-libsvm f.svm --rows=2 --columns=2 --output=o.pat | 1 | varnok-data: f.svm: line 1: index 2 after 3: indices must ascend"
+"missing_file       | : | from-csv none.csv --rows=1 --columns=1 --output=o.pat | 1 | varnok-data: none.csv: cannot open: No such file or directory"
+"directory          | mkdir d.csv | from-csv d.csv --rows=1 --columns=1 --output=o.pat | 1 | varnok-data: d.csv: is a directory"
+"unreadable_file    | csv; chmod 000 f.csv | from-csv f.csv --rows=2 --columns=2 --output=o.pat | 1 | varnok-data: f.csv: cannot open: Permission denied"
+"output_nowhere     | idx_pair | from-idx i.idx l.idx --output=no/o.pat | 1 | varnok-data: no/o.pat: cannot write: No such file or directory"
+"labels_nowhere     | idx_pair | from-idx i.idx l.idx --output=o.pat --labels=no/l.txt | 1 | varnok-data: no/l.txt: cannot write: No such file or directory"
+"usage_unknown      | idx_pair | from-idx i.idx l.idx --pooling=2 | 2 | varnok-data: unknown option --pooling\nTry 'varnok-data --help'."
+"usage_no_command   | : |  | 2 | varnok-data: no command given\nTry 'varnok-data --help'."
+"check_missing      | : | check none.pat | 1 | varnok-data: none.pat: cannot open: No such file or directory"
+"check_usage        | : | check | 2 | varnok-data: check takes one file, not 0\nTry 'varnok-data --help'."
+)
+
+field() { local f; IFS='|' read -ra f <<< "$1"; f="${f[$2]}"; f="${f#"${f%%[! ]*}"}"; printf '%s' "${f%"${f##*[! ]}"}"; }
+
+if [[ ${1:-} == --list ]]; then
+    for c in "${cases[@]}"; do field "$c" 0; echo; done
+    exit 0
+fi
+
+bin=$(realpath "$1") name=$2
+for c in "${cases[@]}"; do [[ $(field "$c" 0) == "$name" ]] && row=$c; done
+[[ -n ${row:-} ]] || { echo "no case $name"; exit 1; }
+setup=$(field "$row" 1) args=$(field "$row" 2) want_code=$(field "$row" 3)
+want_err=$(printf '%b' "$(field "$row" 4)")
+[[ $name == unreadable_file && $(id -u) == 0 ]] && { echo "root reads any file"; exit 77; }
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+cd "$work"
+eval "$setup"
+before=$(ls -A)
+eval "set -- $args"
+"$bin" "$@" > out 2> err
+code=$?
+after=$(ls -A | grep -vx -e out -e err)
+status=0
+[[ $code == "$want_code" ]] || { echo "exit code $code, expected $want_code"; status=1; }
+diff -u <(printf '%s\n' "$want_err") err || status=1
+[[ -s out ]] && { echo "standard output:"; cat out; status=1; }
+[[ $after == "$before" ]] || { echo "files left: $after (before: $before)"; status=1; }
+exit $status
