@@ -15,8 +15,9 @@ const char* const csv_rows = "7,1,2,3,4,5,255\n1,0,0,0,0,0,16\n2,9,9,9,9,9,9\n";
 class Conversion : public in_temp_dir {
   protected:
     void write_idx(bool gzipped) {
-        write_file("images", idx_bytes({3, 2, 3}, pixels), gzipped);
-        write_file("labels", idx_bytes({3}, {7, 1, 2}), gzipped);
+        auto write = gzipped ? write_gzip_file : write_file;
+        write("images", idx_bytes({3, 2, 3}, pixels));
+        write("labels", idx_bytes({3}, {7, 1, 2}));
     }
 };
 
@@ -34,10 +35,9 @@ TEST_F(Conversion, IdxPlainOrGzippedGivesTheLayout) {
 
 TEST_F(Conversion, CsvAndLibsvmOfTheSameRecordsGiveTheSameFile) {
     write_file("plain.csv", csv_rows);
-    write_file("more.csv.gz",
-               std::string("label,p1,p2,p3,p4,p5,p6\r\n") +
-                   "1,2,3,4,5,255,7\r\n\r\n0,0,0,0,0,16,1\r\n9,9,9,9,9,9,2\r\n",
-               true);
+    write_gzip_file("more.csv.gz",
+                    std::string("label,p1,p2,p3,p4,p5,p6\r\n") +
+                        "1,2,3,4,5,255,7\r\n\r\n0,0,0,0,0,16,1\r\n9,9,9,9,9,9,2\r\n");
     write_file("sparse.svm", "7 1:1 2:2 3:3 4:4 5:5 6:255\n1 6:16\n\n2 1:9 2:9 3:9 4:9 5:9 6:9\n");
     const std::vector<std::vector<std::string>> runs = {
         {"from-csv", "plain.csv", "--rows=2", "--columns=3"},

@@ -11,15 +11,11 @@
 
 #include "data_program.h"
 
-void write_file(const std::string& name, const std::string& content, bool gzipped) {
-    if (gzipped) {
-        gzFile f = gzopen(name.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(gzwrite(f, content.data(), unsigned(content.size())), int(content.size()));
-        ASSERT_EQ(gzclose(f), Z_OK);
-        return;
-    }
-    std::ofstream(name, std::ios::binary) << content;
+void write_gzip_file(const std::string& name, const std::string& content) {
+    gzFile f = gzopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(gzwrite(f, content.data(), unsigned(content.size())), int(content.size()));
+    ASSERT_EQ(gzclose(f), Z_OK);
 }
 
 std::string file_text(const std::string& name) {
@@ -59,18 +55,4 @@ std::vector<std::string> files_here() {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-void in_temp_dir::SetUp() {
-    saved_dir_ = std::filesystem::current_path().string();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "varnok_data_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-}
-
-void in_temp_dir::TearDown() {
-    std::filesystem::current_path(saved_dir_);
-    std::filesystem::remove_all(dir_);
 }

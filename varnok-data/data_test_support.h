@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-/// Writes `content` to file `name`, gzip-compressed when `gzipped`.
-void write_file(const std::string& name, const std::string& content, bool gzipped = false);
+// write_file and in_temp_dir come from varnok's tests.
+#include "test_support.h"
+
+/// Writes `content` to file `name`, gzip-compressed.
+void write_gzip_file(const std::string& name, const std::string& content);
 
 /// The whole content of file `name`; empty when it cannot be read.
 std::string file_text(const std::string& name);
@@ -27,12 +30,3 @@ data_run run_varnok_data(const std::vector<std::string>& args);
 
 /// Names of the files in the current directory, sorted.
 std::vector<std::string> files_here();
-
-/// Runs each test in a fresh directory of its own, so relative file names work.
-class in_temp_dir : public testing::Test {
-  protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::string saved_dir_;
-    std::string dir_;
-};

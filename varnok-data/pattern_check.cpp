@@ -130,24 +130,27 @@ std::string quoted_item(const item_cursor& c) {
     return text + (end > 20 ? "...\"" : "\"");
 }
 
-// A decimal integer as varnok reads it: optional sign, digits, cut to 16 bits. `raw` is its
-// value before the cut (held within +-2^62).
+// An integer as varnok reads it, cut to 16 bits; `raw` is its value before the cut, held
+// at +-10^17 beyond that.
 bool read_integer(item_cursor& c, int64_t* raw, int16_t* value) {
     std::string_view rest = rest_of_line(c);
-    size_t i = 0;
-    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) i = 1;
-    if (i >= rest.size() || !is_digit(rest[i])) return false;
-    uint32_t low_bits = 0;
+    size_t length = integer_numeral_length(rest);
+    if (length == 0) return false;
+    constexpr int64_t most = 100'000'000'000'000'000;
     int64_t magnitude = 0;
-    for (; i < rest.size() && is_digit(rest[i]); ++i) {
-        low_bits = append_digit(low_bits, rest[i] - '0');
-        magnitude = std::min<int64_t>(magnitude * 10 + (rest[i] - '0'), int64_t(1) << 62);
-    }
-    bool negative = rest[0] == '-';
-    *raw = negative ? -magnitude : magnitude;
-    *value = to_int16(negative ? 0u - low_bits : low_bits);
-    c.position += i;
+    for (char d : rest.substr(0, length))
+        if (is_digit(d)) magnitude = std::min(most, magnitude * 10 + (d - '0'));
+    *raw = rest[0] == '-' ? -magnitude : magnitude;
+    *value = integer_value(rest.substr(0, length));
+    c.position += length;
     return true;
+}
+
+// A number read by read_integer, for a message.
+std::string integer_text(int64_t raw) {
+    if (raw == 100'000'000'000'000'000 || raw == -100'000'000'000'000'000)
+        return std::string(raw < 0 ? "-" : "") + "1e17 or more";
+    return std::to_string(raw);
 }
 
 // A real number as varnok reads it; 0 when there is none, -1 when it is beyond a float.
@@ -192,7 +195,7 @@ bool read_header_fields(item_cursor& c, check_result& r) {
         }
         if (raw != *fields[f])
             add_fault(r, c.number,
-                      std::string(header_fields[f]) + " " + std::to_string(raw) +
+                      std::string(header_fields[f]) + " " + integer_text(raw) +
                           " is beyond 16 bits and reads as " + std::to_string(*fields[f]));
     }
     r.header_read = true;
@@ -224,7 +227,7 @@ void note_code_faults(check_result& r, const std::map<int64_t, code_use>& uses) 
         int16_t trained = trained_code(use.read_as, committees);
         if (trained == raw) continue;
         add_fault(r, use.first_line,
-                  "code " + std::to_string(raw) + " does not fit in " + std::to_string(committees) +
+                  "code " + integer_text(raw) + " does not fit in " + std::to_string(committees) +
                       " committees (" + held + "): varnok trains it as " + std::to_string(trained) +
                       (use.records > 1 ? " (" + std::to_string(use.records) + " records)" : ""));
     }

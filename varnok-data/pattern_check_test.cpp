@@ -155,7 +155,7 @@ TEST_F(PatternCheck, DamagedFilesNameTheLine) {
          0,
          {"1: no readable header: the file does not start with \"hdr\""}},
         {"space before the header",
-         " " + joined(six_records),
+         std::string(1, ' ').append(joined(six_records)),
          0,
          {"1: no readable header: the file does not start with \"hdr\" (white space comes "
           "before it)"}},

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Trains varnok on Fashion-MNIST (Debian's dataset-fashion-mnist) for a few settings and prints
+# a table of test accuracy and training time; with liblinear-tools installed, a linear
+# classifier on the same split as a reference. Never run by the tests.
+#   fashion_mnist.sh <varnok-data binary> <varnok binary>
+# Environment: DATA (the IDX files, default /usr/share/datasets/fashion-mnist), PASSES (the
+# pass limit, default 10), SIZES (training set sizes, default "2000 10000"), KEEP (a directory
+# to keep the files in; default a temporary one, removed at the end).
+set -euo pipefail
+data_tool=$(realpath "$1") varnok=$(realpath "$2")
+data=${DATA:-/usr/share/datasets/fashion-mnist}
+passes=${PASSES:-10}
+sizes=${SIZES:-2000 10000}
+# TLUs per committee and correction method of each run.
+settings=("-t7 -a" "-t15 -a" "-t31 -a" "-t15 -f0.5" "-t15 -r1")
+
+for f in train-images-idx3-ubyte.gz train-labels-idx1-ubyte.gz t10k-images-idx3-ubyte.gz \
+         t10k-labels-idx1-ubyte.gz; do
+    [[ -r $data/$f ]] || { echo "no $data/$f: apt-get install dataset-fashion-mnist" >&2; exit 1; }
+done
+if [[ -n ${KEEP:-} ]]; then
+    work=$(realpath "$KEEP")
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
+cd "$work"
+
+now() { date +%s.%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+
+# The test set whole, the training sets from the start of the training file; 14 x 14.
+"$data_tool" from-idx "$data/t10k-images-idx3-ubyte.gz" "$data/t10k-labels-idx1-ubyte.gz" \
+    --pool=2 --output=test.pat
+"$data_tool" check test.pat > check.out || { cat check.out; exit 1; }
+for n in $sizes; do
+    "$data_tool" from-idx "$data/train-images-idx3-ubyte.gz" "$data/train-labels-idx1-ubyte.gz" \
+        --pool=2 --count="$n" --output="train$n.pat"
+    "$data_tool" check "train$n.pat" > check.out || { cat check.out; exit 1; }
+done
+
+echo "| training images | setting | passes | training time | test accuracy |"
+echo "|---|---|---|---|---|"
+for n in $sizes; do
+    for s in "${settings[@]}"; do
+        read -ra options <<< "$s"
+        start=$(now)
+        "$varnok" "${options[@]}" --max-passes="$passes" --quiet --save-model=m.model \
+            "train$n.pat" > train.out 2> train.err
+        end=$(now)
+        done_passes=$(grep -c '^pass' train.err || true)
+        "$varnok" --load-model=m.model --score=test.pat > score.out
+        accuracy=$(sed -n 's/^accuracy: \([0-9.]*%\) .*/\1/p' score.out)
+        echo "| $n | \`$s\` | $done_passes | $(seconds "$start" "$end") s | $accuracy |"
+    done
+done
+
+# A linear classifier on the same images, values scaled to 0-1.
+train=$(command -v liblinear-train || command -v train || true)
+predict=$(command -v liblinear-predict || command -v predict || true)
+if [[ -n $train && -n $predict ]]; then
+    to_libsvm() {  # pattern file -> libsvm lines
+        awk 'NR == 1 { per = $3 * $4; next }
+             { for (i = 1; i <= NF; i++) {
+                   if (k < per) { if ($i != 0) line = line " " k + 1 ":" $i / 255; k++ }
+                   else { print $i line; line = ""; k = 0 } } }' "$1"
+    }
+    to_libsvm test.pat > test.svm
+    for n in $sizes; do
+        to_libsvm "train$n.pat" > "train$n.svm"
+        start=$(now)
+        "$train" -q "train$n.svm" linear.model > /dev/null
+        end=$(now)
+        accuracy=$("$predict" test.svm linear.model linear.out | sed -n 's/^Accuracy = \([0-9.]*%\).*/\1/p')
+        echo "| $n | liblinear (L2-regularised linear SVM, default options) | - | $(seconds "$start" "$end") s | $accuracy |"
+    done
+fi
