@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "command_line.h"
@@ -66,7 +68,7 @@ void check_output_paths(const run_settings& s) {
     }
 }
 
-int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out) {
+int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out, FILE* err) {
     const run_settings& s = state.settings;
     std::string refused = parse_arguments(state.settings, argc, argv);
     if (!refused.empty()) abort_run(refused);
@@ -84,7 +86,10 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
     int closed = 0;
     if (training) {
         attach_reader(state.reader, training.get());
+        progress_display progress;
+        if (s.quiet) progress = {err, isatty(fileno(err)) == 1};
         trainer t{s, state.model, state.reader, state.training, out};
+        if (s.quiet) t.progress = &progress;
         prepare_training(t);
         // Sized now: the score file must fit before any pass is made.
         if (!s.score_file_name.empty())
@@ -136,7 +141,7 @@ int run_program(varnok_state& state, int argc, const char* const* argv, FILE* ou
         if (argc < 2) {
             print_usage(out);
         } else {
-            code = run_phases(state, argc, argv, out);
+            code = run_phases(state, argc, argv, out, err);
         }
         // Output that could not be written is no success.
         if (std::fflush(out) != 0 || std::ferror(out)) abort_run("can't write output!");

@@ -7,6 +7,9 @@
 
 namespace {
 
+// After an interrupt the pass under way goes on to its end, unless that takes longer than this.
+constexpr std::chrono::milliseconds interrupt_grace{500};
+
 // `mismatch`: the message when the model is sized already and the header does not fit it.
 void read_header_or_abort(trainer& t, const char* mismatch) {
     committee_model& m = t.model;
@@ -34,9 +37,19 @@ void make_pass(trainer& t) {
         if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
             abort_run("work limit reached!");
         if (t.state.pattern_wrong && t.settings.start_over) break;
+        if (interrupt_requested(t.state.interrupts) &&
+            std::chrono::steady_clock::now() - t.state.interrupts.noticed > interrupt_grace) {
+            t.state.pass_cut = true;
+            break;
+        }
     }
     t.state.pass_count += 1;
-    if (t.settings.log_level <= 1) {
+    if (t.progress) {
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t.state.started;
+        show_progress(*t.progress, progress_line(t.state.pass_count, t.state.missed,
+                                                 t.reader.pattern_count, elapsed.count()));
+    }
+    if (!t.settings.quiet && t.settings.log_level <= 1) {
         int64_t n = count_connections(t.model);
         std::fprintf(t.out, "\npass # %lld\tmissed %lld\tcons=%lld\tnew=%lld",
                      (long long)t.state.pass_count, (long long)t.state.missed, (long long)n,
@@ -67,11 +80,40 @@ void prepare_training(trainer& t) {
 
 void run_training(trainer& t) {
     std::time_t start = std::time(nullptr);
-    do {
-        if (t.settings.pass_limit > 0 && t.state.pass_count >= t.settings.pass_limit)
-            abort_run("pass limit reached!");
-        make_pass(t);
-    } while (t.state.missed != 0);
+    t.state.started = std::chrono::steady_clock::now();
+    training_state& s = t.state;
+    bool limited = false;
+    catch_interrupts(s.interrupts);
+    // All before the passes is out once the interrupts are caught.
+    std::fflush(t.out);
+    try {
+        for (;;) {
+            if (t.settings.pass_limit > 0 && s.pass_count >= t.settings.pass_limit)
+                abort_run("pass limit reached!");
+            make_pass(t);
+            if (s.missed == 0 && !s.pass_cut) break;
+            if (interrupt_requested(s.interrupts)) break;
+            limited = t.settings.max_passes > 0 && s.pass_count >= t.settings.max_passes;
+            if (limited) break;
+        }
+    } catch (...) {
+        release_interrupts(s.interrupts);
+        throw;
+    }
+    release_interrupts(s.interrupts);
+    if (t.progress) end_progress(*t.progress);
+    const long long missed = s.missed, read = t.reader.pattern_count;
+    if (limited)
+        std::fprintf(t.out,
+                     "\ntraining stopped by --max-passes=%lld before a clean pass: the last pass "
+                     "missed %lld of %lld records",
+                     (long long)t.settings.max_passes, missed, read);
+    else if (s.interrupts.signal != 0)
+        std::fprintf(t.out,
+                     "\ntraining stopped by %s before a clean pass: the last pass%s missed %lld "
+                     "of %lld records",
+                     signal_name(s.interrupts.signal), s.pass_cut ? ", cut short," : "", missed,
+                     read);
     std::time_t end = std::time(nullptr);
     std::fprintf(t.out, "\n");
     std::fprintf(t.out, "\ntraining completed in %ld seconds.\n", (long)(end - start));
@@ -114,7 +156,7 @@ void check_pattern(trainer& t) {
     }
     if (t.state.pattern_wrong) {
         t.state.missed += 1;
-        if (t.settings.log_level <= 2) {
+        if (!t.settings.quiet && t.settings.log_level <= 2) {
             std::fprintf(t.out, "\n");
             print_code(t.out, "varnok ", m.output_bits);
             print_code(t.out, "really ", m.desired_bits);
@@ -195,11 +237,12 @@ void correct_tlu(trainer& t, int i, int j) {
         x = x - c * pattern[k];
         if (std::fabs(x) > maxel) {
             maxel = std::fabs(x);
-            if (t.settings.log_level != 0) std::fprintf(t.out, "\nmaxel=%f", double{maxel});
+            if (t.settings.log_level != 0 && !t.settings.quiet)
+                std::fprintf(t.out, "\nmaxel=%f", double{maxel});
         }
     }
     m.maxel = maxel;
-    if (t.settings.log_level >= 3)
+    if (t.settings.log_level >= 3 && !t.settings.quiet)
         std::fprintf(t.out, "\n\tcom=%d\tlu=%d\tlambda=%g", i, j, double{c});
 }
 

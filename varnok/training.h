@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "committee.h"
+#include "interrupts.h"
 #include "pattern_reader.h"
+#include "progress.h"
 #include "run_settings.h"
 #include "training_batch.h"
 
@@ -17,7 +20,10 @@ struct training_state {
     int64_t adjustments = 0;
     bool pattern_wrong = false;
     int64_t previous_connections = 0;
-    int64_t work = 0;  ///< multiply-adds so far, for a harness's work_limit
+    int64_t work = 0;              ///< multiply-adds so far, for a harness's work_limit
+    interrupt_catcher interrupts;  ///< SIGINT and SIGTERM while the passes run
+    bool pass_cut = false;         ///< an interrupt ended the last pass before its end
+    std::chrono::steady_clock::time_point started{};  ///< just before the first pass
 };
 
 /// Everything one training run reads and writes, handed to each step; the scratch of the
@@ -34,6 +40,7 @@ struct trainer {
     training_record record;         ///< the current record; its image is the pattern trained on
     training_batch batch;           ///< sums formed ahead for the next records
     std::vector<int> choice_order;  ///< the TLUs correct_committee corrects, in turn
+    progress_display* progress = nullptr;  ///< --quiet's progress lines, or null
 };
 
 /// Reads the header, builds the committees, makes passes until one has no missed record,
@@ -44,7 +51,8 @@ void train(trainer& t);
 /// against its sizes.
 void prepare_training(trainer& t);
 
-/// Makes passes until one has no missed record, then prints the statistics block.
+/// Makes passes until one has no missed record, or --max-passes or an interrupt ends them,
+/// then prints the statistics block.
 void run_training(trainer& t);
 
 /// Answers the current record, with sums formed ahead together with the next cached
