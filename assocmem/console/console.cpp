@@ -120,6 +120,11 @@ void update_screen(console& con) {
     con.backend->present(con);
 }
 
+void show_frame(console& con) {
+    update_screen(con);
+    con.backend->hold_frame(con, con.frame_pause_ms);
+}
+
 void print(console& con, const char* format, ...) {
     va_list args;
     va_start(args, format);

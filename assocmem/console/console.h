@@ -27,6 +27,9 @@ struct console_backend {
     virtual void present(const console& con) = 0;
     /// True while the terminal is smaller than the screen; it shows a notice to enlarge it then.
     virtual bool too_small() const { return false; }
+    /// Lets the screen just brought up to date stand for `ms` so that a person can
+    /// follow it, as a frame of a run; keys typed meanwhile are kept for later.
+    virtual void hold_frame(const console& con, int ms) = 0;
     virtual void beep() = 0;
     /// Ends the run with `status`; does not return.
     [[noreturn]] virtual void end_program(int status) = 0;
@@ -37,8 +40,9 @@ struct console {
     uint8_t cells[screen_rows][screen_columns];
     int row = 0, column = 0;
     bool cursor_shown = true;
-    std::deque<int> keys;  ///< codes typed and not yet read
-    int held = -1;         ///< the code poll_key last returned, or -1
+    std::deque<int> keys;    ///< codes typed and not yet read
+    int held = -1;           ///< the code poll_key last returned, or -1
+    int frame_pause_ms = 0;  ///< how long each frame of a run stands
     console_backend* backend = nullptr;
 };
 
@@ -70,6 +74,10 @@ void wait_for_key(console& con);
 /// small the program stands still here: keys typed meanwhile wait in the queue,
 /// and the screen is shown whole again once it fits.
 void update_screen(console& con);
+
+/// Brings the terminal up to date and lets the screen stand for frame_pause_ms:
+/// one frame of a run of the network.
+void show_frame(console& con);
 
 /// printf-style output through put_char.
 void print(console& con, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -173,7 +173,10 @@ void edit_run(console& con, const bam_parameters& params, bam_memory& memory, ba
                 redraw();
                 break;
             case '4':
-                run_network(params, memory, rng, redraw);
+                run_network(params, memory, rng, [&] {
+                    redraw();
+                    show_frame(con);  // the point of the demonstration: recall at work
+                });
                 break;
             case '5':
                 zero_vector(memory, which_vector::a);

@@ -32,7 +32,9 @@ struct EditRun : testing::Test {
     }
     std::string rows(int first, int count) { return rows(first, count, screen_.con); }
     std::string rows(int first, int count, const console& con) {
-        std::string text = screen_text(con);
+        return rows(first, count, screen_text(con));
+    }
+    std::string rows(int first, int count, const std::string& text) {
         size_t start = 0;
         for (int k = 0; k < first; ++k) start = text.find('\n', start) + 1;
         size_t end = start;
@@ -176,6 +178,40 @@ TEST_F(EditRun, LearnRingsTheBellAndRunRecallsThePair) {
     EXPECT_EQ(memory_.vector_a[1], 0);
     EXPECT_EQ(rows(2, 1), "               │█  │                                   │* │\n");
     EXPECT_EQ(screen_.keys.bells, 1);
+}
+
+// Recall from a pair with a cell of A and of B wrong: B is right after the first
+// half-iteration, A after the second. Each frame reaches the screen as it is
+// drawn and stands for the pace set; the keys after the 4 act once the run is over.
+TEST_F(EditRun, ARunShowsEveryHalfIterationAsAFrame) {
+    set_dimensions(params_, 3, 2, 2, 1);
+    const std::string right = {0, scan_right};
+    EXPECT_FALSE(run("+" + right + "+" + right + "+b+1-" + right + "+a" + right + right + "-"));
+    EXPECT_EQ(rows(2, 1), "               │██*│                                   │ █│\n");
+    screen_.con.frame_pause_ms = 125;
+    EXPECT_FALSE(run("5"));  // other commands redraw with no frame
+    EXPECT_TRUE(screen_.keys.frames.empty());
+    memory_.vector_a[0] = memory_.vector_a[1] = 1;
+
+    EXPECT_FALSE(run("4" + right));
+    const std::string b_recalled = "               │██ │                                   │█ │\n",
+                      a_recalled = "               │███│                                   │█ │\n";
+    ASSERT_EQ(screen_.keys.frames.size(), 4u);
+    const std::string expected[] = {b_recalled, a_recalled, a_recalled, a_recalled};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(rows(2, 1, screen_.keys.frames[k].text), expected[k]) << k;
+        EXPECT_EQ(screen_.keys.frames[k].row, 2);  // behind the last cell of B
+        EXPECT_EQ(screen_.keys.frames[k].column, 58);
+    }
+    EXPECT_EQ(screen_.keys.paused_ms, 4 * 125);
+    EXPECT_EQ(rows(2, 1),
+              "               │█*█│                                   │█ │\n");  // moved after
+
+    params_.cells_per_iteration = 2;  // asynchronous: ten iterations, two frames each
+    screen_.con.frame_pause_ms = 0;
+    EXPECT_FALSE(run("4"));
+    EXPECT_EQ(screen_.keys.frames.size(), 24u);
+    EXPECT_EQ(screen_.keys.paused_ms, 4 * 125);
 }
 
 TEST_F(EditRun, NoiseAtFullStrengthFlipsTheNamedVector) {

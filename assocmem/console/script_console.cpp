@@ -26,6 +26,11 @@ void script_backend::present(const console& con) {
     shown = &con;
 }
 
+void script_backend::hold_frame(const console& con, int ms) {
+    frames.push_back({screen_text(con), con.row, con.column});
+    paused_ms += ms;
+}
+
 void type(script_backend& keys, const std::string& text) {
     for (unsigned char c : text) keys.script.push_back(c);
 }

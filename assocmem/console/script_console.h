@@ -24,12 +24,15 @@ struct script_backend : console_backend {
     std::deque<int> script;  ///< key codes; snapshot_mark and resize_mark stand for events
     int bells = 0;
     std::vector<snapshot> snapshots;
+    std::vector<snapshot> frames;  ///< every frame of a run, as it was shown
+    long paused_ms = 0;            ///< what the frames asked to stand, in all
     const console* shown = nullptr;
     int columns = screen_columns, rows = screen_rows;  ///< the terminal's size
     int presents_while_too_small = 0;                  ///< screens a real terminal could not show
     void fetch_keys(std::deque<int>& codes, bool wait) override;
     void present(const console& con) override;
     bool too_small() const override { return columns < screen_columns || rows < screen_rows; }
+    void hold_frame(const console& con, int ms) override;
     void beep() override { ++bells; }
     [[noreturn]] void end_program(int status) override { throw program_ended{status}; }
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -188,6 +189,21 @@ struct curses_backend : console_backend {
     }
 
     bool too_small() const override { return small; }
+
+    // Lets `ms` pass with the terminal's input left unread: keys typed meanwhile
+    // stay queued there and act once the run is over. A signal still acts at once.
+    void hold_frame(const console&, int ms) override {
+        using clock = std::chrono::steady_clock;
+        auto deadline = clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            end_if_signalled();
+            if (size_changed) take_new_size();
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+            if (left.count() <= 0) return;
+            pollfd wake{wake_pipe[0], POLLIN, 0};
+            if (poll(&wake, 1, static_cast<int>(left.count())) > 0) drain_wake_pipe();
+        }
+    }
 
     void present(const console& con) override {
         shown = &con;

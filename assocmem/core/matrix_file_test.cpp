@@ -1,9 +1,11 @@
 #include "matrix_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -206,6 +208,29 @@ TEST_F(MatrixFile, FailedSaveLeavesNothingBehind) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"sub"});  // no temporaries
+}
+
+// The program ignores SIGXFSZ, so a write past the file-size limit fails with
+// EFBIG once the temporary file exists; the target, new or old, is left as it was.
+TEST_F(MatrixFile, SaveBeyondTheFileSizeLimitLeavesNothingBehind) {
+    std::ofstream(path("old.bam")) << "kept";
+    auto* before = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit small = limit;
+    small.rlim_cur = 4096;  // the default shape writes about 60 kB
+    setrlimit(RLIMIT_FSIZE, &small);
+    save_failure to_new = save_matrix_file(path("new.bam"), params_, memory_);
+    save_failure to_old = save_matrix_file(path("old.bam"), params_, memory_);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, before);
+    EXPECT_EQ(to_new, save_failure::write_error);
+    EXPECT_EQ(to_old, save_failure::write_error);
+    EXPECT_EQ(slurp(path("old.bam")), "kept");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"old.bam"});
 }
 
 TEST_F(MatrixFile, WriteReportsAFullDevice) {

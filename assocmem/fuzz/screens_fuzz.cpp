@@ -2,13 +2,19 @@
 // screen over the in-memory console, with the real state. Loading and saving are
 // left out: their file names would come from the input. The byte 0xFE shrinks the
 // terminal below 80x25 or lets it grow back; nothing may be shown while it is small.
+// An input that starts with "--" gives the command line first, its words on the
+// first line.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "edit_run.h"
 #include "main_menu.h"
+#include "options.h"
 #include "parameters_screen.h"
 #include "script_console.h"
 
@@ -51,12 +57,37 @@ void check_vectors() {
             abort();
 }
 
+// The words of the first line as the program's arguments; false when they end
+// the program before it starts.
+bool take_command_line(const uint8_t*& data, size_t& size, console& con) {
+    if (size < 2 || data[0] != '-' || data[1] != '-') return true;
+    const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
+    size_t length = end ? end - data : size;
+    std::vector<std::string> words(1, "assocmem");
+    for (size_t k = 0; k < length; ++k) {
+        if (data[k] == ' ')
+            words.emplace_back();
+        else
+            words.back() += static_cast<char>(data[k]);
+    }
+    data += end ? length + 1 : length;
+    size -= end ? length + 1 : length;
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    program_options options = parse_options(static_cast<int>(argv.size()), argv.data());
+    if (options.what == program_options::action::refused && options.message.empty()) abort();
+    if (options.frame_pause_ms < 0 || options.frame_pause_ms > max_frame_pause_ms) abort();
+    con.frame_pause_ms = options.frame_pause_ms;
+    return options.what == program_options::action::run;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     budget_backend keys;
     console con;
     open_console(con, keys);
+    if (!take_command_line(data, size, con)) return 0;
     bool small = false;
     for (size_t k = 0; k < size; ++k) {
         if (data[k] != resize_byte) {
@@ -98,5 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check_vectors();
     if (keys.presents_while_too_small != 0) abort();
+    // Runs alone show frames, each standing for the pace set.
+    if (keys.paused_ms != static_cast<long>(keys.frames.size()) * con.frame_pause_ms) abort();
+    if (keys.frames.size() > static_cast<size_t>(20 * (4 - std::max(keys.runs_left, 0)))) abort();
     return 0;
 }

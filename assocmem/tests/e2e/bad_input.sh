@@ -130,7 +130,14 @@ save_long_name() {
     save_refused save_long_name : "$long_name"
     expect_only
 }
-for name in save_to_directory save_to_device save_long_name; do run_case $name $name; done
+# A write that fails once the file is made: past a file-size limit of 4 bytes.
+save_over_size_limit() {
+    launcher="prlimit --fsize=4 --" save_refused save_over_size_limit : out.bam
+    expect_only
+}
+for name in save_to_directory save_to_device save_long_name save_over_size_limit; do
+    run_case $name $name
+done
 
 # A save over an existing, longer file replaces all of it.
 save_replaces() {

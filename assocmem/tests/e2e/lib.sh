@@ -63,11 +63,16 @@ trap 'exit 143' TERM
 
 # start_app [columns rows]: the program in a fresh terminal (of type $term, screen
 # by default), in an empty working directory, in the locale $lang (C.UTF-8 by
-# default) and with the settings in $app_env (NAME=value ...) in its environment.
+# default) and with the settings in $app_env (NAME=value ...) in its environment;
+# the words of $app_args are its arguments, and the words of $launcher, when set,
+# run it (prlimit, say).
 start_app() {
-    local columns=${1:-80} rows=${2:-25} command
-    printf -v command 'ulimit -c 0; env TERM=%q LANG=%q %s %q 2>%q; echo $? >%q' \
-        "${term:-screen}" "${lang:-C.UTF-8}" "${app_env:-}" "$bin" "$work/stderr" "$work/status.tmp"
+    local columns=${1:-80} rows=${2:-25} command word
+    local -a words=(${launcher:-} "$bin" ${app_args:-})
+    printf -v command 'ulimit -c 0; env TERM=%q LANG=%q %s' \
+        "${term:-screen}" "${lang:-C.UTF-8}" "${app_env:-}"
+    for word in "${words[@]}"; do command+=" $(printf %q "$word")"; done
+    printf -v command '%s 2>%q; echo $? >%q' "$command" "$work/stderr" "$work/status.tmp"
     command+="; mv $(printf %q "$work/status.tmp") $(printf %q "$work/status"); sleep 600"
     tmux_ new-session -d -x "$columns" -y "$rows" -c "$work" "$command" || fail "tmux did not start"
     echo "$socket $(tmux_ display-message -p '#{pid} #{pane_pid}')" >>"$started"
@@ -109,6 +114,48 @@ expect_screen() {
         fi
         sleep 0.05
     done
+}
+
+# watch_run KEY FRAME...: with golden/FRAME (the first) on the screen, KEY starts
+# a run, which must show each FRAME in order, none missed, until the last one
+# stands. Screens caught halfway through an update may come between them. Sets
+# run_ms to the milliseconds from the key to the last FRAME.
+watch_run() {
+    local key=$1 got last start now n
+    shift
+    local -a names=("$@") want=() seen=()
+    expect_screen "${names[0]}"
+    for n in "${names[@]}"; do want+=("$(cat "$golden/$n.txt" 2>/dev/null)"); done
+    [ "${UPDATE_GOLDEN:-}" = 1 ] && want[0]=$(screen)
+    last=${want[0]} seen=("$last")
+    local deadline=$((SECONDS + timeout_seconds)) quiet_since=${EPOCHREALTIME/./}
+    start=${EPOCHREALTIME/./}
+    keys "$key"
+    while [ $SECONDS -lt $deadline ]; do
+        got=$(screen)
+        now=${EPOCHREALTIME/./}
+        if [ "$got" != "$last" ]; then
+            seen+=("$got") last=$got quiet_since=$now run_ms=$(((now - start) / 1000))
+            [ "${UPDATE_GOLDEN:-}" != 1 ] && [ "$got" = "${want[-1]}" ] && break
+        elif [ "${UPDATE_GOLDEN:-}" = 1 ] && [ $((now - quiet_since)) -gt 2000000 ]; then
+            break  # two seconds without a change: the run is over
+        fi
+    done
+    if [ "${UPDATE_GOLDEN:-}" = 1 ] && [ ${#seen[@]} = ${#names[@]} ]; then
+        for ((n = 1; n < ${#names[@]}; ++n)); do printf '%s\n' "${seen[n]}" >"$golden/${names[n]}.txt"; done
+        return
+    fi
+    local found=0
+    for ((n = 0; n < ${#seen[@]}; ++n)); do
+        [ $found -lt ${#names[@]} ] && [ "${seen[n]}" = "${want[found]}" ] && found=$((found + 1))
+    done
+    [ $found = ${#names[@]} ] && [ "${seen[-1]}" = "${want[-1]}" ] && return 0
+    echo "FAIL: the run did not show ${names[found]} after ${names[*]:0:found}; it showed:"
+    for ((n = 0; n < ${#seen[@]}; ++n)); do
+        echo "--- screen $((n + 1)) (< ${names[found]}, > shown):"
+        diff <(printf '%s\n' "${want[found]}") <(printf '%s\n' "${seen[n]}")
+    done
+    exit 1
 }
 
 # wait_for TEXT: waits until TEXT shows somewhere on the screen.
