@@ -113,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
                 case 5: {
                     bam_parameters kept = params;
+                    // Keys queued while the terminal was too small count as well.
+                    for (int& code : con.keys)
+                        if (code == '4' && keys.runs_left-- <= 0) code = 'x';
                     keys.in_edit_run = true;
                     edit_run(con, params, memory, rng);
                     keys.in_edit_run = false;
