@@ -19,7 +19,7 @@ cmake --build "$work" --target help >"$work/targets" || fail "no target list"
 if grep -E '_test$|_bench$|\.fuzz\.' "$work/targets"; then
     fail "BUILD_TESTING=OFF still builds the targets above"
 fi
-for program in drell varnok assocmem; do
+for program in drell varnok varnok-data assocmem; do
     grep -qx "\.\.\. $program" "$work/targets" || fail "no target for $program"
 done
 echo "configured without GoogleTest and Google Benchmark; no tests; programs: yes"
