@@ -27,9 +27,9 @@ render)
 options)
     program=$3
     if ! "$program" --help </dev/null >"$work/help" 2>&1 || ! grep -q -- --help "$work/help"; then
-        echo "skipped: $(basename "$program") --help does not list its options yet:"
+        echo "$(basename "$program") --help does not list its options:"
         head -5 "$work/help"
-        exit 77
+        exit 1
     fi
     # Options as the help text names them: a dash or two and a letter, after a blank,
     # a bracket, a bar or the start of a line.

@@ -43,10 +43,6 @@ for want in "${wanted[@]}"; do
 done
 
 for program in ${programs//;/ }; do
-    if ! "$work/root/usr/bin/$program" --help </dev/null 2>&1 | grep -q -- --version; then
-        echo "not checked: $program has no --version yet"
-        continue
-    fi
     out=$("$work/root/usr/bin/$program" --version </dev/null 2>&1)
     status=$?
     [ $status = 0 ] || fail "$program --version: exit status $status: $out"
