@@ -16,14 +16,20 @@ timeout_seconds=${AM_E2E_TIMEOUT:-30}
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# read_stat FILE: stat_fields becomes what /proc/<pid>/stat holds after the
+# command name (state, parent, group, session...); false once the process is gone.
+read_stat() {
+    local line
+    { line=$(<"$1"); } 2>/dev/null || return 1
+    line=${line##*) }  # past the command name, which may hold blanks
+    read -r -a stat_fields <<<"$line"
+}
+
 # Processes of the pane's session (the pane's shell leads one of its own).
 session_members() {
-    local stat fields
+    local stat
     for stat in /proc/[0-9]*/stat; do
-        { fields=$(<"$stat"); } 2>/dev/null || continue
-        fields=${fields##*) }  # past the command name, which may hold blanks
-        read -r -a fields <<<"$fields"
-        [ "${fields[3]}" = "$1" ] && echo "${stat//[!0-9]/}"
+        read_stat "$stat" && [ "${stat_fields[3]}" = "$1" ] && echo "${stat//[!0-9]/}"
     done
 }
 
@@ -206,9 +212,7 @@ app_pid() {
     local parent stat
     parent=$(tmux_ display-message -p '#{pane_pid}')
     for stat in /proc/[0-9]*/stat; do
-        read -r -a fields <"$stat" 2>/dev/null || continue
-        # fields: pid (comm) state ppid; comm holds no blank here
-        [ "${fields[3]}" = "$parent" ] && { echo "${fields[0]}"; return; }
+        read_stat "$stat" && [ "${stat_fields[1]}" = "$parent" ] && { echo "${stat//[!0-9]/}"; return; }
     done
 }
 
