@@ -68,6 +68,22 @@ void check_output_paths(const run_settings& s) {
     }
 }
 
+// The recognition phase, its answers also written to the predictions file when one is named.
+int recognize_into_predictions(varnok_state& state, FILE* out) {
+    const run_settings& s = state.settings;
+    replacing_file predictions;
+    if (!s.predictions_file_name.empty()) {
+        std::string fault = open_replacing(predictions, s.predictions_file_name);
+        if (!fault.empty()) abort_run("can't write predictions file: " + fault + "!");
+    }
+    int closed = recognize(s, state.model, state.reader, out, predictions.file);
+    if (predictions.file) {
+        std::string fault = commit_replacing(predictions);
+        if (!fault.empty()) abort_run("can't write predictions file: " + fault + "!");
+    }
+    return closed;
+}
+
 int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out, FILE* err) {
     const run_settings& s = state.settings;
     std::string refused = parse_arguments(state.settings, argc, argv);
@@ -101,23 +117,9 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
         std::string fault = save_model(state.model, s.save_model_name);
         if (!fault.empty()) abort_run(fault);
     }
-    if (!s.remember_file_name.empty()) {
-        replacing_file predictions;
-        if (!s.predictions_file_name.empty()) {
-            std::string fault = open_replacing(predictions, s.predictions_file_name);
-            if (!fault.empty()) abort_run("can't write predictions file: " + fault + "!");
-        }
-        closed = recognize(s, state.model, state.reader, out, predictions.file);
-        if (predictions.file) {
-            std::string fault = commit_replacing(predictions);
-            if (!fault.empty()) abort_run("can't write predictions file: " + fault + "!");
-        }
-    }
+    if (!s.remember_file_name.empty()) closed = recognize_into_predictions(state, out);
     if (scored) {
-        // Its header is checked again now that the model is sized.
-        scored.reset(open_score_file(s.score_file_name, state.model));
-        score_counts counts = score_records(scored.get(), state.model);
-        print_score(s.score_file_name, counts, out);
+        print_score(s.score_file_name, score_records(scored.get(), state.model), out);
         closed = close_file(scored);
     }
     return closed == 0 ? 0 : 1;

@@ -39,23 +39,19 @@ score_counts score_records(FILE* file, committee_model& model) {
     reader.cache.enabled = false;
     attach_reader(reader, file);
     int16_t counts[3];
-    read_score_header(reader, counts);
+    read_score_header(reader, counts);  // back to the first record
     score_counts c;
-    std::set<int16_t> codes;
-    std::map<int16_t, std::map<int16_t, int64_t>> answers;
     while (read_training_record(reader, model)) {
         respond(model);
         int16_t truth = category_code(model.desired_bits),
                 answer = category_code(model.output_bits);
         ++c.records;
         c.right += answer == truth;
-        codes.insert(truth);
-        ++answers[truth][answer];
+        ++c.confusion[truth][answer];
     }
-    c.confusion = answers;
-    for (const auto& [truth, row] : answers)
+    for (const auto& [truth, row] : c.confusion)
         for (const auto& [answer, n] : row)
-            if (!codes.count(answer)) c.foreign += n;
+            if (!c.confusion.count(answer)) c.foreign += n;
     return c;
 }
 

@@ -98,6 +98,7 @@ void run_training(trainer& t) {
         }
     } catch (...) {
         release_interrupts(s.interrupts);
+        if (t.progress) end_progress(*t.progress);  // the abort message on a line of its own
         throw;
     }
     release_interrupts(s.interrupts);

@@ -169,6 +169,7 @@ read_only_directory)
     if [[ $(id -u) == 0 ]]; then
         command -v setpriv > /dev/null || { echo "skipped: root without setpriv"; exit 77; }
         as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        "${as[@]}" test -x "$bin" || { echo "skipped: nobody cannot run $bin"; exit 77; }
     fi
     mkdir ro
     chmod 555 ro
