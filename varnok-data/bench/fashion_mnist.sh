@@ -4,15 +4,15 @@
 # classifier on the same split as a reference. Never run by the tests.
 #   fashion_mnist.sh <varnok-data binary> <varnok binary>
 # Environment: DATA (the IDX files, default /usr/share/datasets/fashion-mnist), PASSES (the
-# pass limit, default 10), SIZES (training set sizes, default "2000 10000"), KEEP (a directory
-# to keep the files in; default a temporary one, removed at the end).
+# pass limit, default 100), SIZES (training set sizes, default "10000 60000"), KEEP (a
+# directory to keep the files in; default a temporary one, removed at the end).
 set -euo pipefail
 data_tool=$(realpath "$1") varnok=$(realpath "$2")
 data=${DATA:-/usr/share/datasets/fashion-mnist}
-passes=${PASSES:-10}
-sizes=${SIZES:-2000 10000}
-# TLUs per committee and correction method of each run.
-settings=("-t7 -a" "-t15 -a" "-t31 -a" "-t15 -f0.5" "-t15 -r1")
+passes=${PASSES:-100}
+sizes=${SIZES:-10000 60000}
+# TLUs per committee and correction method of each run, and a pass limit of its own.
+settings=("-t7 -a" "-t31 -a" "-t15 -f0.5" "-t15 -r1" "-t31 -a --max-passes=300")
 
 for f in train-images-idx3-ubyte.gz train-labels-idx1-ubyte.gz t10k-images-idx3-ubyte.gz \
          t10k-labels-idx1-ubyte.gz; do
@@ -44,14 +44,15 @@ echo "|---|---|---|---|---|"
 for n in $sizes; do
     for s in "${settings[@]}"; do
         read -ra options <<< "$s"
+        [[ $s == *--max-passes* ]] || options+=(--max-passes="$passes")
         start=$(now)
-        "$varnok" "${options[@]}" --max-passes="$passes" --quiet --save-model=m.model \
-            "train$n.pat" > train.out 2> train.err
+        "$varnok" "${options[@]}" --quiet --save-model=m.model "train$n.pat" > train.out \
+            2> train.err
         end=$(now)
-        done_passes=$(grep -c '^pass' train.err || true)
+        done_passes=$(sed -n 's/^number of passes thru file: //p' train.out)
         "$varnok" --load-model=m.model --score=test.pat > score.out
         accuracy=$(sed -n 's/^accuracy: \([0-9.]*%\) .*/\1/p' score.out)
-        echo "| $n | \`$s\` | $done_passes | $(seconds "$start" "$end") s | $accuracy |"
+        echo "| $n | \`${s% --max-passes=*}\` | $done_passes | $(seconds "$start" "$end") s | $accuracy |"
     done
 done
 
@@ -69,9 +70,9 @@ if [[ -n $train && -n $predict ]]; then
     for n in $sizes; do
         to_libsvm "train$n.pat" > "train$n.svm"
         start=$(now)
-        "$train" -q "train$n.svm" linear.model > /dev/null
+        "$train" -q -s 2 "train$n.svm" linear.model > /dev/null
         end=$(now)
         accuracy=$("$predict" test.svm linear.model linear.out | sed -n 's/^Accuracy = \([0-9.]*%\).*/\1/p')
-        echo "| $n | liblinear (L2-regularised linear SVM, default options) | - | $(seconds "$start" "$end") s | $accuracy |"
+        echo "| $n | liblinear \`-s 2\` (linear SVM) | - | $(seconds "$start" "$end") s | $accuracy |"
     done
 fi
