@@ -5,7 +5,7 @@
 #   real_work.sh --list                     names every case
 set -uo pipefail
 
-cases=(save_load_score max_passes_prefix quiet interrupt_between_passes interrupt_long_pass
+cases=(save_load_score max_passes_prefix quiet quiet_on_terminal interrupt_between_passes interrupt_long_pass
        second_signal_ends_run signal_outside_training read_only_directory write_fails)
 if [[ ${1:-} == --list ]]; then
     printf '%s\n' "${cases[@]}"
@@ -112,6 +112,16 @@ quiet)
     diff <(sed -n 's/^pass # \([0-9]*\)\tmissed \([0-9]*\).*/\1 \2/p' full) \
          <(sed -n 's/^pass \([0-9]*\): missed \([0-9]*\) of 30 records (.*%), [0-9.]* s$/\1 \2/p' err) ||
         fail "progress lines differ from the pass lines: $(head -n 3 err)"
+    ;;
+quiet_on_terminal)
+    # Standard error on a terminal (script gives it one): one line, rewritten for each pass.
+    command -v script > /dev/null || { echo "skipped: no script command"; exit 77; }
+    script -qec "'$bin' -t7 -a --quiet digits > /dev/null" /dev/null < /dev/null > raw
+    expect_rc $? 0
+    sed 's/\r$//' raw > screen  # the terminal's own carriage return at the line end
+    [[ $(tr -cd '\r' < screen | wc -c) == 30 ]] || fail "not 30 rewrites: $(od -c screen | head)"
+    [[ $(tr -cd '\n' < screen | wc -c) == 1 ]] || fail "not one line: $(od -c screen | head)"
+    grep -q 'pass 30: missed 0 of 30 records (0.00%), [0-9.]* s' screen || fail "no last pass"
     ;;
 interrupt_between_passes)
     long_file long.pat
