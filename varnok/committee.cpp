@@ -24,6 +24,7 @@ bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budge
         model.votes.assign(model.committee_count, 0);
         model.output_bits.assign(model.committee_count, 0);
         model.sums.assign(lanes, 0.0f);
+        model.vote_bits.assign((model.groups + 3) / 4, 0);
         model.weights.assign(lanes * model.element_count, 0.0f);
     } catch (const std::bad_alloc&) {
         return false;
@@ -65,11 +66,17 @@ bool respond_to(committee_model& model, const float* image) {
 }
 
 bool votes_from_sums(committee_model& model, const float* sums) {
+    // The plain way counts each sign; the fast one the bits of a mask of them.
+    if (!model.plain_sums) model.kernels->votes(sums, model.groups, model.vote_bits.data());
     bool wrong = false;
     for (int i = 0; i < model.committee_count; ++i) {
-        const float* s = sums + tlu_index(model, i, 0);
+        const size_t first = tlu_index(model, i, 0);
         int vote = 0;
-        for (int j = 0; j < model.tlus_per_committee; ++j) vote += sign_of(s[j]);
+        if (model.plain_sums) {
+            for (int j = 0; j < model.tlus_per_committee; ++j) vote += sign_of(sums[first + j]);
+        } else {
+            vote = bit_votes(model.vote_bits.data(), first, size_t(model.tlus_per_committee));
+        }
         model.votes[i] = static_cast<int16_t>(vote);
         model.output_bits[i] = model.votes[i] > 0 ? 1 : 0;
         wrong |= model.output_bits[i] != model.desired_bits[i];

@@ -19,6 +19,7 @@ struct committee_model {
     float pattern_norm_sq = 0;
     aligned_floats weights;             ///< (groups, element_count, group_lanes), see tlu_sums.h
     std::vector<float> sums;            ///< (groups * group_lanes,) last sums
+    std::vector<uint64_t> vote_bits;    ///< (ceil(groups / 4),) which of some sums vote +1
     std::vector<int16_t> votes;         ///< (committee_count,)
     std::vector<int16_t> output_bits;   ///< (committee_count,) 0 or 1
     std::vector<int16_t> desired_bits;  ///< (committee_count,) 0 or 1

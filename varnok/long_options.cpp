@@ -44,6 +44,13 @@ const long_option options[] = {
      [](run_settings& s, const char* v) { return set_name(s.predictions_file_name, v); }},
     {"quiet", nullptr, "progress on standard error, no training log on output",
      [](run_settings& s, const char*) { return set_flag(s.quiet); }},
+    {"threads", "N", "train on N threads (default: as many of the cores as pay)",
+     [](run_settings& s, const char* v) -> const char* {
+         int64_t n = 0;
+         if (!parse_count(v, 1, 1024, &n)) return "a whole number from 1 to 1024";
+         s.threads = static_cast<int>(n);
+         return nullptr;
+     }},
 };
 
 }  // namespace

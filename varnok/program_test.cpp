@@ -189,16 +189,22 @@ TEST_F(Program, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
         {"-t5", "-a", "-o", "-qrandom", "random"},
         {"-t9", "-a", "-l1", "random"},
         {"-t1", "-r1", "-qdigits", "tiny"},
+        {"-t31", "-a", "-o", "-qrandom", "random"},  // 124 TLUs: 8 groups, up to 4 parts
     };
     for (const auto& args : runs) {
-        program_result fast = run_varnok(args);
         program_result plain = run_varnok(args, [](varnok_state& s) {
             s.reader.cache.enabled = false;
             s.model.plain_sums = true;
         });
-        EXPECT_EQ(fast.code, 0);
-        EXPECT_EQ(mask_seconds(fast.out), mask_seconds(plain.out)) << args[0] << args[1];
-        EXPECT_EQ(fast.err, plain.err);
+        // The default, then one thread and more threads than the larger models have parts.
+        for (int threads : {0, 1, 2, 3, 8}) {
+            program_result fast =
+                run_varnok(args, [&](varnok_state& s) { s.settings.threads = threads; });
+            EXPECT_EQ(fast.code, 0);
+            EXPECT_EQ(mask_seconds(fast.out), mask_seconds(plain.out))
+                << args[0] << args[1] << " on " << threads << " threads";
+            EXPECT_EQ(fast.err, plain.err);
+        }
     }
 }
 

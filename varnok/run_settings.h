@@ -24,6 +24,7 @@ struct run_settings {
     std::string score_file_name;             ///< --score; empty: no scoring
     std::string predictions_file_name;       ///< --predictions; empty: not written
     bool quiet = false;                      ///< --quiet: progress on standard error
+    int threads = 0;  ///< --threads; 0: the machine's cores, at most as many as pay
 
     // Not reachable from the command line: bounds a test or fuzz harness sets.
     uint64_t memory_budget = 0;  ///< bytes the model may take; 0: a quarter of physical memory

@@ -2,8 +2,24 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
+
+float random_value(std::mt19937& rng) {
+    std::uniform_int_distribution<int> kind(0, 3), exponent(-30, 30), pixel(0, 255);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    switch (kind(rng)) {
+        case 0:
+            return static_cast<float>(pixel(rng));
+        case 1:
+            return 0;
+        case 2:
+            return std::ldexp(unit(rng), exponent(rng));
+        default:
+            return unit(rng) * 1000;
+    }
+}
 
 std::vector<float> weights_of(const committee_model& model, size_t tlu) {
     std::vector<float> w;

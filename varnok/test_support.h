@@ -4,10 +4,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "program.h"
+
+/// A value of wildly different size and sign from one call to the next (pixels, zeros, tiny
+/// and huge), so that any change in the order of additions or in their rounding shows.
+float random_value(std::mt19937& rng);
 
 /// The weights of TLU `tlu`, element by element.
 std::vector<float> weights_of(const committee_model& model, size_t tlu);

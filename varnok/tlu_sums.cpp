@@ -1,5 +1,10 @@
 #include "tlu_sums.h"
 
+#include <bit>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 
 namespace {
@@ -24,7 +29,7 @@ struct vec<16> {
 template <typename V, int width, int chains, int images>
 [[gnu::always_inline]] inline void add_products(V (&acc)[images][chains],
                                                 const float* const (&columns)[chains], size_t k,
-                                                const float (&p)[images]) {
+                                                const float* p) {
     for (int c = 0; c < chains; ++c) {
         V x;
         std::memcpy(&x, columns[c] + k * group_lanes, sizeof x);
@@ -32,23 +37,22 @@ template <typename V, int width, int chains, int images>
     }
 }
 
-// `chains` columns of `width` lanes for `images` patterns: independent accumulators, so no
-// addition waits for another chain's, and each weight loaded once serves every image. The
-// last element's value is 0, the reader never fills it.
+// `chains` columns of `width` lanes for `images` interleaved patterns (value k of image i at
+// values[k * images + i]): independent accumulators, so no addition waits for another
+// chain's, and each weight loaded once serves every image. The last element's value is 0,
+// the reader never fills it.
 template <int width, int chains, int images>
 [[gnu::always_inline]] inline void columns_sums(const float* const (&columns)[chains],
-                                                const float* const* patterns, int32_t n,
+                                                const float* values, int32_t n,
                                                 float* const (&sums)[chains], size_t sums_stride) {
     using V = typename vec<width>::type;
     static_assert(sizeof(V) == width * sizeof(float));
+    static const float zeros[images] = {};
     V acc[images][chains] = {};
-    float p[images];
-    for (int32_t k = 0; k + 1 < n; ++k) {
-        for (int i = 0; i < images; ++i) p[i] = patterns[i][k];
-        add_products<V, width, chains, images>(acc, columns, size_t(k), p);
-    }
-    for (int i = 0; i < images; ++i) p[i] = 0.0f;
-    add_products<V, width, chains, images>(acc, columns, size_t(n - 1), p);
+    for (int32_t k = 0; k + 1 < n; ++k)
+        add_products<V, width, chains, images>(acc, columns, size_t(k),
+                                               values + size_t(k) * images);
+    add_products<V, width, chains, images>(acc, columns, size_t(n - 1), zeros);
     for (int i = 0; i < images; ++i)
         for (int c = 0; c < chains; ++c)
             std::memcpy(sums[c] + i * sums_stride, &acc[i][c], sizeof acc[i][c]);
@@ -56,8 +60,8 @@ template <int width, int chains, int images>
 
 // A column is `width` lanes of one group; column c starts at lane c * width of the sums.
 template <int width, int chains, int images>
-[[gnu::always_inline]] inline void block_sums(const float* weights, const float* const* patterns,
-                                              int32_t n, size_t first, float* sums, size_t stride) {
+[[gnu::always_inline]] inline void block_sums(const float* weights, const float* values, int32_t n,
+                                              size_t first, float* sums, size_t stride) {
     constexpr int per_group = group_lanes / width;
     const float* columns[chains];
     float* out[chains];
@@ -67,29 +71,62 @@ template <int width, int chains, int images>
             weights + (column / per_group) * size_t(n) * group_lanes + (column % per_group) * width;
         out[c] = sums + column * width;
     }
-    columns_sums<width, chains, images>(columns, patterns, n, out, stride);
+    columns_sums<width, chains, images>(columns, values, n, out, stride);
 }
 
+// The sums of groups [first, last) of `groups`.
 template <int width, int chains, int images>
-[[gnu::always_inline]] inline void group_sums(const float* weights, const float* const* patterns,
-                                              int32_t n, size_t groups, float* sums) {
+[[gnu::always_inline]] inline void group_sums(const float* weights, const float* values, int32_t n,
+                                              size_t groups, size_t first, size_t last,
+                                              float* sums) {
     static_assert(group_lanes % width == 0);
-    const size_t columns = groups * (group_lanes / width), stride = groups * group_lanes;
-    size_t c = 0;
-    for (; c + chains <= columns; c += chains)
-        block_sums<width, chains, images>(weights, patterns, n, c, sums, stride);
-    for (; c < columns; ++c) block_sums<width, 1, images>(weights, patterns, n, c, sums, stride);
+    constexpr size_t per_group = group_lanes / width;
+    const size_t end = last * per_group, stride = groups * group_lanes;
+    size_t c = first * per_group;
+    for (; c + chains <= end; c += chains)
+        block_sums<width, chains, images>(weights, values, n, c, sums, stride);
+    for (; c < end; ++c) block_sums<width, 1, images>(weights, values, n, c, sums, stride);
 }
+
+// Vote bits (see tlu_vote_bits), 16 a group: `mask` gives those of group g's sums. Each
+// instruction set below reads a group's sums in one or two vectors.
+#define VARNOK_VOTE_BITS(name, target, mask)                                         \
+    target void name##_vote_bits(const float* sums, size_t groups, uint64_t* bits) { \
+        constexpr size_t per_word = 64 / group_lanes;                                \
+        for (size_t w = 0; w < (groups + per_word - 1) / per_word; ++w) bits[w] = 0; \
+        for (size_t g = 0; g < groups; ++g) {                                        \
+            const float* s = sums + g * group_lanes;                                 \
+            bits[g / per_word] |= uint64_t(mask) << (g % per_word * group_lanes);    \
+        }                                                                            \
+    }
+
+#if defined(__x86_64__) || defined(__i386__)
+VARNOK_VOTE_BITS(avx512, __attribute__((target("avx512f"))),
+                 _mm512_cmp_ps_mask(_mm512_loadu_ps(s), _mm512_setzero_ps(), _CMP_GE_OQ))
+VARNOK_VOTE_BITS(avx2, __attribute__((target("avx2"))),
+                 uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(s), _mm256_setzero_ps(),
+                                                           _CMP_GE_OQ))) |
+                     uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(s + 8),
+                                                               _mm256_setzero_ps(), _CMP_GE_OQ)))
+                         << 8)
+#endif
+
+uint32_t portable_mask(const float* s) {
+    uint32_t m = 0;
+    for (int l = 0; l < group_lanes; ++l) m |= uint32_t(s[l] >= 0) << l;
+    return m;
+}
+VARNOK_VOTE_BITS(portable, , portable_mask(s))
 
 // Register budgets: 32 vector registers with AVX-512, 16 with AVX2 and SSE.
-#define VARNOK_KERNELS(name, target, width, chains, batch_chains)                             \
-    target void name##_single(const float* w, const float* p, int32_t n, size_t groups,       \
-                              float* sums) {                                                  \
-        group_sums<width, chains, 1>(w, &p, n, groups, sums);                                 \
-    }                                                                                         \
-    target void name##_batch(const float* w, const float* const* p, int32_t n, size_t groups, \
-                             float* sums) {                                                   \
-        group_sums<width, batch_chains, batch_images>(w, p, n, groups, sums);                 \
+#define VARNOK_KERNELS(name, target, width, chains, batch_chains)                                \
+    target void name##_single(const float* w, const float* p, int32_t n, size_t groups,          \
+                              float* sums) {                                                     \
+        group_sums<width, chains, 1>(w, p, n, groups, 0, groups, sums);                          \
+    }                                                                                            \
+    target void name##_batch(const float* w, const float* columns, int32_t n, size_t groups,     \
+                             size_t first, size_t last, float* sums) {                           \
+        group_sums<width, batch_chains, batch_images>(w, columns, n, groups, first, last, sums); \
     }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -103,10 +140,11 @@ std::vector<tlu_kernels> supported_kernels() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512", avx512_single, avx512_batch});
-    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", avx2_single, avx2_batch});
+        kernels.push_back({"avx512", avx512_single, avx512_batch, avx512_vote_bits});
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back({"avx2", avx2_single, avx2_batch, avx2_vote_bits});
 #endif
-    kernels.push_back({"portable", portable_single, portable_batch});
+    kernels.push_back({"portable", portable_single, portable_batch, portable_vote_bits});
     return kernels;
 }
 
@@ -127,6 +165,18 @@ void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_
                     size_t groups, float* sums) {
     for (size_t t = 0; t < groups * group_lanes; ++t)
         sums[t] = plain_tlu_sum(weights, t, pattern, element_count);
+}
+
+int bit_votes(const uint64_t* bits, size_t first, size_t count) {
+    const size_t end = first + count;
+    int ones = 0;
+    for (size_t w = first / 64; w * 64 < end; ++w) {
+        uint64_t word = bits[w];
+        if (first > w * 64) word &= ~uint64_t{0} << (first - w * 64);
+        if (end < w * 64 + 64) word &= (uint64_t{1} << (end - w * 64)) - 1;
+        ones += std::popcount(word);
+    }
+    return 2 * ones - int(count);
 }
 
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns) {

@@ -35,9 +35,18 @@ constexpr int batch_images = 8;
 using tlu_sums_kernel = void (*)(const float* weights, const float* pattern, int32_t element_count,
                                  size_t groups, float* sums);
 
-/// The same for batch_images patterns at once: sums (batch_images, groups * group_lanes).
-using tlu_batch_kernel = void (*)(const float* weights, const float* const* patterns,
-                                  int32_t element_count, size_t groups, float* sums);
+/// The same for batch_images patterns at once, for groups [first, last) of `groups`: columns
+/// (element_count - 1, batch_images) from transpose_batch -> sums (batch_images, groups *
+/// group_lanes), of which only the lanes of those groups are written.
+using tlu_batch_kernel = void (*)(const float* weights, const float* columns, int32_t element_count,
+                                  size_t groups, size_t first, size_t last, float* sums);
+
+/// sums (groups * group_lanes,) -> bits (ceil(groups / 4),): bit t set when sum t votes +1,
+/// that is when it is at least 0.
+using tlu_vote_bits = void (*)(const float* sums, size_t groups, uint64_t* bits);
+
+/// Votes of `count` TLUs from `first` on: the bits set count +1, the others -1.
+int bit_votes(const uint64_t* bits, size_t first, size_t count);
 
 /// The plain loop: TLU `tlu`'s sum over the pattern, element by element in order, each
 /// product and addition rounded to float; the last element meets the value 0.
@@ -61,6 +70,7 @@ struct tlu_kernels {
     const char* name;
     tlu_sums_kernel single;
     tlu_batch_kernel batch;
+    tlu_vote_bits votes;
 };
 
 /// Every implementation this machine can run, widest first; all give the plain loop's bits.

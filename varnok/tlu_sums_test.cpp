@@ -8,29 +8,9 @@
 
 #include "committee.h"
 #include "test_support.h"
+#include "worker_pool.h"
 
-namespace {
-
-// Values of wildly different sizes and signs, so that any change in the order of the
-// additions or in their rounding shows in the bits.
-float random_value(std::mt19937& rng) {
-    std::uniform_int_distribution<int> kind(0, 3), exponent(-30, 30), pixel(0, 255);
-    std::uniform_real_distribution<float> unit(-1, 1);
-    switch (kind(rng)) {
-        case 0:
-            return static_cast<float>(pixel(rng));
-        case 1:
-            return 0;
-        case 2:
-            return std::ldexp(unit(rng), exponent(rng));
-        default:
-            return unit(rng) * 1000;
-    }
-}
-
-}  // namespace
-
-TEST(TluSums, EveryKernelGivesThePlainLoopsBitsOnManyShapes) {
+TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
     std::mt19937 rng(1986);
     struct {
         int committees, tlus;
@@ -67,10 +47,22 @@ TEST(TluSums, EveryKernelGivesThePlainLoopsBitsOnManyShapes) {
             kernel.single(weights.data(), rows[0], s.elements, groups, got.data());
             EXPECT_EQ(std::memcmp(got.data(), want.data(), lanes * sizeof(float)), 0)
                 << kernel.name << " shape " << s.committees << "x" << s.tlus << "x" << s.elements;
-            kernel.batch(weights.data(), rows, s.elements, groups, batch.data());
+            kernel.batch(weights.data(), columns.data(), s.elements, groups, 0, groups,
+                         batch.data());
             EXPECT_EQ(std::memcmp(batch.data(), want.data(), want.size() * sizeof(float)), 0)
                 << kernel.name << " batch, shape " << s.committees << "x" << s.tlus << "x"
                 << s.elements;
+            for (int threads : {2, 3, 5}) {
+                worker_pool pool;
+                start_workers(pool, threads - 1);
+                std::vector<float> split(batch_images * lanes, -1);
+                for (int round = 0; round < 3; ++round)
+                    pool_batch(pool, kernel.batch, weights.data(), columns.data(), s.elements,
+                               groups, split.data());
+                EXPECT_EQ(std::memcmp(split.data(), want.data(), want.size() * sizeof(float)), 0)
+                    << kernel.name << " on " << threads << " threads, shape " << s.committees << "x"
+                    << s.tlus << "x" << s.elements;
+            }
         }
     }
 }
@@ -112,4 +104,26 @@ TEST(TluSums, RespondGivesTheSameSumsAndVotesEitherWay) {
     EXPECT_EQ(std::memcmp(fast.sums.data(), plain.sums.data(), fast.tlu_total * sizeof(float)), 0);
     EXPECT_EQ(fast.votes, plain.votes);
     EXPECT_EQ(fast.output_bits, plain.output_bits);
+}
+
+TEST(TluSums, EveryKernelVotesAsSignOfDoes) {
+    // Zero and minus zero vote +1, NaN and everything below 0 -1.
+    const float specials[] = {0.0f,    -0.0f,         1.0f,           -1.0f,    1e-40f,
+                              -1e-40f, std::nanf(""), -std::nanf(""), INFINITY, -INFINITY};
+    std::mt19937 rng(3);
+    const size_t groups = 7, lanes = groups * group_lanes;
+    std::vector<float> sums(lanes);
+    for (float& x : sums) x = specials[rng() % 10];
+    for (const tlu_kernels& kernel : vector_kernels()) {
+        std::vector<uint64_t> bits((groups + 3) / 4, ~uint64_t{0});
+        kernel.votes(sums.data(), groups, bits.data());
+        for (size_t first : {size_t{0}, size_t{1}, size_t{15}, size_t{63}, size_t{64}, size_t{70}})
+            for (size_t count : {size_t{1}, size_t{2}, size_t{31}, size_t{49}, lanes - first}) {
+                if (first + count > lanes) continue;
+                int want = 0;
+                for (size_t t = first; t < first + count; ++t) want += sign_of(sums[t]);
+                EXPECT_EQ(bit_votes(bits.data(), first, count), want)
+                    << kernel.name << " TLUs " << first << " + " << count;
+            }
+    }
 }

@@ -79,6 +79,7 @@ void prepare_training(trainer& t) {
 }
 
 void run_training(trainer& t) {
+    t.batch.threads = batch_threads(t.model, t.settings.threads);
     std::time_t start = std::time(nullptr);
     t.state.started = std::chrono::steady_clock::now();
     training_state& s = t.state;
@@ -102,6 +103,7 @@ void run_training(trainer& t) {
         throw;
     }
     release_interrupts(s.interrupts);
+    stop_workers(t.batch.workers);
     if (t.progress) end_progress(*t.progress);
     const long long missed = s.missed, read = t.reader.pattern_count;
     if (limited)

@@ -18,12 +18,22 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         }
         batch.sums.resize(batch_images * lanes);
         batch.corrected.reserve(model.tlu_total);
-        model.kernels->batch(model.weights.data(), images, model.element_count, model.groups,
-                             batch.sums.data());
-        batch.transposed = false;
+        batch.columns.resize(size_t(model.element_count - 1) * batch_images);
+        transpose_batch(images, model.element_count, batch.columns.data());
+        if (batch.workers.threads.size() + 1 < size_t(batch.threads))
+            start_workers(batch.workers, batch.threads - 1);
+        pool_batch(batch.workers, model.kernels->batch, model.weights.data(), batch.columns.data(),
+                   model.element_count, model.groups, batch.sums.data());
         batch.next = 0;
     }
     return &batch.sums[batch.next++ * lanes];
+}
+
+int batch_threads(const committee_model& model, int asked) {
+    if (asked > 0) return asked;
+    uint64_t work =
+        uint64_t(model.groups) * group_lanes * uint64_t(model.element_count) * batch_images;
+    return threads_that_pay(work, usable_cores());
 }
 
 void refresh_batch(training_batch& batch, const committee_model& model) {
@@ -34,11 +44,6 @@ void refresh_batch(training_batch& batch, const committee_model& model) {
     // A TLU corrected n times needs its sums only once.
     std::sort(corrected.begin(), corrected.end());
     corrected.erase(std::unique(corrected.begin(), corrected.end()), corrected.end());
-    if (!batch.transposed) {
-        batch.columns.resize(size_t(model.element_count - 1) * batch_images);
-        transpose_batch(batch.images, model.element_count, batch.columns.data());
-        batch.transposed = true;
-    }
     float sums[batch_images];
     for (size_t tlu : corrected) {
         one_tlu_sums(model.weights.data(), tlu, batch.columns.data(), model.element_count, sums);

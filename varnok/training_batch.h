@@ -5,6 +5,7 @@
 
 #include "committee.h"
 #include "pattern_reader.h"
+#include "worker_pool.h"
 
 /// The sums of several records formed ahead in one sweep over the weights: the current record
 /// and the next ones the reader already holds. A correction makes the corrected TLUs' sums of
@@ -18,7 +19,13 @@ struct training_batch {
     int count = 0;                  ///< records in `sums`
     int next = 0;                   ///< the one the next record takes
     std::vector<size_t> corrected;  ///< TLUs corrected for the current record
+    int threads = 1;                ///< threads forming the sums, workers started when needed
+    worker_pool workers;
 };
+
+/// Threads for the batches of `model`: `asked` (from --threads) when not 0, else as many as
+/// pay for a batch's work, at most the machine's cores.
+int batch_threads(const committee_model& model, int asked);
 
 /// Forgets the records of the batch, at the start of a pass.
 inline void empty_batch(training_batch& batch) {

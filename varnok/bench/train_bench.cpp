@@ -1,19 +1,25 @@
-// Training speed on jobs shaped like real ones: 4 committees of 31 TLUs, 1000 images of 14 x 14
-// and of 28 x 28 values from 0 to 255, absolute correction. The plain in-order loop with
-// per-pass parsing runs beside the fast path; the ratio is printed at the end.
+// Training speed on jobs shaped like real ones: 4 committees of 31 or 127 TLUs, 1000 images of
+// 14 x 14 and of 28 x 28 values from 0 to 255, absolute correction. The plain in-order loop
+// with per-pass parsing runs beside the fast path, the 127-TLU jobs also on 2, 4 and all
+// threads; the batch kernel runs alone against the core's peak, and over 1000 and 16000
+// records. A summary of the fastest repetitions is printed at the end.
 //   varnok_bench [--write-jobs=DIR] [benchmark options]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -54,24 +60,31 @@ struct run_result {
     int32_t elements = 0;
 };
 
-run_result train_job(int side, bool fast) {
+run_result train_job(int side, int tlus, bool fast, int threads) {
     std::string name = job_dir + "/job" + std::to_string(side) + ".pat";
-    const char* argv[] = {"varnok", "-t31", "-a", name.c_str()};
+    std::string t = "-t" + std::to_string(tlus), th = "--threads=" + std::to_string(threads);
+    const char* argv[] = {"varnok", t.c_str(), "-a", th.c_str(), name.c_str()};
     varnok_state state;
     state.reader.cache.enabled = fast;
     state.model.plain_sums = !fast;
     FILE* sink = std::fopen("/dev/null", "w");
-    int code = run_program(state, 4, argv, sink, stderr);
+    int code = run_program(state, 5, argv, sink, stderr);
     std::fclose(sink);
     if (code != 0) std::abort();
     return {state.training.pass_count, state.reader.pattern_count,
             static_cast<int64_t>(state.model.tlu_total), state.model.element_count};
 }
 
+int all_threads() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Arguments: side, TLUs per committee, threads (0: all the machine's cores).
 void bm_train(benchmark::State& state, bool fast) {
-    int side = static_cast<int>(state.range(0));
+    int side = static_cast<int>(state.range(0)), tlus = static_cast<int>(state.range(1));
+    int threads = state.range(2) == 0 ? all_threads() : static_cast<int>(state.range(2));
     run_result r;
-    for (auto _ : state) r = train_job(side, fast);
+    for (auto _ : state) r = train_job(side, tlus, fast, threads);
     state.counters["passes"] = static_cast<double>(r.passes);
     // Multiply-adds of the response alone, over the whole training.
     double macs = double(r.passes) * r.patterns * r.tlus * r.elements;
@@ -88,7 +101,7 @@ void bm_parse(benchmark::State& state) {
         pattern_reader reader;
         committee_model model;
         attach_reader(reader, file);
-        reader.cache.budget_bytes = uint64_t{1} << 30;
+        limit_cache(reader, uint64_t{1} << 30);
         read_header(reader, model);
         FILE* sink = std::fopen("/dev/null", "w");
         build_committees(model, 31, 0, sink);
@@ -100,82 +113,251 @@ void bm_parse(benchmark::State& state) {
     }
 }
 
-// The response kernels alone: one image at a time, and a batch of images in one sweep.
-void bm_response(benchmark::State& state, bool batch) {
-    int side = static_cast<int>(state.range(0));
-    const int32_t elements = side * side + 1;
-    const size_t tlus = 4 * 31, groups = (tlus + group_lanes - 1) / group_lanes;
-    aligned_floats weights(groups * elements * group_lanes, 1.0f);
-    std::vector<std::vector<float>> images(batch_images, std::vector<float>(elements));
-    const float* patterns[batch_images];
-    for (int i = 0; i < batch_images; ++i) {
-        for (int32_t k = 0; k + 1 < elements; ++k) images[i][k] = float((k * 7 + i) % 256);
-        patterns[i] = images[i].data();
-    }
-    std::vector<float> sums(batch_images * groups * group_lanes);
+// Weights and `records` images of `side` x `side` (the first 1000 repeated), interleaved by
+// batches as training hands them to the kernel.
+struct kernel_job {
+    int32_t elements;
+    size_t groups;
+    aligned_floats weights;
+    std::vector<float> columns;  // (records / batch_images) batches of (elements - 1, 8)
+    std::vector<float> sums;
+};
+
+kernel_job make_kernel_job(int side, int tlus, size_t records) {
+    kernel_job j;
+    j.elements = side * side + 1;
+    j.groups = (size_t(4) * tlus + group_lanes - 1) / group_lanes;
+    j.weights.assign(j.groups * j.elements * group_lanes, 1.0f);
+    const size_t per_batch = size_t(j.elements - 1) * batch_images;
+    j.columns.resize(records / batch_images * per_batch);
+    for (size_t r = 0; r < records; ++r)
+        for (int32_t k = 0; k + 1 < j.elements; ++k)
+            j.columns[r / batch_images * per_batch + k * batch_images + r % batch_images] =
+                float((k * 7 + r % 1000) % 256);
+    j.sums.resize(batch_images * j.groups * group_lanes);
+    return j;
+}
+
+// The batch kernel alone on one batch, in multiply-adds per second. Arguments: side, TLUs.
+void bm_kernel(benchmark::State& state) {
+    kernel_job j = make_kernel_job(int(state.range(0)), int(state.range(1)), batch_images);
     const tlu_kernels& kernels = fastest_kernels();
     for (auto _ : state) {
-        if (batch)
-            kernels.batch(weights.data(), patterns, elements, groups, sums.data());
-        else
-            kernels.single(weights.data(), patterns[0], elements, groups, sums.data());
-        benchmark::DoNotOptimize(sums.data());
+        kernels.batch(j.weights.data(), j.columns.data(), j.elements, j.groups, 0, j.groups,
+                      j.sums.data());
+        benchmark::DoNotOptimize(j.sums.data());
     }
-    double macs = double(tlus) * elements * (batch ? batch_images : 1);
+    double macs = double(j.groups) * group_lanes * j.elements * batch_images;
     state.counters["MACs"] =
         benchmark::Counter(macs, benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel(kernels.name);
 }
 
-BENCHMARK_CAPTURE(bm_train, plain_loop_per_pass_parsing, false)
-    ->Arg(14)
-    ->Arg(28)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
-BENCHMARK_CAPTURE(bm_train, fast, true)
-    ->Arg(14)
-    ->Arg(28)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3);
-BENCHMARK(bm_parse)->Arg(14)->Arg(28)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(bm_response, single, false)->Arg(14)->Arg(28);
-BENCHMARK_CAPTURE(bm_response, batch, true)->Arg(14)->Arg(28);
+// One sweep of the batch kernel over `records` records, per record: 1000 records stay in
+// the caches, 16000 do not. Arguments: side, TLUs, records.
+void bm_records(benchmark::State& state) {
+    const size_t records = size_t(state.range(2));
+    kernel_job j = make_kernel_job(int(state.range(0)), int(state.range(1)), records);
+    const tlu_kernels& kernels = fastest_kernels();
+    const size_t per_batch = size_t(j.elements - 1) * batch_images;
+    for (auto _ : state) {
+        for (size_t b = 0; b < records / batch_images; ++b)
+            kernels.batch(j.weights.data(), &j.columns[b * per_batch], j.elements, j.groups, 0,
+                          j.groups, j.sums.data());
+        benchmark::DoNotOptimize(j.sums.data());
+    }
+    state.counters["ns_per_record"] =
+        benchmark::Counter(double(records) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
 
-// Prints, after the usual table, the fastest repetition of each training run side by side.
-class ratio_reporter : public benchmark::ConsoleReporter {
+// The core's peak for separate multiplies and adds of 16 floats: 12 independent multiplies
+// and 12 independent adds a round, nothing else.
+#if defined(__x86_64__)
+__attribute__((target("avx512f"), noinline)) void peak_rounds(int64_t rounds) {
+    asm volatile(
+        "vpxord %%zmm0, %%zmm0, %%zmm0\n"
+        "1:\n"
+        "vmulps %%zmm0, %%zmm1, %%zmm1\n vaddps %%zmm0, %%zmm13, %%zmm13\n"
+        "vmulps %%zmm0, %%zmm2, %%zmm2\n vaddps %%zmm0, %%zmm14, %%zmm14\n"
+        "vmulps %%zmm0, %%zmm3, %%zmm3\n vaddps %%zmm0, %%zmm15, %%zmm15\n"
+        "vmulps %%zmm0, %%zmm4, %%zmm4\n vaddps %%zmm0, %%zmm16, %%zmm16\n"
+        "vmulps %%zmm0, %%zmm5, %%zmm5\n vaddps %%zmm0, %%zmm17, %%zmm17\n"
+        "vmulps %%zmm0, %%zmm6, %%zmm6\n vaddps %%zmm0, %%zmm18, %%zmm18\n"
+        "vmulps %%zmm0, %%zmm7, %%zmm7\n vaddps %%zmm0, %%zmm19, %%zmm19\n"
+        "vmulps %%zmm0, %%zmm8, %%zmm8\n vaddps %%zmm0, %%zmm20, %%zmm20\n"
+        "vmulps %%zmm0, %%zmm9, %%zmm9\n vaddps %%zmm0, %%zmm21, %%zmm21\n"
+        "vmulps %%zmm0, %%zmm10, %%zmm10\n vaddps %%zmm0, %%zmm22, %%zmm22\n"
+        "vmulps %%zmm0, %%zmm11, %%zmm11\n vaddps %%zmm0, %%zmm23, %%zmm23\n"
+        "vmulps %%zmm0, %%zmm12, %%zmm12\n vaddps %%zmm0, %%zmm24, %%zmm24\n"
+        "dec %0\n jnz 1b\n"
+        : "+r"(rounds)
+        :
+        : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+          "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20",
+          "xmm21", "xmm22", "xmm23", "xmm24", "cc");
+}
+#endif
+
+void bm_peak(benchmark::State& state) {
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx512f")) {
+        state.SkipWithError("no AVX-512");
+        return;
+    }
+    const int64_t rounds = 100000;
+    for (auto _ : state) peak_rounds(rounds);
+    state.counters["MACs"] =
+        benchmark::Counter(double(rounds) * 12 * 16, benchmark::Counter::kIsIterationInvariantRate);
+#else
+    state.SkipWithError("x86-64 only");
+#endif
+}
+
+// One batch handed to the pool and waited for, with no work in it: the cost of a hand-off.
+void bm_handoff(benchmark::State& state) {
+    worker_pool pool;
+    start_workers(pool, int(state.range(0)) - 1);
+    tlu_batch_kernel nothing = [](const float*, const float*, int32_t, size_t, size_t, size_t,
+                                  float*) {};
+    for (auto _ : state) pool_batch(pool, nothing, nullptr, nullptr, 2, 64, nullptr);
+    stop_workers(pool);
+}
+
+void train_args(benchmark::internal::Benchmark* b, bool fast) {
+    for (int side : {14, 28}) {
+        b->Args({side, 31, 1});
+        b->Args({side, 127, 1});
+        if (fast)
+            for (int threads : {2, 4, 0}) b->Args({side, 127, threads});
+    }
+}
+
+BENCHMARK_CAPTURE(bm_train, plain, false)
+    ->Apply([](benchmark::internal::Benchmark* b) { train_args(b, false); })
+    ->ArgNames({"side", "tlus", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(bm_train, fast, true)
+    ->Apply([](benchmark::internal::Benchmark* b) { train_args(b, true); })
+    ->ArgNames({"side", "tlus", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK(bm_parse)->Arg(14)->Arg(28)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_peak);
+BENCHMARK(bm_handoff)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(bm_kernel)
+    ->ArgNames({"side", "tlus"})
+    ->Args({14, 31})
+    ->Args({28, 31})
+    ->Args({14, 127})
+    ->Args({28, 127});
+BENCHMARK(bm_records)
+    ->ArgNames({"side", "tlus", "records"})
+    ->Args({14, 31, 1000})
+    ->Args({14, 31, 16000})
+    ->Args({28, 31, 1000})
+    ->Args({28, 31, 16000})
+    ->Unit(benchmark::kMillisecond);
+
+// Prints, after the usual table, the fastest repetition of each run side by side.
+class summary_reporter : public benchmark::ConsoleReporter {
   public:
     using ConsoleReporter::ConsoleReporter;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            entry& e = best_[run.benchmark_name()];
             double ms = run.GetAdjustedRealTime();
-            auto [it, fresh] = best_.emplace(run.benchmark_name(), ms);
-            if (!fresh && ms < it->second) it->second = ms;
+            if (e.ms == 0 || ms < e.ms) {
+                e.ms = ms;
+                e.counters.clear();
+                for (const auto& [name, c] : run.counters) e.counters[name] = c.value;
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        double peak = counter("bm_peak", "MACs");
+        std::printf("\npeak of one core for separate multiplies and adds: %.1f G/s\n", peak / 1e9);
+        std::printf("\n%-16s %10s %10s %7s %12s %8s\n", "job (-a)", "plain ms", "fast ms", "ratio",
+                    "MACs/s", "of peak");
+        for (int side : {14, 28})
+            for (int tlus : {31, 127}) {
+                std::string job = train_name(side, tlus, 1);
+                double plain = ms("bm_train/plain/" + job), fast = ms("bm_train/fast/" + job);
+                double rate = counter("bm_train/fast/" + job, "response_MACs");
+                char name[32];
+                std::snprintf(name, sizeof name, "%dx%d -t%d", side, side, tlus);
+                std::printf("%-16s %10.0f %10.1f %7.1f %10.1f G %7.0f%%\n", name, plain, fast,
+                            fast > 0 ? plain / fast : 0, rate / 1e9,
+                            peak > 0 ? 100 * rate / peak : 0);
+            }
+        std::printf("\n%-16s", "threads (-t127)");
+        for (int threads : {1, 2, 4, 0})
+            std::printf(" %9s", threads ? std::to_string(threads).c_str() : "all");
+        std::printf("\n");
         for (int side : {14, 28}) {
-            double plain = best("bm_train/plain_loop_per_pass_parsing", side);
-            double fast = best("bm_train/fast", side);
-            double parse = best("bm_parse", side);
-            if (plain > 0 && fast > 0)
-                std::printf(
-                    "%dx%d: plain %.0f ms, fast %.0f ms, ratio %.1f; parsing %.0f%% of fast\n",
-                    side, side, plain, fast, plain / fast, parse > 0 ? 100 * parse / fast : 0);
+            char name[32];
+            std::snprintf(name, sizeof name, "%dx%d ms (x)", side, side);
+            std::printf("%-16s", name);
+            double one = ms("bm_train/fast/" + train_name(side, 127, 1));
+            for (int threads : {1, 2, 4, 0}) {
+                double t = ms("bm_train/fast/" + train_name(side, 127, threads));
+                std::printf(" %4.0f (%.1f)", t, t > 0 ? one / t : 0);
+            }
+            std::printf("\n");
         }
+        std::printf("\nkernel alone:");
+        for (const char* job : {"14/tlus:31", "28/tlus:31", "14/tlus:127", "28/tlus:127"}) {
+            double rate = counter(std::string("bm_kernel/side:") + job, "MACs");
+            std::printf("  %s %.1f G/s (%.0f%%)", job, rate / 1e9,
+                        peak > 0 ? 100 * rate / peak : 0);
+        }
+        std::printf("\nper record, 16000 records against 1000:");
+        for (int side : {14, 28}) {
+            std::string base = "bm_records/side:" + std::to_string(side) + "/tlus:31/records:";
+            double small = counter(base + "1000", "ns_per_record"),
+                   large = counter(base + "16000", "ns_per_record");
+            std::printf("  %dx%d %.0f ns / %.0f ns (%+.0f%%)", side, side, large, small,
+                        small > 0 ? 100 * (large / small - 1) : 0);
+        }
+        double load[3] = {};
+        getloadavg(load, 3);
+        std::printf(
+            "\nparsing: 14x14 %.0f ms, 28x28 %.0f ms; load average at the end %.1f %.1f %.1f\n",
+            ms("bm_parse/14"), ms("bm_parse/28"), load[0], load[1], load[2]);
     }
 
   private:
-    double best(const std::string& prefix, int side) {
-        for (const auto& [name, ms] : best_)
-            if (name.rfind(prefix + "/" + std::to_string(side), 0) == 0) return ms;
-        return 0;
+    struct entry {
+        double ms = 0;
+        std::map<std::string, double> counters;
+    };
+    static std::string train_name(int side, int tlus, int threads) {
+        return "side:" + std::to_string(side) + "/tlus:" + std::to_string(tlus) +
+               "/threads:" + std::to_string(threads);
     }
-    std::map<std::string, double> best_;
+    const entry* find(const std::string& prefix) {
+        for (const auto& [name, e] : best_)
+            if (name.rfind(prefix, 0) == 0 &&
+                (name.size() == prefix.size() || name[prefix.size()] == '/'))
+                return &e;
+        return nullptr;
+    }
+    double ms(const std::string& prefix) {
+        const entry* e = find(prefix);
+        return e ? e->ms : 0;
+    }
+    double counter(const std::string& prefix, const std::string& name) {
+        const entry* e = find(prefix);
+        if (!e) return 0;
+        auto it = e->counters.find(name);
+        return it == e->counters.end() ? 0 : it->second;
+    }
+    std::map<std::string, entry> best_;
 };
 
 }  // namespace
@@ -195,8 +377,8 @@ int main(int argc, char** argv) {
     for (int side : {14, 28}) write_job(job_dir, side);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    ratio_reporter reporter(isatty(STDOUT_FILENO) ? ratio_reporter::OO_Defaults
-                                                  : ratio_reporter::OO_Tabular);
+    summary_reporter reporter(isatty(STDOUT_FILENO) ? summary_reporter::OO_Defaults
+                                                    : summary_reporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (keep.empty()) std::filesystem::remove_all(job_dir);

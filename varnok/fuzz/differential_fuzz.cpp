@@ -1,5 +1,5 @@
-// The whole program twice on each input, with the fast path and with the plain loop and
-// uncached reader, whose outputs must agree.
+// The whole program three times on each input, with the fast path on one and on three
+// threads and with the plain loop and uncached reader, whose outputs must agree.
 #include "fuzz_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

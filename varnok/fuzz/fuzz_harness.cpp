@@ -65,7 +65,7 @@ void write_file(const char* name, const std::string& content) {
     std::fclose(f);
 }
 
-std::string run(const std::vector<std::string>& args, bool fast, int* code) {
+std::string run(const std::vector<std::string>& args, bool fast, int threads, int* code) {
     std::vector<const char*> argv{"varnok"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     varnok_state state;
@@ -74,6 +74,7 @@ std::string run(const std::vector<std::string>& args, bool fast, int* code) {
     state.settings.work_limit = 1'500'000;
     state.reader.cache.enabled = fast;
     state.model.plain_sums = !fast;
+    state.settings.threads = threads;
     char* text = nullptr;
     size_t length = 0;
     FILE* out = open_memstream(&text, &length);
@@ -118,8 +119,9 @@ int run_fuzz_input(const uint8_t* data, size_t size, bool differential) {
         start = end + 1;
     }
     if (args.size() > 32) return 0;
+    // The harness chooses the threads: a fuzzed count could start a thousand.
     for (const std::string& a : args)
-        if (a.find('/') != std::string::npos) return 0;
+        if (a.find('/') != std::string::npos || a.rfind("--threads", 0) == 0) return 0;
     auto write_inputs = [&] {
         empty_directory();
         write_file("t.pat", training);
@@ -128,15 +130,20 @@ int run_fuzz_input(const uint8_t* data, size_t size, bool differential) {
     };
     write_inputs();
     int fast_code = 0;
-    std::string fast = run(args, true, &fast_code);
+    std::string fast = run(args, true, 1, &fast_code);
     if (!differential) return 0;
     std::map<std::string, std::string> fast_files = files_left();
-    write_inputs();
-    int plain_code = 0;
-    std::string plain = run(args, false, &plain_code);
-    if (fast != plain || fast_code != plain_code || fast_files != files_left()) {
-        std::fprintf(stderr, "fast and plain runs differ\n");
-        std::abort();
-    }
+    // Each other way of running must give what the fast path on one thread gave.
+    auto agree = [&](bool plain_way, int threads, const char* message) {
+        write_inputs();
+        int code = 0;
+        std::string out = run(args, !plain_way, threads, &code);
+        if (out != fast || code != fast_code || files_left() != fast_files) {
+            std::fprintf(stderr, "%s\n", message);
+            std::abort();
+        }
+    };
+    agree(true, 1, "fast and plain runs differ");
+    agree(false, 3, "runs on one and on three threads differ");
     return 0;
 }

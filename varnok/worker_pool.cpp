@@ -1,0 +1,128 @@
+#include "worker_pool.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long a worker or the training thread waits on a spin before it sleeps.
+constexpr auto spin_time = std::chrono::microseconds(200);
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Waits until `value` no longer holds `old`: on a spin for spin_time, then asleep.
+template <typename T>
+T wait_for_change(const std::atomic<T>& value, T old) {
+    auto start = std::chrono::steady_clock::now();
+    for (int spins = 0;; ++spins) {
+        T now = value.load(std::memory_order_acquire);
+        if (now != old) return now;
+        pause();
+        if (spins % 64 == 63 && std::chrono::steady_clock::now() - start > spin_time) break;
+    }
+    for (;;) {
+        value.wait(old, std::memory_order_acquire);
+        T now = value.load(std::memory_order_acquire);
+        if (now != old) return now;
+    }
+}
+
+// Takes parts of batch `generation` until none is left (or another batch has begun).
+void take_parts(worker_pool& pool, uint32_t generation) {
+    uint64_t c = pool.claim.load(std::memory_order_acquire);
+    for (;;) {
+        const uint32_t part = c & 0xFFFF, parts = (c >> 16) & 0xFFFF;
+        if (c >> 32 != generation || part >= parts) return;
+        if (!pool.claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+            continue;
+        size_t first, last;
+        part_groups(pool.groups, part, parts, &first, &last);
+        pool.kernel(pool.weights, pool.columns, pool.element_count, pool.groups, first, last,
+                    pool.sums);
+        if (pool.parts_done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
+            pool.parts_done.notify_one();
+        c = pool.claim.load(std::memory_order_acquire);
+    }
+}
+
+void work(worker_pool& pool) {
+    uint32_t seen = 0;
+    for (;;) {
+        seen = wait_for_change(pool.generation, seen);
+        if (pool.stopping.load(std::memory_order_acquire)) return;
+        take_parts(pool, seen);
+    }
+}
+
+}  // namespace
+
+worker_pool::~worker_pool() {
+    stop_workers(*this);
+}
+
+void start_workers(worker_pool& pool, int count) {
+    stop_workers(pool);
+    pool.stopping.store(false);
+    pool.generation.store(0);
+    for (int w = 0; w < count; ++w) pool.threads.emplace_back(work, std::ref(pool));
+}
+
+void stop_workers(worker_pool& pool) {
+    if (pool.threads.empty()) return;
+    pool.stopping.store(true, std::memory_order_release);
+    pool.generation.fetch_add(1, std::memory_order_release);
+    pool.generation.notify_all();
+    for (std::thread& t : pool.threads) t.join();
+    pool.threads.clear();
+}
+
+void pool_batch(worker_pool& pool, tlu_batch_kernel kernel, const float* weights,
+                const float* columns, int32_t element_count, size_t groups, float* sums) {
+    if (pool.threads.empty()) {
+        kernel(weights, columns, element_count, groups, 0, groups, sums);
+        return;
+    }
+    // Every part of the last batch is done, so no thread reads these now; a thread that
+    // claims a part of this batch sees them through `claim`.
+    pool.kernel = kernel;
+    pool.weights = weights;
+    pool.columns = columns;
+    pool.element_count = element_count;
+    pool.groups = groups;
+    pool.sums = sums;
+    const uint32_t parts = part_count(groups, pool.threads.size() + 1);
+    const uint32_t generation = pool.generation.load(std::memory_order_relaxed) + 1;
+    pool.parts_done.store(0, std::memory_order_relaxed);
+    pool.claim.store(uint64_t{generation} << 32 | uint64_t{parts} << 16, std::memory_order_release);
+    pool.generation.store(generation, std::memory_order_release);
+    pool.generation.notify_all();
+    take_parts(pool, generation);
+    for (uint32_t done = pool.parts_done.load(std::memory_order_acquire); done != parts;)
+        done = wait_for_change(pool.parts_done, done);
+}
+
+uint32_t part_count(size_t groups, size_t threads) {
+    size_t parts = std::min({groups / 2, threads, size_t{0xFFFF}});
+    return static_cast<uint32_t>(std::max<size_t>(parts, 1));
+}
+
+unsigned usable_cores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+int threads_that_pay(uint64_t work, unsigned cores) {
+    uint64_t paying = work / min_work_per_thread;
+    if (paying < 1) paying = 1;
+    return static_cast<int>(paying < cores ? paying : (cores > 0 ? cores : 1));
+}

@@ -1,0 +1,105 @@
+#include "worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The threads of this process.
+std::set<std::string> thread_ids() {
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(task.path().filename());
+    return ids;
+}
+
+// The scheduler states ("R" running, "S" sleeping, ...) of this process's threads that are
+// not among `before`.
+std::vector<char> new_thread_states(const std::set<std::string>& before) {
+    std::vector<char> states;
+    for (const std::string& id : thread_ids()) {
+        if (before.count(id)) continue;
+        std::ifstream stat("/proc/self/task/" + id + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ...: the command may hold blanks, so look after its ")".
+        size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size())
+            states.push_back(line[close + 2]);
+    }
+    return states;
+}
+
+// Counts, into sums[g] of a (1, groups * group_lanes) batch, each time group g was summed.
+void count_groups(const float*, const float*, int32_t, size_t, size_t first, size_t last,
+                  float* sums) {
+    for (size_t g = first; g < last; ++g) sums[g * group_lanes] += 1;
+}
+
+}  // namespace
+
+TEST(WorkerPool, PartsCoverEveryGroupOnceWhateverTheThreads) {
+    for (size_t groups : {1, 2, 3, 8, 31, 32, 2049})
+        for (int threads : {1, 2, 3, 4, 8, 15}) {
+            worker_pool pool;
+            start_workers(pool, threads - 1);
+            std::vector<float> sums(groups * group_lanes, 0);
+            const int rounds = 20;
+            for (int r = 0; r < rounds; ++r)
+                pool_batch(pool, count_groups, nullptr, nullptr, 2, groups, sums.data());
+            for (size_t g = 0; g < groups; ++g)
+                ASSERT_EQ(sums[g * group_lanes], rounds)
+                    << groups << " groups, " << threads << " threads, group " << g;
+        }
+}
+
+TEST(WorkerPool, IdleWorkersSleepAndStoppedOnesAreGone) {
+    // A sanitizer may start a thread of its own with the first thread of the process.
+    std::thread([] {}).join();
+    const std::set<std::string> before = thread_ids();
+    worker_pool pool;
+    start_workers(pool, 3);
+    std::vector<float> sums(8 * group_lanes, 0);
+    pool_batch(pool, count_groups, nullptr, nullptr, 2, 8, sums.data());
+    // Past the short spin every worker sleeps; allow a few moments for a loaded machine.
+    std::vector<char> states;
+    for (int tries = 0; tries < 50; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        states = new_thread_states(before);
+        if (std::count(states.begin(), states.end(), 'S') == 3) break;
+    }
+    EXPECT_EQ(states, std::vector<char>(3, 'S'));
+    stop_workers(pool);
+    EXPECT_TRUE(new_thread_states(before).empty());
+    // A stopped pool starts again.
+    start_workers(pool, 1);
+    pool_batch(pool, count_groups, nullptr, nullptr, 2, 8, sums.data());
+    EXPECT_EQ(sums[7 * group_lanes], 2);
+}
+
+TEST(WorkerPool, ThreadsPayByTheWorkOfABatchUpToTheCores) {
+    struct {
+        uint64_t work;
+        unsigned cores;
+        int want;
+    } cases[] = {
+        {0, 15, 1},
+        {min_work_per_thread - 1, 15, 1},
+        {2 * min_work_per_thread, 15, 2},
+        {2 * min_work_per_thread, 2, 2},
+        {100 * min_work_per_thread, 2, 2},
+        {100 * min_work_per_thread, 15, 15},
+        {100 * min_work_per_thread, 1, 1},
+        {100 * min_work_per_thread, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(threads_that_pay(c.work, c.cores), c.want) << c.work << " on " << c.cores;
+}
