@@ -98,10 +98,13 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
         if (labels.stream) std::fprintf(labels.stream, "%d\n", r.label);
         return true;
     });
-    if (!commit_output(pattern, &error)) {
+    // Both files written whole, or neither is left.
+    bool finished =
+        finish_output(pattern, &error) && (!labels.stream || finish_output(labels, &error));
+    if (!finished || !commit_output(pattern, &error) || !commit_output(labels, &error)) {
+        discard_output(pattern);
         discard_output(labels);
         return fail(err, error);
     }
-    if (labels.stream && !commit_output(labels, &error)) return fail(err, error);
     return 0;
 }

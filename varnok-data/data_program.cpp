@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,15 @@ int run_data_program(int argc, const char* const* argv, FILE* out, FILE* err) {
         case data_command::version:
             std::fprintf(out, "varnok-data (classic-nets) %s\n", CLASSIC_NETS_VERSION);
             return 0;
-        case data_command::check:
-            return run_check(settings, out, err);
         default:
-            return run_conversion(settings, out, err);
+            break;
+    }
+    try {
+        return settings.command == data_command::check ? run_check(settings, out, err)
+                                                       : run_conversion(settings, out, err);
+    } catch (const std::bad_alloc&) {
+        // Images of --rows x --columns too large to hold.
+        std::fprintf(err, "varnok-data: not enough memory\n");
+        return 1;
     }
 }

@@ -176,9 +176,12 @@ bool read_header_fields(item_cursor& c, check_result& r) {
     if (c.line.substr(0, 3) != "hdr") {
         std::string_view l = c.line;
         while (!l.empty() && is_space(l[0])) l.remove_prefix(1);
+        const char* why = l.substr(0, 3) == "hdr" ? " (white space comes before it)"
+                          : c.line.substr(0, 2) == "\x1f\x8b"
+                              ? " (it is gzip-compressed; varnok reads plain text only)"
+                              : "";
         add_fault(r, 1,
-                  std::string("no readable header: the file does not start with \"hdr\"") +
-                      (l.substr(0, 3) == "hdr" ? " (white space comes before it)" : ""));
+                  std::string("no readable header: the file does not start with \"hdr\"") + why);
         return false;
     }
     c.position = 3;

@@ -159,6 +159,11 @@ TEST_F(PatternCheck, DamagedFilesNameTheLine) {
          0,
          {"1: no readable header: the file does not start with \"hdr\" (white space comes "
           "before it)"}},
+        {"gzip-compressed",
+         std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\n", 11),
+         0,
+         {"1: no readable header: the file does not start with \"hdr\" (it is "
+          "gzip-compressed; varnok reads plain text only)"}},
         {"header in capitals",
          with_line(1, "HDR 2 2 3"),
          0,

@@ -44,26 +44,30 @@ bool open_output(const std::string& name, FILE* standard, output_file* out, std:
     return true;
 }
 
-bool commit_output(output_file& out, std::string* error) {
-    const std::string& shown = out.name.empty() ? std::string("standard output") : out.name;
+bool finish_output(output_file& out, std::string* error) {
     bool written = std::fflush(out.stream) == 0 && !std::ferror(out.stream);
     int saved = errno;
-    if (out.name.empty()) {
-        if (!written) *error = shown + ": cannot write: " + std::strerror(saved);
-        return written;
+    if (!out.name.empty()) {
+        bool closed = std::fclose(out.stream) == 0;
+        out.stream = nullptr;
+        if (written && !closed) saved = errno;
+        written = written && closed;
     }
-    bool closed = std::fclose(out.stream) == 0;
-    out.stream = nullptr;
-    if (written && !closed) saved = errno;
-    if (written && closed && std::rename(out.temporary.c_str(), out.name.c_str()) == 0) {
-        out.temporary.clear();
-        return true;
+    if (!written)
+        *error = (out.name.empty() ? std::string("standard output") : out.name) +
+                 ": cannot write: " + std::strerror(saved);
+    return written;
+}
+
+bool commit_output(output_file& out, std::string* error) {
+    if (out.name.empty()) return true;
+    if (std::rename(out.temporary.c_str(), out.name.c_str()) != 0) {
+        *error = out.name + ": cannot write: " + std::strerror(errno);
+        discard_output(out);
+        return false;
     }
-    if (written && closed) saved = errno;
-    std::remove(out.temporary.c_str());
     out.temporary.clear();
-    *error = shown + ": cannot write: " + std::strerror(saved);
-    return false;
+    return true;
 }
 
 void discard_output(output_file& out) {

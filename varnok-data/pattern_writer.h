@@ -20,7 +20,11 @@ struct output_file {
 /// Starts writing `name` (empty: standard output through `standard`).
 bool open_output(const std::string& name, FILE* standard, output_file* out, std::string* error);
 
-/// Flushes and closes, then renames the temporary file to its name.
+/// Flushes and closes the file (standard output is only flushed); false with a message when
+/// anything could not be written.
+bool finish_output(output_file& out, std::string* error);
+
+/// Renames the finished temporary file to its name.
 bool commit_output(output_file& out, std::string* error);
 
 /// Closes and removes the temporary file; standard output is left as it stands.

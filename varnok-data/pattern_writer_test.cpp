@@ -63,6 +63,7 @@ TEST_F(OutputFile, AppearsOnlyWhenCommitted) {
     std::fputs("hdr 1 1 1\n", out.stream);
     EXPECT_EQ(files_here().size(), 1u);  // the temporary file alone
     EXPECT_NE(files_here()[0], "made.pat");
+    ASSERT_TRUE(finish_output(out, &error)) << error;
     ASSERT_TRUE(commit_output(out, &error)) << error;
     EXPECT_EQ(files_here(), std::vector<std::string>{"made.pat"});
     EXPECT_EQ(file_text("made.pat"), "hdr 1 1 1\n");
@@ -79,6 +80,7 @@ TEST_F(OutputFile, ReplacesAnOldFileWhole) {
     std::string error;
     ASSERT_TRUE(open_output("old.pat", stdout, &out, &error));
     std::fputs("new\n", out.stream);
+    ASSERT_TRUE(finish_output(out, &error));
     ASSERT_TRUE(commit_output(out, &error));
     EXPECT_EQ(file_text("old.pat"), "new\n");
 }

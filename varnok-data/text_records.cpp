@@ -64,7 +64,6 @@ bool parse_label(std::string_view field, int32_t* label, std::string* error) {
 
 bool parse_csv_row(std::string_view line, int32_t values, label_place place,
                    std::vector<float>& image, int32_t* label, std::string* error) {
-    image.resize(values);
     const int64_t fields = int64_t(values) + 1;
     const int64_t label_field = place == label_place::first ? 0 : values;
     int64_t found = std::count(line.begin(), line.end(), ',') + 1;
@@ -73,6 +72,7 @@ bool parse_csv_row(std::string_view line, int32_t values, label_place place,
                  " are due (a label and " + std::to_string(values) + " values)";
         return false;
     }
+    image.resize(values);
     size_t start = 0;
     for (int64_t f = 0; f < fields; ++f) {
         size_t end = std::min(line.find(',', start), line.size());
