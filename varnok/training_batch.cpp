@@ -2,9 +2,22 @@
 
 #include <algorithm>
 
+void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming) {
+    batch.sums.resize(batch_images * model.groups * group_lanes);
+    batch.corrected.reserve(model.tlu_total);
+    batch.columns.resize(size_t(model.element_count - 1) * batch_images);
+    transpose_batch(batch.images, model.element_count, batch.columns.data());
+    // Records beyond the caches would otherwise be waited for at the next batch's transpose.
+    for (int i = 0; i < batch_images && upcoming[i]; ++i)
+        for (int32_t k = 0; k < model.element_count; k += 16) __builtin_prefetch(upcoming[i] + k);
+    if (batch.workers.threads.size() + 1 < size_t(batch.threads))
+        start_workers(batch.workers, batch.threads - 1);
+    pool_batch(batch.workers, model.kernels->batch, model.weights.data(), batch.columns.data(),
+               model.element_count, model.groups, batch.sums.data());
+}
+
 const float* batch_sums_for(training_batch& batch, const committee_model& model,
                             const pattern_reader& reader, const float* image) {
-    const size_t lanes = model.groups * group_lanes;
     if (batch.next >= batch.count) {
         batch.count = 0;
         if (!image_ahead(reader, 0)) return nullptr;
@@ -16,17 +29,13 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
             if (ahead && batch.count == i) ++batch.count;
             images[i] = ahead ? ahead : images[i - 1];
         }
-        batch.sums.resize(batch_images * lanes);
-        batch.corrected.reserve(model.tlu_total);
-        batch.columns.resize(size_t(model.element_count - 1) * batch_images);
-        transpose_batch(images, model.element_count, batch.columns.data());
-        if (batch.workers.threads.size() + 1 < size_t(batch.threads))
-            start_workers(batch.workers, batch.threads - 1);
-        pool_batch(batch.workers, model.kernels->batch, model.weights.data(), batch.columns.data(),
-                   model.element_count, model.groups, batch.sums.data());
+        const float* upcoming[batch_images];
+        for (int i = 0; i < batch_images; ++i)
+            upcoming[i] = image_ahead(reader, size_t(batch_images - 1 + i));
+        form_batch(batch, model, upcoming);
         batch.next = 0;
     }
-    return &batch.sums[batch.next++ * lanes];
+    return &batch.sums[batch.next++ * model.groups * group_lanes];
 }
 
 int batch_threads(const committee_model& model, int asked) {

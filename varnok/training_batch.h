@@ -38,5 +38,9 @@ inline void empty_batch(training_batch& batch) {
 const float* batch_sums_for(training_batch& batch, const committee_model& model,
                             const pattern_reader& reader, const float* image);
 
+/// Forms the sums of the batch's images in one sweep, on its threads; the records of `upcoming`
+/// (batch_images of them, the first null ending them) are fetched toward the caches meanwhile.
+void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming);
+
 /// Forms again the sums of the TLUs in `batch.corrected` for the records still to come.
 void refresh_batch(training_batch& batch, const committee_model& model);

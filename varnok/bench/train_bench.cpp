@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "program.h"
+#include "training_batch.h"
 #include "worker_pool.h"
 
 namespace {
@@ -153,18 +154,35 @@ void bm_kernel(benchmark::State& state) {
     state.SetLabel(kernels.name);
 }
 
-// One sweep of the batch kernel over `records` records, per record: 1000 records stay in
-// the caches, 16000 do not. Arguments: side, TLUs, records.
+// One pass's batches over `records` cached records of 14 x 14 (the first 1000 repeated), as
+// training forms them (interleaving, then the kernel), per record: 1000 records stay in the
+// caches, 16000 do not. Arguments: records, and whether the next batch's records are fetched
+// ahead as training does.
 void bm_records(benchmark::State& state) {
-    const size_t records = size_t(state.range(2));
-    kernel_job j = make_kernel_job(int(state.range(0)), int(state.range(1)), records);
-    const tlu_kernels& kernels = fastest_kernels();
-    const size_t per_batch = size_t(j.elements - 1) * batch_images;
+    const size_t records = size_t(state.range(0));
+    const bool ahead = state.range(1) != 0;
+    committee_model model;
+    model.committee_count = 4;
+    model.row_count = model.column_count = 14;
+    FILE* sink = std::fopen("/dev/null", "w");
+    build_committees(model, 31, 0, sink);
+    std::fclose(sink);
+    const size_t n = size_t(model.element_count);
+    std::vector<float> cache(records * n, 0.0f);
+    for (size_t r = 0; r < records; ++r)
+        for (size_t k = 0; k + 1 < n; ++k) cache[r * n + k] = float((k * 7 + r % 1000) % 256);
+    training_batch batch;
     for (auto _ : state) {
-        for (size_t b = 0; b < records / batch_images; ++b)
-            kernels.batch(j.weights.data(), &j.columns[b * per_batch], j.elements, j.groups, 0,
-                          j.groups, j.sums.data());
-        benchmark::DoNotOptimize(j.sums.data());
+        for (size_t r = 0; r + batch_images <= records; r += batch_images) {
+            const float* upcoming[batch_images] = {};
+            for (int i = 0; i < batch_images; ++i) {
+                batch.images[i] = &cache[(r + i) * n];
+                if (ahead && r + batch_images + i < records)
+                    upcoming[i] = &cache[(r + batch_images + i) * n];
+            }
+            form_batch(batch, model, upcoming);
+        }
+        benchmark::DoNotOptimize(batch.sums.data());
     }
     state.counters["ns_per_record"] =
         benchmark::Counter(double(records) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
@@ -254,11 +272,10 @@ BENCHMARK(bm_kernel)
     ->Args({14, 127})
     ->Args({28, 127});
 BENCHMARK(bm_records)
-    ->ArgNames({"side", "tlus", "records"})
-    ->Args({14, 31, 1000})
-    ->Args({14, 31, 16000})
-    ->Args({28, 31, 1000})
-    ->Args({28, 31, 16000})
+    ->ArgNames({"records", "ahead"})
+    ->Args({1000, 1})
+    ->Args({16000, 1})
+    ->Args({16000, 0})
     ->Unit(benchmark::kMillisecond);
 
 // Prints, after the usual table, the fastest repetition of each run side by side.
@@ -316,14 +333,14 @@ class summary_reporter : public benchmark::ConsoleReporter {
             std::printf("  %s %.1f G/s (%.0f%%)", job, rate / 1e9,
                         peak > 0 ? 100 * rate / peak : 0);
         }
-        std::printf("\nper record, 16000 records against 1000:");
-        for (int side : {14, 28}) {
-            std::string base = "bm_records/side:" + std::to_string(side) + "/tlus:31/records:";
-            double small = counter(base + "1000", "ns_per_record"),
-                   large = counter(base + "16000", "ns_per_record");
-            std::printf("  %dx%d %.0f ns / %.0f ns (%+.0f%%)", side, side, large, small,
-                        small > 0 ? 100 * (large / small - 1) : 0);
-        }
+        double small = counter("bm_records/records:1000/ahead:1", "ns_per_record"),
+               large = counter("bm_records/records:16000/ahead:1", "ns_per_record"),
+               unfetched = counter("bm_records/records:16000/ahead:0", "ns_per_record");
+        std::printf(
+            "\nper record of a pass, 14x14 -t31: 1000 records %.0f ns, 16000 records %.0f ns "
+            "(%+.0f%%), 16000 without fetching ahead %.0f ns (%+.0f%%)",
+            small, large, small > 0 ? 100 * (large / small - 1) : 0, unfetched,
+            small > 0 ? 100 * (unfetched / small - 1) : 0);
         double load[3] = {};
         getloadavg(load, 3);
         std::printf(
