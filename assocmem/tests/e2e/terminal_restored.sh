@@ -35,13 +35,31 @@ wait_for "Enter your choice:"
 keys Escape
 expect_exit 0
 
+# A signal at the Edit/Run screen waiting for a key, and during a run whose frames
+# stand for 5 s each: it acts at once there too, not after the run.
+signal_status() { case $1 in TERM) echo 143 ;; HUP) echo 129 ;; INT) echo 130 ;; QUIT) echo 131 ;; esac; }
 for signal in TERM HUP INT QUIT; do
     restart_app
     to_menu
     keys 5
     wait_for "Vector A"
     kill -s $signal "$(app_pid)"
-    case $signal in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; QUIT) status=131 ;; esac
-    expect_exit $status
+    expect_exit "$(signal_status $signal)"
+    expect_restored
+
+    app_args=--delay=5000 restart_app
+    to_menu
+    keys 5
+    wait_for "Vector A"
+    keys 4
+    deadline=$((SECONDS + timeout_seconds))
+    while screen | grep -qF '*'; do  # the marker is gone while the run is under way
+        [ $SECONDS -lt $deadline ] || fail "the run did not start"
+        sleep 0.05
+    done
+    sent=$SECONDS
+    kill -s $signal "$(app_pid)"
+    expect_exit "$(signal_status $signal)"
+    [ $((SECONDS - sent)) -le 2 ] || fail "SIG$signal waited for the run's frames"
     expect_restored
 done

@@ -28,6 +28,24 @@ tmux_ resize-window -x 80 -y 25
 expect_exit 0
 expect_screen menu_left
 
+# Shrunk during a run whose frames stand for a second each: the run waits with
+# the notice and goes on once the terminal fits, then the keys typed meanwhile act.
+app_args=--delay=1000 restart_app
+to_menu
+keys 5 + Right + b + Down + 1 6  # learn a pair, then forget B
+wait_for "Vector A"
+keys 4
+tmux_ resize-window -x 60 -y 20
+expect_screen notice_60x20
+keys a Down +
+tmux_ resize-window -x 80 -y 25
+wait_for "*"  # the marker is back: the run is over
+expect_screen run_after_keys
+keys Escape
+wait_for "Enter your choice:"
+keys Escape
+expect_exit 0
+
 restart_app
 to_menu
 tmux_ resize-window -x 60 -y 20
