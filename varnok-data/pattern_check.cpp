@@ -15,10 +15,12 @@ namespace {
 struct layout_tracker {
     enum { deciding, on, off } state = deciding;
     bool images_only = false;
-    int64_t rows = 0, columns = 0;  ///< 0 until known
-    bool header_alone = false;      ///< line 1 is "hdr B R C" and nothing else
-    int64_t blank_from = 0;         ///< first of the empty lines just seen
-    int64_t last_filled = 0;        ///< last line with an item
+    int64_t rows = 0, columns = 0;                  ///< 0 until known
+    bool header_alone = false;                      ///< line 1 is "hdr B R C" and nothing else
+    int64_t blank_from = 0;                         ///< first of the empty lines just seen
+    int64_t last_filled = 0;                        ///< last line with an item
+    std::vector<std::pair<int64_t, int64_t>> held;  ///< first lines and their items, until
+                                                    ///< they tell whether the layout holds
     bool broken = false;
     check_fault fault;
 };
@@ -57,21 +59,8 @@ int64_t expected_items(const layout_tracker& t, int64_t line) {
     return (line - 2) % (t.rows + 1) < t.rows ? t.columns : 1;
 }
 
-void observe_line(layout_tracker& t, int64_t number, std::string_view line) {
-    int64_t items = count_items(line);
-    if (items > 0) t.last_filled = number;
-    if (number == 1) {
-        if (t.images_only) {
-            if (t.columns == 0) t.columns = items;
-            t.state = items > 0 && items == t.columns ? t.on : t.off;
-        } else {
-            t.header_alone = items == 4 && line.substr(0, 4) == "hdr ";
-        }
-        return;
-    }
-    if (t.state == t.deciding)
-        t.state = t.header_alone && t.columns > 0 && items == t.columns ? t.on : t.off;
-    if (t.state != t.on || t.broken) return;
+void check_line(layout_tracker& t, int64_t number, int64_t items) {
+    if (t.broken) return;
     if (items == 0) {
         if (t.blank_from == 0) t.blank_from = number;
         return;
@@ -83,6 +72,41 @@ void observe_line(layout_tracker& t, int64_t number, std::string_view line) {
     t.broken = true;
     t.fault = {at, std::to_string(found) + " values where the layout has " +
                        std::to_string(expected_items(t, at)) + where_in_layout(t, at)};
+}
+
+// The layout holds when two of its first three lines (or all, when fewer) have the counts it
+// gives, so that one damaged line among them is still found.
+void decide_layout(layout_tracker& t) {
+    std::vector<std::pair<int64_t, int64_t>> held = std::move(t.held);
+    t.held.clear();
+    auto sharing = [&](int64_t items) {
+        return std::count_if(held.begin(), held.end(), [&](auto& h) { return h.second == items; });
+    };
+    if (t.images_only && t.columns == 0)
+        for (const auto& [line, items] : held)
+            if (items > 0 && (sharing(items) >= 2 || held.size() == 1)) t.columns = items;
+    size_t matches = std::count_if(held.begin(), held.end(), [&](auto& h) {
+        return t.columns > 0 && h.second == expected_items(t, h.first);
+    });
+    bool enough = held.size() >= 3 ? matches >= 2 : !held.empty() && matches == held.size();
+    t.state = (t.images_only || t.header_alone) && t.columns > 0 && enough ? t.on : t.off;
+    if (t.state == t.on)
+        for (const auto& [line, items] : held) check_line(t, line, items);
+}
+
+void observe_line(layout_tracker& t, int64_t number, std::string_view line) {
+    int64_t items = count_items(line);
+    if (items > 0) t.last_filled = number;
+    if (number == 1 && !t.images_only) {
+        t.header_alone = items == 4 && line.substr(0, 4) == "hdr ";
+        return;
+    }
+    if (t.state == t.deciding) {
+        t.held.emplace_back(number, items);
+        if (t.held.size() == 3) decide_layout(t);
+    } else if (t.state == t.on) {
+        check_line(t, number, items);
+    }
 }
 
 bool load_line(item_cursor& c) {
@@ -347,7 +371,8 @@ check_result check_pattern_file(FILE* file, const check_options& options) {
     while (load_line(c)) {
     }
     std::free(c.buffer);
-    const layout_tracker& t = c.layout;
+    layout_tracker& t = c.layout;
+    if (t.state == t.deciding) decide_layout(t);
     r.layout_checked = t.state == t.on;
     bool cut_last = std::any_of(r.faults.begin(), r.faults.end(), [&](const check_fault& f) {
         return f.line == t.last_filled && f.text.find("cut short") != std::string::npos;

@@ -110,6 +110,11 @@ TEST_F(PatternCheck, DamagedFilesNameTheLine) {
          5,
          {"9: 2 values where the layout has 3 (record 3, row 2)",
           "19: last record (6) cut short: all 6 values but no code"}},
+        {"dropped value in the first row",
+         with_line(2, "1 0"),
+         5,
+         {"2: 2 values where the layout has 3 (record 1, row 1)",
+          "19: last record (6) cut short: all 6 values but no code"}},
         {"extra value",
          with_line(9, "0 0 0 1"),
          6,
@@ -236,7 +241,8 @@ TEST_F(PatternCheck, RememberingFiles) {
          {true, 2, 3},
          0,
          0,
-         {"1: \"hdr\" is no number: varnok stops reading here, at value 1 of record 1"}},
+         {"1: \"hdr\" is no number: varnok stops reading here, at value 1 of record 1",
+          "1: 4 values where the layout has 3 (record 1, row 1)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
