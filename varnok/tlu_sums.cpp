@@ -180,9 +180,11 @@ int bit_votes(const uint64_t* bits, size_t first, size_t count) {
 }
 
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns) {
+    // Local copies: a store to the columns could otherwise alias the pointers.
+    const float* rows[batch_images];
+    for (int j = 0; j < batch_images; ++j) rows[j] = patterns[j];
     for (int32_t k = 0; k + 1 < element_count; ++k)
-        for (int j = 0; j < batch_images; ++j)
-            columns[size_t(k) * batch_images + j] = patterns[j][k];
+        for (int j = 0; j < batch_images; ++j) columns[size_t(k) * batch_images + j] = rows[j][k];
 }
 
 void one_tlu_sums(const float* weights, size_t tlu, const float* columns, int32_t element_count,

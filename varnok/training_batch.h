@@ -24,7 +24,7 @@ struct training_batch {
 };
 
 /// Threads for the batches of `model`: `asked` (from --threads) when not 0, else as many as
-/// pay for a batch's work, at most the machine's cores.
+/// pay for a batch's work, one core left free.
 int batch_threads(const committee_model& model, int asked);
 
 /// Forgets the records of the batch, at the start of a pass.

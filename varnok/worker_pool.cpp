@@ -122,7 +122,8 @@ unsigned usable_cores() {
 }
 
 int threads_that_pay(uint64_t work, unsigned cores) {
-    uint64_t paying = work / min_work_per_thread;
-    if (paying < 1) paying = 1;
-    return static_cast<int>(paying < cores ? paying : (cores > 0 ? cores : 1));
+    // One core is left to the rest of the system: a worker the system holds back holds up
+    // every batch it has a part of (on two cores, two threads ran slower than one).
+    const uint64_t most = cores > 1 ? cores - 1 : 1;
+    return static_cast<int>(std::clamp<uint64_t>(work / min_work_per_thread, 1, most));
 }

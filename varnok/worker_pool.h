@@ -61,8 +61,8 @@ inline void part_groups(size_t groups, size_t part, size_t parts, size_t* first,
 /// Cores this process may run on.
 unsigned usable_cores();
 
-/// Threads worth using for a batch of `work` multiply-adds on this machine: one per
-/// `min_work_per_thread` of them, at most `cores` (at least 1).
+/// Threads worth using for a batch of `work` multiply-adds on a machine of `cores` cores: one
+/// per `min_work_per_thread` of them, at most one fewer than the cores (at least 1).
 int threads_that_pay(uint64_t work, unsigned cores);
 
 /// Below this many multiply-adds per thread and batch, handing a part to a worker costs more

@@ -85,7 +85,7 @@ TEST(WorkerPool, IdleWorkersSleepAndStoppedOnesAreGone) {
     EXPECT_EQ(sums[7 * group_lanes], 2);
 }
 
-TEST(WorkerPool, ThreadsPayByTheWorkOfABatchUpToTheCores) {
+TEST(WorkerPool, ThreadsPayByTheWorkOfABatchLeavingACoreFree) {
     struct {
         uint64_t work;
         unsigned cores;
@@ -94,9 +94,10 @@ TEST(WorkerPool, ThreadsPayByTheWorkOfABatchUpToTheCores) {
         {0, 15, 1},
         {min_work_per_thread - 1, 15, 1},
         {2 * min_work_per_thread, 15, 2},
-        {2 * min_work_per_thread, 2, 2},
-        {100 * min_work_per_thread, 2, 2},
-        {100 * min_work_per_thread, 15, 15},
+        {2 * min_work_per_thread + min_work_per_thread / 2, 15, 2},
+        {2 * min_work_per_thread, 3, 2},
+        {100 * min_work_per_thread, 15, 14},
+        {100 * min_work_per_thread, 2, 1},
         {100 * min_work_per_thread, 1, 1},
         {100 * min_work_per_thread, 0, 1},
     };
