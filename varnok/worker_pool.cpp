@@ -1,9 +1,12 @@
 #include "worker_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <system_error>
 
 namespace {
 
@@ -71,7 +74,20 @@ void start_workers(worker_pool& pool, int count) {
     stop_workers(pool);
     pool.stopping.store(false);
     pool.generation.store(0);
-    for (int w = 0; w < count; ++w) pool.threads.emplace_back(work, std::ref(pool));
+    // Workers take no signals: an interrupt reaches the training thread, which looks for it
+    // between records. They inherit the mask blocked here.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    for (int w = 0; w < count; ++w) {
+        // Fewer threads than asked give the same sums: go on with those there are.
+        try {
+            pool.threads.emplace_back(work, std::ref(pool));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void stop_workers(worker_pool& pool) {

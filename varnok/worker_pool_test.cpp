@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -38,6 +39,14 @@ std::vector<char> new_thread_states(const std::set<std::string>& before) {
     return states;
 }
 
+// The signals thread `id` of this process blocks, from its SigBlk line.
+uint64_t blocked_signals(const std::string& id) {
+    std::ifstream status("/proc/self/task/" + id + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
+
 // Counts, into sums[g] of a (1, groups * group_lanes) batch, each time group g was summed.
 void count_groups(const float*, const float*, int32_t, size_t, size_t first, size_t last,
                   float* sums) {
@@ -61,7 +70,7 @@ TEST(WorkerPool, PartsCoverEveryGroupOnceWhateverTheThreads) {
         }
 }
 
-TEST(WorkerPool, IdleWorkersSleepAndStoppedOnesAreGone) {
+TEST(WorkerPool, IdleWorkersSleepTakeNoSignalsAndStoppedOnesAreGone) {
     // A sanitizer may start a thread of its own with the first thread of the process.
     std::thread([] {}).join();
     const std::set<std::string> before = thread_ids();
@@ -77,6 +86,13 @@ TEST(WorkerPool, IdleWorkersSleepAndStoppedOnesAreGone) {
         if (std::count(states.begin(), states.end(), 'S') == 3) break;
     }
     EXPECT_EQ(states, std::vector<char>(3, 'S'));
+    // Interrupts go to the training thread, which looks for them between records.
+    const uint64_t interrupts = uint64_t{1} << (SIGINT - 1) | uint64_t{1} << (SIGTERM - 1);
+    for (const std::string& id : thread_ids()) {
+        if (!before.count(id)) {
+            EXPECT_EQ(blocked_signals(id) & interrupts, interrupts) << id;
+        }
+    }
     stop_workers(pool);
     EXPECT_TRUE(new_thread_states(before).empty());
     // A stopped pool starts again.
