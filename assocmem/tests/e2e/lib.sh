@@ -25,11 +25,16 @@ read_stat() {
     read -r -a stat_fields <<<"$line"
 }
 
-# Processes of the pane's session (the pane's shell leads one of its own).
+# running PID: the process is there and not a zombie (one that has ended and
+# waits only for init, which may reap it seconds later, to collect its status).
+running() { read_stat "/proc/$1/stat" && [ "${stat_fields[0]}" != Z ]; }
+
+# Running processes of the pane's session (the pane's shell leads one of its own).
 session_members() {
     local stat
     for stat in /proc/[0-9]*/stat; do
-        read_stat "$stat" && [ "${stat_fields[3]}" = "$1" ] && echo "${stat//[!0-9]/}"
+        read_stat "$stat" && [ "${stat_fields[3]}" = "$1" ] && [ "${stat_fields[0]}" != Z ] &&
+            echo "${stat//[!0-9]/}"
     done
 }
 
@@ -44,9 +49,9 @@ stop_servers() {
     done <"$1"
     while read -r path server session; do
         deadline=$((SECONDS + 10))
-        while { kill -0 "$server" 2>/dev/null || [ -n "$(session_members "$session")" ]; } &&
+        while { running "$server" || [ -n "$(session_members "$session")" ]; } &&
             [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-        if kill -0 "$server" 2>/dev/null || [ -n "$(session_members "$session")" ]; then
+        if running "$server" || [ -n "$(session_members "$session")" ]; then
             echo "FAIL: left behind by the server on $path: $server $(session_members "$session")"
             kill -KILL "$server" $(session_members "$session") 2>/dev/null
             left=1
