@@ -33,6 +33,14 @@ std::string with_line(int number, const std::string& text, bool drop = false) {
     return joined(lines);
 }
 
+// six_records with empty lines (and one of blanks) after the header and between records.
+std::string spaced_records() {
+    std::string text;
+    for (size_t i = 0; i < six_records.size(); ++i)
+        text += six_records[i] + (i % 3 == 0 ? "\n\n" : "\n") + (i == 3 ? " \t\n\n" : "");
+    return text;
+}
+
 // What varnok's own reader takes from the file: records, and the range of their values.
 struct varnok_read {
     int64_t records = 0;
@@ -150,10 +158,17 @@ TEST_F(PatternCheck, DamagedFilesNameTheLine) {
          6,
          {"10: code 65539 does not fit in 2 committees (codes 0 to 3): varnok trains it as 3",
           "13: code -1 does not fit in 2 committees (codes 0 to 3): varnok trains it as 3"}},
-        {"a blank line inside",
+        {"blank lines between records", spaced_records(), 6, {}},
+        {"a blank line inside a record",
+         with_line(6, ""),
+         5,
+         {"6: 0 values where the layout has 3 (record 2, row 2)",
+          "19: last record (6) cut short: 4 of 6 values and no code, 2 missing"}},
+        // Where a record starts an empty line may part records: the lost row shows one later.
+        {"a first row left empty",
          with_line(5, ""),
          5,
-         {"5: 0 values where the layout has 3 (record 2, row 1)",
+         {"7: 1 values where the layout has 3 (record 2, row 2)",
           "19: last record (6) cut short: 4 of 6 values and no code, 2 missing"}},
         {"no header",
          with_line(1, "", true),
@@ -223,6 +238,19 @@ TEST_F(PatternCheck, RememberingFiles) {
     } cases[] = {
         {"shaped", images, {true, 2, 3}, 2, 12, {}},
         {"shape unknown", images, {true, 0, 0}, 0, 12, {}},
+        {"blank lines between records",
+         "1 0 1\n0 1 0\n\n\n0 0 1\n1 1 0\n\n",
+         {true, 2, 3},
+         2,
+         12,
+         {}},
+        {"blank lines, shape unknown", "\n1 0 1\n\n0 1 0\n0 0 1\n1 1 0\n", {true, 0, 0}, 0, 12, {}},
+        {"a blank line inside a record",
+         "1 0 1\n\n0 1 0\n0 0 1\n1 1 0\n",
+         {true, 2, 3},
+         2,
+         12,
+         {"2: 0 values where the layout has 3 (record 1, row 2)"}},
         // The short last line is the cut record's fault alone.
         {"cut",
          images + "1 1\n",
