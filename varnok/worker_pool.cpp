@@ -125,7 +125,7 @@ void pool_batch(worker_pool& pool, tlu_batch_kernel kernel, const float* weights
 }
 
 uint32_t part_count(size_t groups, size_t threads) {
-    size_t parts = std::min({groups / 2, threads, size_t{0xFFFF}});
+    size_t parts = std::min({groups / 2, threads * 4, size_t{0xFFFF}});
     return static_cast<uint32_t>(std::max<size_t>(parts, 1));
 }
 
@@ -140,6 +140,6 @@ unsigned usable_cores() {
 int threads_that_pay(uint64_t work, unsigned cores) {
     // One core is left to the rest of the system: a worker the system holds back holds up
     // every batch it has a part of (on two cores, two threads ran slower than one).
-    const uint64_t most = cores > 1 ? cores - 1 : 1;
+    const uint64_t most = std::min<uint64_t>(cores > 1 ? cores - 1 : 1, max_paying_threads);
     return static_cast<int>(std::clamp<uint64_t>(work / min_work_per_thread, 1, most));
 }

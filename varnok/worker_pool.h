@@ -62,10 +62,14 @@ inline void part_groups(size_t groups, size_t part, size_t parts, size_t* first,
 unsigned usable_cores();
 
 /// Threads worth using for a batch of `work` multiply-adds on a machine of `cores` cores: one
-/// per `min_work_per_thread` of them, at most one fewer than the cores (at least 1).
+/// per `min_work_per_thread` of them, at most max_paying_threads and one fewer than the cores
+/// (at least 1).
 int threads_that_pay(uint64_t work, unsigned cores);
 
 /// Below this many multiply-adds per thread and batch, handing a part to a worker costs more
 /// than it saves: measured on a 15-core AMD EPYC with AVX-512 (a batch of 0.2 M ran slower on
 /// two threads, 0.8 M faster; see the README).
 constexpr uint64_t min_work_per_thread = 400'000;
+
+/// More threads than this paid nothing more for any model measured there.
+constexpr int max_paying_threads = 4;

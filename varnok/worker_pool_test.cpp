@@ -101,7 +101,7 @@ TEST(WorkerPool, IdleWorkersSleepTakeNoSignalsAndStoppedOnesAreGone) {
     EXPECT_EQ(sums[7 * group_lanes], 2);
 }
 
-TEST(WorkerPool, ThreadsPayByTheWorkOfABatchLeavingACoreFree) {
+TEST(WorkerPool, ThreadsPayByTheWorkOfABatchUpToACapLeavingACoreFree) {
     struct {
         uint64_t work;
         unsigned cores;
@@ -112,7 +112,8 @@ TEST(WorkerPool, ThreadsPayByTheWorkOfABatchLeavingACoreFree) {
         {2 * min_work_per_thread, 15, 2},
         {2 * min_work_per_thread + min_work_per_thread / 2, 15, 2},
         {2 * min_work_per_thread, 3, 2},
-        {100 * min_work_per_thread, 15, 14},
+        {100 * min_work_per_thread, 15, max_paying_threads},
+        {3 * min_work_per_thread, 15, 3},
         {100 * min_work_per_thread, 2, 1},
         {100 * min_work_per_thread, 1, 1},
         {100 * min_work_per_thread, 0, 1},
