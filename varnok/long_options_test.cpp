@@ -178,6 +178,8 @@ TEST_F(LongOptionRun, ModelAndFilesThatDoNotFitAreRefusedBeforeTraining) {
         {{"-t1", "-r1", "--save-model=dir", "t"}, "can't write model file: Is a directory!"},
         {{"-t1", "-r1", "-qt", "--predictions=absent/p", "t"},
          "can't write predictions file: No such file or directory!"},
+        {{"-t1", "-r1", "-qt", "--save-model=out", "--predictions=out", "t"},
+         "options --save-model and --predictions name the same file!"},
     };
     for (const auto& c : cases) {
         program_result r = run_varnok(c.args);
