@@ -65,19 +65,23 @@ bool respond_to(committee_model& model, const float* image) {
     return votes_from_sums(model, model.sums.data());
 }
 
+int16_t committee_vote(const committee_model& model, const float* sums, int committee) {
+    // The plain way counts each sign; the fast one the bits of the mask of them.
+    const size_t first = tlu_index(model, committee, 0);
+    int vote = 0;
+    if (model.plain_sums) {
+        for (int j = 0; j < model.tlus_per_committee; ++j) vote += sign_of(sums[first + j]);
+    } else {
+        vote = bit_votes(model.vote_bits.data(), first, size_t(model.tlus_per_committee));
+    }
+    return static_cast<int16_t>(vote);
+}
+
 bool votes_from_sums(committee_model& model, const float* sums) {
-    // The plain way counts each sign; the fast one the bits of a mask of them.
     if (!model.plain_sums) model.kernels->votes(sums, model.groups, model.vote_bits.data());
     bool wrong = false;
     for (int i = 0; i < model.committee_count; ++i) {
-        const size_t first = tlu_index(model, i, 0);
-        int vote = 0;
-        if (model.plain_sums) {
-            for (int j = 0; j < model.tlus_per_committee; ++j) vote += sign_of(sums[first + j]);
-        } else {
-            vote = bit_votes(model.vote_bits.data(), first, size_t(model.tlus_per_committee));
-        }
-        model.votes[i] = static_cast<int16_t>(vote);
+        model.votes[i] = committee_vote(model, sums, i);
         model.output_bits[i] = model.votes[i] > 0 ? 1 : 0;
         wrong |= model.output_bits[i] != model.desired_bits[i];
     }

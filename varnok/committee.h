@@ -82,6 +82,11 @@ void respond(committee_model& model);
 /// differs from its desired bit.
 bool respond_to(committee_model& model, const float* image);
 
+/// Vote of `committee` from its TLUs' `sums` (groups * group_lanes,): the count of those that
+/// are >= 0 less the count of the others, between -tlus_per_committee and +tlus_per_committee.
+/// Outside the plain way, `vote_bits` must hold the sums' sign mask.
+int16_t committee_vote(const committee_model& model, const float* sums, int committee);
+
 /// Votes and output bits of every committee from `sums` (groups * group_lanes,); true when
 /// some output bit differs from its desired bit.
 bool votes_from_sums(committee_model& model, const float* sums);
