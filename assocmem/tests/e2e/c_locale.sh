@@ -4,12 +4,7 @@
 lang=C show_charsets=1
 start_app
 expect_screen title
-keys x
-wait_for "USING THE BAM DEMONSTRATION PROGRAM"
-keys Enter
-wait_for "Edit/Run BAM Menu"
-keys Escape
-wait_for "Enter your choice:"
+past_title
 keys 5
 keys + Right Right + b Down +
 expect_screen edit_drawn

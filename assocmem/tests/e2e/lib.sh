@@ -201,9 +201,12 @@ expect_file() {
     cmp "$1" "$golden/$2" || { od -c "$1" | head -20; fail "$1 differs from $2"; }
 }
 
-# to_menu: passes the title and both help pages.
+# to_menu: passes the title and both help pages; past_title, with the title shown, the pages.
 to_menu() {
     wait_for "Press any key to continue:"
+    past_title
+}
+past_title() {
     keys x
     wait_for "USING THE BAM DEMONSTRATION PROGRAM"
     keys Enter
