@@ -2,12 +2,8 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "data_program.h"
 
@@ -16,13 +12,6 @@ void write_gzip_file(const std::string& name, const std::string& content) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(gzwrite(f, content.data(), unsigned(content.size())), int(content.size()));
     ASSERT_EQ(gzclose(f), Z_OK);
-}
-
-std::string file_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string idx_bytes(const std::vector<uint32_t>& sizes, const std::vector<uint8_t>& data) {
@@ -47,12 +36,4 @@ data_run run_varnok_data(const std::vector<std::string>& args) {
     std::free(out_text);
     std::free(err_text);
     return r;
-}
-
-std::vector<std::string> files_here() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }

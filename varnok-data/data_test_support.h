@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
-// write_file and in_temp_dir come from varnok's tests.
+// write_file, file_text, files_here and in_temp_dir come from varnok's tests.
 #include "test_support.h"
 
 /// Writes `content` to file `name`, gzip-compressed.
 void write_gzip_file(const std::string& name, const std::string& content);
-
-/// The whole content of file `name`; empty when it cannot be read.
-std::string file_text(const std::string& name);
 
 /// An IDX file of unsigned bytes: magic, the sizes, then `data`.
 std::string idx_bytes(const std::vector<uint32_t>& sizes, const std::vector<uint8_t>& data);
@@ -27,6 +24,3 @@ struct data_run {
 
 /// Runs varnok-data with `args` (after the program name).
 data_run run_varnok_data(const std::vector<std::string>& args);
-
-/// Names of the files in the current directory, sorted.
-std::vector<std::string> files_here();

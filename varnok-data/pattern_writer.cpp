@@ -1,8 +1,5 @@
 #include "pattern_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -19,63 +16,41 @@ bool open_output(const std::string& name, FILE* standard, output_file* out, std:
         out->stream = standard;
         return true;
     }
-    size_t slash = name.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string temporary = dir + "." + base + ".XXXXXX";
-    std::vector<char> pattern(temporary.c_str(), temporary.c_str() + temporary.size() + 1);
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        *error = name + ": cannot write: " + std::strerror(errno);
-        return false;
-    }
-    out->temporary = pattern.data();
-    // mkstemp makes the file private; the result gets the mode of any new file.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    out->stream = fdopen(fd, "w");
-    if (!out->stream) {
-        close(fd);
-        std::remove(out->temporary.c_str());
-        *error = name + ": cannot write: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    std::string fault = open_replacing(out->file, name);
+    out->stream = out->file.file;
+    if (fault.empty()) return true;
+    *error = name + ": cannot write: " + fault;
+    return false;
 }
 
 bool finish_output(output_file& out, std::string* error) {
-    bool written = std::fflush(out.stream) == 0 && !std::ferror(out.stream);
-    int saved = errno;
-    if (!out.name.empty()) {
-        bool closed = std::fclose(out.stream) == 0;
+    std::string fault;
+    if (out.name.empty()) {
+        errno = 0;
+        if (std::fflush(out.stream) != 0 || std::ferror(out.stream))
+            fault = std::strerror(errno ? errno : EIO);
+    } else {
+        fault = finish_replacing(out.file);
         out.stream = nullptr;
-        if (written && !closed) saved = errno;
-        written = written && closed;
     }
-    if (!written)
+    if (!fault.empty())
         *error = (out.name.empty() ? std::string("standard output") : out.name) +
-                 ": cannot write: " + std::strerror(saved);
-    return written;
+                 ": cannot write: " + fault;
+    return fault.empty();
 }
 
 bool commit_output(output_file& out, std::string* error) {
     if (out.name.empty()) return true;
-    if (std::rename(out.temporary.c_str(), out.name.c_str()) != 0) {
-        *error = out.name + ": cannot write: " + std::strerror(errno);
-        discard_output(out);
-        return false;
-    }
-    out.temporary.clear();
-    return true;
+    std::string fault = commit_replacing(out.file);
+    if (fault.empty()) return true;
+    *error = out.name + ": cannot write: " + fault;
+    return false;
 }
 
 void discard_output(output_file& out) {
     if (out.name.empty()) return;
-    if (out.stream) std::fclose(out.stream);
+    abandon_replacing(out.file);
     out.stream = nullptr;
-    if (!out.temporary.empty()) std::remove(out.temporary.c_str());
-    out.temporary.clear();
 }
 
 void write_pattern_header(FILE* out, int32_t committees, int64_t rows, int64_t columns) {

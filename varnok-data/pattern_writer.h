@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "replacing_file.h"
+
 /// Writes `value` as the shortest decimal that reads back as the same float ("255", "0.1",
 /// "1e+20"); returns its length. `text` holds at least 32 characters.
 size_t format_value(float value, char* text);
@@ -13,7 +15,7 @@ size_t format_value(float value, char* text);
 /// failed run leaves no partial file. With no name it is standard output.
 struct output_file {
     std::string name;  ///< empty: standard output
-    std::string temporary;
+    replacing_file file;
     FILE* stream = nullptr;
 };
 

@@ -10,20 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "test_support.h"
 
 namespace {
-
-std::string read_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // `body` (everything before the checksum line) with its right checksum line after it.
 std::string with_checksum(const std::string& body) {
@@ -97,7 +88,7 @@ TEST_F(ModelFile, ReadsBackEveryWeightBitForBit) {
                           saved.weights.size() * sizeof(float)),
               0);
     // The text itself: format line, sizes, one TLU a line, checksum of all before it.
-    std::string text = read_text("m.model");
+    std::string text = file_text("m.model");
     const std::string head =
         "varnok-model 1\ncommittees 2\nrows 1\ncolumns 2\ntlus 3\nmaxel 0.0025\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
@@ -105,14 +96,14 @@ TEST_F(ModelFile, ReadsBackEveryWeightBitForBit) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + 6 + 1);
     // Saved again, it is the same to the byte.
     ASSERT_EQ(save_model(loaded, "again.model"), "");
-    EXPECT_EQ(read_text("again.model"), text);
+    EXPECT_EQ(file_text("again.model"), text);
 }
 
 TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
     for (const char* name : {"digits.pat", "distorted.pat"})
         std::filesystem::copy_file(std::string(VARNOK_EXAMPLES) + "/" + name, name);
     ASSERT_EQ(run_varnok({"-t7", "-a", "--save-model=good.model", "digits"}).code, 0);
-    const std::string good = read_text("good.model"), body = body_of(good);
+    const std::string good = file_text("good.model"), body = body_of(good);
     const size_t weights_at = good.find("\n0 ") + 1;
     const std::string truncated = "model file is truncated (no checksum line at its end)!";
     const std::string damaged = "model file is damaged (its checksum does not match)!";

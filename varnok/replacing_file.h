@@ -5,6 +5,8 @@
 
 /// A file written under a temporary name beside its final one and renamed over it once it is
 /// complete, so that the final name holds the old file or the whole new one, never a part.
+/// Through a symbolic link the file it points to is replaced and the link kept; a device or a
+/// FIFO, which a rename would replace by a plain file, is written directly.
 struct replacing_file {
     std::string path;       ///< the final name
     std::string temp_path;  ///< the temporary file, empty when there is none
@@ -19,13 +21,17 @@ struct replacing_file {
 /// Creates the temporary file for `path`; "" or the reason it could not be made.
 std::string open_replacing(replacing_file& f, const std::string& path);
 
-/// Flushes, syncs and closes the temporary file and renames it to the final name; on any
-/// failure removes it. "" or the reason.
+/// Flushes, syncs and closes the temporary file; on any failure removes it. "" or the reason.
+std::string finish_replacing(replacing_file& f);
+
+/// Finishes the file, unless that was done, and renames it to the final name; on any failure
+/// removes it. "" or the reason.
 std::string commit_replacing(replacing_file& f);
 
 /// Closes and removes the temporary file.
 void abandon_replacing(replacing_file& f);
 
 /// Whether `path` could be replaced: it is no directory and its directory takes a new file
-/// (tried with a file removed at once). "" or the reason.
+/// (tried with a file removed at once), or it is a device or FIFO open to writing. "" or the
+/// reason.
 std::string check_replaceable(const std::string& path);

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 float random_value(std::mt19937& rng) {
     std::uniform_int_distribution<int> kind(0, 3), exponent(-30, 30), pixel(0, 255);
@@ -57,6 +60,21 @@ void write_file(const std::string& name, const std::string& content) {
     ASSERT_NE(f, nullptr) << name;
     std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
+}
+
+std::string file_text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> files_here() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 program_result run_varnok(const std::vector<std::string>& args,

@@ -27,6 +27,12 @@ std::string capture(const std::function<void(FILE*)>& write);
 /// Writes `content` to file `name` in the current directory.
 void write_file(const std::string& name, const std::string& content);
 
+/// The whole content of file `name`; empty when it cannot be read.
+std::string file_text(const std::string& name);
+
+/// Names of the files in the current directory, sorted.
+std::vector<std::string> files_here();
+
 /// One run of the whole program.
 struct program_result {
     std::string out;
