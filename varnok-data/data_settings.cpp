@@ -1,7 +1,6 @@
 #include "data_settings.h"
 
-#include <charconv>
-#include <optional>
+#include "numbers.h"
 
 const char* const data_help_text =
     "Usage: varnok-data COMMAND FILE... [OPTION]...\n"
@@ -56,16 +55,6 @@ constexpr command_name commands[] = {
     {"check", data_command::check, 1},
 };
 
-// A whole decimal numeral from `low` to `high`, nothing else.
-std::optional<int64_t> whole_number(const std::string& text, int64_t low, int64_t high) {
-    int64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text[0] == '-' || ec != std::errc() || end != text.data() + text.size() ||
-        value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 struct option_spec {
     const char* name;
     bool takes_value;
@@ -96,20 +85,20 @@ bool set_option(const std::string& name, const std::string& value, data_settings
     };
     for (const numeric& n : numerics) {
         if (name != n.name) continue;
-        std::optional<int64_t> v = whole_number(value, n.low, n.high);
-        if (!v) {
+        int64_t v = 0;
+        if (!parse_count(value.c_str(), n.low, n.high, &v)) {
             *error = "--" + name + " needs a whole number from " + std::to_string(n.low) +
                      (n.high == most ? " up" : " to " + std::to_string(n.high)) + ", not '" +
                      value + "'";
             return false;
         }
-        if (name == "rows") s.rows = int32_t(*v);
-        if (name == "columns") s.columns = int32_t(*v);
-        if (name == "crop") s.crop = int32_t(*v);
-        if (name == "pool") s.pool = int32_t(*v);
-        if (name == "skip") s.skip = *v;
-        if (name == "count") s.count = *v;
-        if (name == "committees") s.committees = int32_t(*v);
+        if (name == "rows") s.rows = int32_t(v);
+        if (name == "columns") s.columns = int32_t(v);
+        if (name == "crop") s.crop = int32_t(v);
+        if (name == "pool") s.pool = int32_t(v);
+        if (name == "skip") s.skip = v;
+        if (name == "count") s.count = v;
+        if (name == "committees") s.committees = int32_t(v);
         return true;
     }
     if (name == "label") {

@@ -87,18 +87,6 @@ std::string apply_long_option(run_settings& settings, int argc, const char* cons
     return "";
 }
 
-bool parse_count(const char* text, int64_t low, int64_t high, int64_t* value) {
-    if (!is_digit(*text)) return false;
-    int64_t v = 0;
-    for (; is_digit(*text); ++text) {
-        v = v * 10 + (*text - '0');
-        if (v > high) return false;
-    }
-    if (*text != '\0' || v < low) return false;
-    *value = v;
-    return true;
-}
-
 void print_long_options(FILE* out) {
     std::fprintf(out, "\nlong options (--name=value or --name value):\n");
     for (const long_option& o : options) {

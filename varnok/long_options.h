@@ -30,9 +30,6 @@ bool is_long_option(const char* arg);
 std::string apply_long_option(run_settings& settings, int argc, const char* const* argv,
                               int* index);
 
-/// Reads `text` as a plain decimal whole number (digits only) from `low` to `high`.
-bool parse_count(const char* text, int64_t low, int64_t high, int64_t* value);
-
 /// Prints the --help block on the long options, one line each, starting with the option.
 void print_long_options(FILE* out);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "numbers.h"
 #include "test_support.h"
 
 namespace {
@@ -101,6 +102,12 @@ TEST(LongOptions, CountsAreDigitsWithinTheirRange) {
     EXPECT_EQ(v, 7);
     for (const char* bad : {"", " 1", "1 ", "0x10", "1e3", "99999999999999999999999", "10"})
         EXPECT_FALSE(parse_count(bad, 1, 9, &v)) << bad;
+    // Up to the largest bound, without overflow on the way.
+    EXPECT_TRUE(parse_count("9223372036854775807", 0, INT64_MAX, &v));
+    EXPECT_EQ(v, INT64_MAX);
+    for (const char* bad : {"9223372036854775808", "99999999999999999999"})
+        EXPECT_FALSE(parse_count(bad, 0, INT64_MAX, &v)) << bad;
+    EXPECT_FALSE(parse_count("4611686018427387904", 0, INT64_MAX / 2, &v));
 }
 
 class LongOptionRun : public in_temp_dir {};

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "long_options.h"
+#include "numbers.h"
 #include "pattern_reader.h"
 #include "replacing_file.h"
 #include "run_settings.h"

@@ -104,3 +104,16 @@ float leading_real(const char* text) {
     if (!numeral_to_float(rest.substr(0, real_numeral_length(rest)), &value)) return 0;
     return value;
 }
+
+bool parse_count(const char* text, int64_t low, int64_t high, int64_t* value) {
+    if (!is_digit(*text)) return false;
+    int64_t v = 0;
+    for (; is_digit(*text); ++text) {
+        int digit = *text - '0';
+        if (v > (high - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    if (*text != '\0' || v < low) return false;
+    *value = v;
+    return true;
+}

@@ -40,6 +40,10 @@ int16_t leading_integer(const char* text);
 /// Leading real number of `text`, plain decimal notation; 0 without one.
 float leading_real(const char* text);
 
+/// Reads the whole of `text` as a plain decimal whole number (digits only) from `low` to
+/// `high` (0 <= low <= high), for the counts that options and the model file give.
+bool parse_count(const char* text, int64_t low, int64_t high, int64_t* value);
+
 /// True for the white space that separates items: blank, tab, line breaks, form feed.
 inline bool is_space(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
