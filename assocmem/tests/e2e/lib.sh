@@ -52,7 +52,7 @@ stop_servers() {
         while { running "$server" || [ -n "$(session_members "$session")" ]; } &&
             [ $SECONDS -lt $deadline ]; do sleep 0.05; done
         if running "$server" || [ -n "$(session_members "$session")" ]; then
-            echo "FAIL: left behind by the server on $path: $server $(session_members "$session")"
+            echo "FAIL: left behind by the server on $path:" $server $(session_members "$session")
             kill -KILL "$server" $(session_members "$session") 2>/dev/null
             left=1
         fi
