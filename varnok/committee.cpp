@@ -1,5 +1,6 @@
 #include "committee.h"
 
+#include <cstring>
 #include <new>
 
 #include "run_settings.h"
@@ -102,12 +103,23 @@ void print_code(FILE* out, const char* label, const std::vector<int16_t>& bits) 
 }
 
 int64_t count_connections(const committee_model& model) {
-    // Padding lanes hold 0 and so add nothing.
+    // An element's weights of a group lie side by side, a vector of 4 at a time on every
+    // target; padding lanes hold 0 and add nothing.
+    typedef float floats __attribute__((vector_size(16)));
+    typedef int32_t counts __attribute__((vector_size(16)));
+    constexpr int width = 4, per_element = group_lanes / width;
     int64_t count = 0;
     for (size_t g = 0; g < model.groups; ++g) {
         const float* group = &model.weights[g * size_t(model.element_count) * group_lanes];
-        for (size_t i = 0; i < size_t(model.element_count - 1) * group_lanes; ++i)
-            count += group[i] != 0;
+        counts lanes[per_element] = {};  // a lane counts at most element_count weights
+        for (size_t k = 0; k + 1 < size_t(model.element_count); ++k)
+            for (int v = 0; v < per_element; ++v) {
+                floats w;
+                std::memcpy(&w, group + k * group_lanes + v * width, sizeof w);
+                lanes[v] -= w != 0;  // -1 where true
+            }
+        for (int v = 0; v < per_element; ++v)
+            for (int l = 0; l < width; ++l) count += lanes[v][l];
     }
     return count;
 }

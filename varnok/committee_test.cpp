@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "run_settings.h"
 #include "test_support.h"
 
@@ -124,4 +127,24 @@ TEST(CountConnections, CountsNonZeroWeightsButNotTheLast) {
     weight(m, 1, 2) = 0;  // no longer counted
     weight(m, 1, 3) = 0;  // the last weight is never looked at
     EXPECT_EQ(count_connections(m), 3 + 1);
+}
+
+TEST(CountConnections, CountsAsAWeightByWeightLoopOnManyShapes) {
+    std::mt19937 rng(7);
+    const float odd[] = {0.0f, -0.0f, 1.0f, -2.5f, 1e-45f, std::nanf("")};
+    struct {
+        int16_t committees, columns;
+        int tlus;
+    } shapes[] = {{1, 1, 1}, {1, 0, 3}, {4, 49, 31}, {3, 7, 17}, {2, 5, 8}};
+    for (const auto& s : shapes) {
+        committee_model m = make_model(s.committees, 1, s.columns, s.tlus);
+        int64_t want = 0;
+        for (size_t t = 0; t < m.tlu_total; ++t)
+            for (int32_t k = 0; k < m.element_count; ++k) {
+                float w = odd[rng() % 6];
+                weight(m, t, k) = w;
+                want += k + 1 < m.element_count && w != 0;
+            }
+        EXPECT_EQ(count_connections(m), want) << s.committees << "x" << s.columns << "x" << s.tlus;
+    }
 }

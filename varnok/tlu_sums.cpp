@@ -180,34 +180,90 @@ int bit_votes(const uint64_t* bits, size_t first, size_t count) {
 }
 
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns) {
+    using V = vec<4>::type;
+    static_assert(batch_images == 8);
     // Local copies: a store to the columns could otherwise alias the pointers.
     const float* rows[batch_images];
     for (int j = 0; j < batch_images; ++j) rows[j] = patterns[j];
-    for (int32_t k = 0; k + 1 < element_count; ++k)
+    const int32_t n = element_count - 1;
+    int32_t k = 0;
+    // Four values of each record at a time, as two 4 x 4 transposes of vectors.
+    for (; k + 4 <= n; k += 4) {
+        for (int half = 0; half < 2; ++half) {
+            V r[4];
+            for (int j = 0; j < 4; ++j) std::memcpy(&r[j], rows[half * 4 + j] + k, sizeof r[j]);
+            V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5),
+              t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7),
+              t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5),
+              t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+            V c[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5),
+                      __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                      __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+                      __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+            for (int i = 0; i < 4; ++i)
+                std::memcpy(columns + size_t(k + i) * batch_images + half * 4, &c[i], sizeof c[i]);
+        }
+    }
+    for (; k < n; ++k)
         for (int j = 0; j < batch_images; ++j) columns[size_t(k) * batch_images + j] = rows[j][k];
 }
 
-void one_tlu_sums(const float* weights, size_t tlu, const float* columns, int32_t element_count,
-                  float* sums) {
-    // Two vectors of four: every target keeps them in registers.
+namespace {
+
+// tlus_sums for `m` TLUs at once: independent accumulators, so one TLU's additions need not
+// wait for another's.
+template <int m>
+void some_tlu_sums(const float* weights, const size_t* tlus, const float* columns,
+                   int32_t element_count, float* sums) {
+    // Two vectors of four a TLU: every target keeps them in registers.
     using V = vec<4>::type;
     static_assert(batch_images == 8);
-    const float* w =
-        weights + (tlu / group_lanes) * element_count * group_lanes + tlu % group_lanes;
-    V low = {}, high = {};
+    const float* w[m];
+    for (int t = 0; t < m; ++t)
+        w[t] =
+            weights + (tlus[t] / group_lanes) * element_count * group_lanes + tlus[t] % group_lanes;
+    V low[m] = {}, high[m] = {};
     for (int32_t k = 0; k + 1 < element_count; ++k) {
         V p0, p1;
         std::memcpy(&p0, columns + size_t(k) * batch_images, sizeof p0);
         std::memcpy(&p1, columns + size_t(k) * batch_images + 4, sizeof p1);
-        const float x = w[size_t(k) * group_lanes];
-        low += x * p0;
-        high += x * p1;
+        for (int t = 0; t < m; ++t) {
+            const float x = w[t][size_t(k) * group_lanes];
+            low[t] += x * p0;
+            high[t] += x * p1;
+        }
     }
-    const float last = w[size_t(element_count - 1) * group_lanes];
-    low += last * 0.0f;
-    high += last * 0.0f;
-    std::memcpy(sums, &low, sizeof low);
-    std::memcpy(sums + 4, &high, sizeof high);
+    for (int t = 0; t < m; ++t) {
+        const float last = w[t][size_t(element_count - 1) * group_lanes];
+        low[t] += last * 0.0f;
+        high[t] += last * 0.0f;
+        std::memcpy(sums + t * batch_images, &low[t], sizeof low[t]);
+        std::memcpy(sums + t * batch_images + 4, &high[t], sizeof high[t]);
+    }
+}
+
+}  // namespace
+
+void tlus_sums(const float* weights, const size_t* tlus, size_t count, const float* columns,
+               int32_t element_count, float* sums) {
+    constexpr size_t at_once = 4;
+    size_t t = 0;
+    for (; t + at_once <= count; t += at_once)
+        some_tlu_sums<at_once>(weights, tlus + t, columns, element_count, sums + t * batch_images);
+    float* rest = sums + t * batch_images;
+    switch (count - t) {
+        case 3:
+            some_tlu_sums<3>(weights, tlus + t, columns, element_count, rest);
+            break;
+        case 2:
+            some_tlu_sums<2>(weights, tlus + t, columns, element_count, rest);
+            break;
+        case 1:
+            some_tlu_sums<1>(weights, tlus + t, columns, element_count, rest);
+            break;
+        default:
+            break;
+    }
 }
 
 const std::vector<tlu_kernels>& vector_kernels() {

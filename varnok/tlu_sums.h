@@ -59,11 +59,11 @@ void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_
 /// patterns (batch_images, element_count - 1) -> columns (element_count - 1, batch_images).
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns);
 
-/// Sums of TLU `tlu` alone for the batch_images patterns of `columns` (from transpose_batch),
-/// each in element order as the kernels form them: for the records of a batch whose sums a
-/// correction of that TLU has made stale. sums (batch_images,).
-void one_tlu_sums(const float* weights, size_t tlu, const float* columns, int32_t element_count,
-                  float* sums);
+/// Sums of the `count` TLUs of `tlus` alone for the batch_images patterns of `columns` (from
+/// transpose_batch), each in element order as the kernels form them: for the records of a batch
+/// whose sums a correction of those TLUs has made stale. sums (count, batch_images).
+void tlus_sums(const float* weights, const size_t* tlus, size_t count, const float* columns,
+               int32_t element_count, float* sums);
 
 /// A vector implementation for one instruction set.
 struct tlu_kernels {

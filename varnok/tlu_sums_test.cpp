@@ -16,8 +16,8 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
         int committees, tlus;
         int32_t elements;
     } shapes[] = {
-        {1, 1, 2},   {1, 1, 1},   {1, 31, 197}, {4, 31, 197}, {4, 31, 785}, {16, 3, 50},
-        {16, 5, 17}, {3, 65, 33}, {2, 64, 9},   {1, 63, 100}, {7, 13, 301}, {16, 31, 5},
+        {1, 1, 2},   {1, 1, 1},  {1, 31, 197}, {4, 31, 197}, {4, 31, 785}, {16, 3, 50}, {16, 5, 17},
+        {3, 65, 33}, {2, 64, 9}, {1, 63, 100}, {7, 13, 301}, {16, 31, 5},  {2, 9, 11},
     };
     ASSERT_FALSE(vector_kernels().empty());
     for (const auto& s : shapes) {
@@ -36,11 +36,19 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
         }
         std::vector<float> columns((s.elements - 1) * batch_images);
         transpose_batch(rows, s.elements, columns.data());
-        for (size_t t : {size_t{0}, size_t(s.tlus) - 1, lanes - 1}) {
-            float one[batch_images];
-            one_tlu_sums(weights.data(), t, columns.data(), s.elements, one);
-            for (int i = 0; i < batch_images; ++i)
-                EXPECT_EQ(std::memcmp(&one[i], &want[i * lanes + t], sizeof(float)), 0) << t;
+        // The TLUs corrected for one record: from one to more than one sweep takes at once.
+        std::vector<size_t> tlus;
+        for (size_t t = 0; tlus.size() < 9; t = (t * 7 + 5) % lanes) {
+            tlus.push_back(t);
+            std::vector<float> some(tlus.size() * batch_images, -1);
+            tlus_sums(weights.data(), tlus.data(), tlus.size(), columns.data(), s.elements,
+                      some.data());
+            for (size_t c = 0; c < tlus.size(); ++c)
+                for (int i = 0; i < batch_images; ++i)
+                    EXPECT_EQ(std::memcmp(&some[c * batch_images + i], &want[i * lanes + tlus[c]],
+                                          sizeof(float)),
+                              0)
+                        << tlus.size() << " TLUs, TLU " << tlus[c];
         }
         for (const tlu_kernels& kernel : vector_kernels()) {
             std::vector<float> got(lanes, -1), batch(batch_images * lanes, -1);

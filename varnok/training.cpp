@@ -1,8 +1,10 @@
 #include "training.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -160,9 +162,12 @@ void check_pattern(trainer& t) {
     if (t.state.pattern_wrong) {
         t.state.missed += 1;
         if (!t.settings.quiet && t.settings.log_level <= 2) {
-            std::fprintf(t.out, "\n");
-            print_code(t.out, "varnok ", m.output_bits);
-            print_code(t.out, "really ", m.desired_bits);
+            // As print_code prints them, in one write: a line for each missed record.
+            char line[48] = "\n\tvarnok  ";
+            char* end = std::to_chars(line + 10, line + 20, category_code(m.output_bits)).ptr;
+            std::memcpy(end, "\treally  ", 9);
+            end = std::to_chars(end + 9, line + sizeof line, category_code(m.desired_bits)).ptr;
+            std::fwrite(line, 1, size_t(end - line), t.out);
         }
     }
 }

@@ -55,9 +55,11 @@ void refresh_batch(training_batch& batch, const committee_model& model) {
     // A TLU corrected n times needs its sums only once.
     std::sort(corrected.begin(), corrected.end());
     corrected.erase(std::unique(corrected.begin(), corrected.end()), corrected.end());
-    float sums[batch_images];
-    for (size_t tlu : corrected) {
-        one_tlu_sums(model.weights.data(), tlu, batch.columns.data(), model.element_count, sums);
-        for (int j = batch.next; j < batch.count; ++j) batch.sums[j * lanes + tlu] = sums[j];
-    }
+    std::vector<float>& sums = batch.refreshed;
+    sums.resize(corrected.size() * batch_images);
+    tlus_sums(model.weights.data(), corrected.data(), corrected.size(), batch.columns.data(),
+              model.element_count, sums.data());
+    for (size_t c = 0; c < corrected.size(); ++c)
+        for (int j = batch.next; j < batch.count; ++j)
+            batch.sums[j * lanes + corrected[c]] = sums[c * batch_images + j];
 }

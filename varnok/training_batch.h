@@ -19,6 +19,7 @@ struct training_batch {
     int count = 0;                  ///< records in `sums`
     int next = 0;                   ///< the one the next record takes
     std::vector<size_t> corrected;  ///< TLUs corrected for the current record
+    std::vector<float> refreshed;   ///< (corrected, batch_images) their sums formed again
     int threads = 1;                ///< threads forming the sums, workers started when needed
     worker_pool workers;
 };

@@ -214,6 +214,21 @@ TEST_F(Training, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorrectio
               "\nmaxel=2.000000\n\tcom=1\tlu=0\tlambda=1\n\tcom=2\tlu=0\tlambda=1");
 }
 
+TEST_F(Training, CheckPatternPrintsTheWidestCodesAsPrintCodeDoes) {
+    build(16, 1, 1);
+    settings_.increment = 1;
+    model_.pattern = {1, 0};
+    respond(model_);  // every bit 1: code -1 in 16 bits
+    model_.desired_bits.assign(16, 0);
+    model_.desired_bits[15] = 1;
+    std::string want = "\n" + capture([&](FILE* out) {
+                           print_code(out, "varnok ", model_.output_bits);
+                           print_code(out, "really ", model_.desired_bits);
+                       });
+    EXPECT_EQ(want, "\n\tvarnok  -1\treally  -32768");
+    EXPECT_EQ(logged([](trainer& t) { check_pattern(t); }), want);
+}
+
 TEST_F(Training, HeaderThatNoLongerMatchesTheModelAborts) {
     build(1, 2, 1);  // sized for 1 committee of 1 x 2 images
     const std::filesystem::path name =
