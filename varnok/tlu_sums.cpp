@@ -1,6 +1,7 @@
 #include "tlu_sums.h"
 
 #include <bit>
+#include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -264,6 +265,32 @@ void tlus_sums(const float* weights, const size_t* tlus, size_t count, const flo
         default:
             break;
     }
+}
+
+float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,
+                      const float* pattern, float maxel, const float* columns, float* sums) {
+    using V = vec<4>::type;
+    static_assert(batch_images == 8);
+    float* w = weights + (tlu / group_lanes) * element_count * group_lanes + tlu % group_lanes;
+    V low = {}, high = {};
+    for (int32_t k = 0; k + 1 < element_count; ++k) {
+        float& x = w[size_t(k) * group_lanes];
+        x = x - c * pattern[k];
+        if (std::fabs(x) > maxel) maxel = std::fabs(x);
+        V p0, p1;
+        std::memcpy(&p0, columns + size_t(k) * batch_images, sizeof p0);
+        std::memcpy(&p1, columns + size_t(k) * batch_images + 4, sizeof p1);
+        low += x * p0;
+        high += x * p1;
+    }
+    float& last = w[size_t(element_count - 1) * group_lanes];
+    last = last - c * pattern[element_count - 1];
+    if (std::fabs(last) > maxel) maxel = std::fabs(last);
+    low += last * 0.0f;
+    high += last * 0.0f;
+    std::memcpy(sums, &low, sizeof low);
+    std::memcpy(sums + 4, &high, sizeof high);
+    return maxel;
 }
 
 const std::vector<tlu_kernels>& vector_kernels() {

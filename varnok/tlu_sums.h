@@ -65,6 +65,13 @@ void transpose_batch(const float* const* patterns, int32_t element_count, float*
 void tlus_sums(const float* weights, const size_t* tlus, size_t count, const float* columns,
                int32_t element_count, float* sums);
 
+/// A correction of TLU `tlu` and its new sums at once: each weight k becomes w - c * pattern[k]
+/// (the TLU's last weight too), and `sums` (batch_images,) gets the sums tlus_sums forms of the
+/// moved weights over `columns`. Returns the larger of `maxel` and the magnitudes of the moved
+/// weights, compared one after the other (a NaN never counts).
+float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,
+                      const float* pattern, float maxel, const float* columns, float* sums);
+
 /// A vector implementation for one instruction set.
 struct tlu_kernels {
     const char* name;

@@ -75,6 +75,51 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
     }
 }
 
+TEST(TluSums, CorrectionWithItsSumsMovesAndSumsAsTheStepsOneAfterTheOther) {
+    std::mt19937 rng(2024);
+    struct {
+        size_t groups;
+        int32_t elements;
+        size_t tlu;
+        float maxel;
+    } cases[] = {{1, 1, 0, 0}, {1, 2, 15, 0}, {3, 197, 37, 0}, {2, 50, 16, 1e30f}, {1, 9, 3, 0}};
+    for (const auto& c : cases) {
+        std::vector<float> weights(c.groups * c.elements * group_lanes), pattern(c.elements);
+        for (float& w : weights) w = random_value(rng);
+        for (float& p : pattern) p = random_value(rng);
+        pattern.back() = 0;
+        if (c.elements > 3)
+            weights[(c.tlu / group_lanes * c.elements + 2) * group_lanes + c.tlu % group_lanes] =
+                std::nanf("");
+        std::vector<std::vector<float>> images(batch_images, std::vector<float>(c.elements));
+        const float* rows[batch_images];
+        for (int i = 0; i < batch_images; ++i) {
+            for (float& p : images[i]) p = random_value(rng);
+            rows[i] = images[i].data();
+        }
+        std::vector<float> columns((c.elements - 1) * batch_images);
+        transpose_batch(rows, c.elements, columns.data());
+        const float coefficient = random_value(rng);
+        // One step after the other: the correction, then the TLU's sums.
+        std::vector<float> want = weights;
+        float want_maxel = c.maxel;
+        for (int32_t k = 0; k < c.elements; ++k) {
+            float& x =
+                want[(c.tlu / group_lanes * c.elements + k) * group_lanes + c.tlu % group_lanes];
+            x = x - coefficient * pattern[k];
+            if (std::fabs(x) > want_maxel) want_maxel = std::fabs(x);
+        }
+        float want_sums[batch_images], sums[batch_images];
+        tlus_sums(want.data(), &c.tlu, 1, columns.data(), c.elements, want_sums);
+        float maxel = correct_and_sum(weights.data(), c.tlu, c.elements, coefficient,
+                                      pattern.data(), c.maxel, columns.data(), sums);
+        EXPECT_EQ(std::memcmp(weights.data(), want.data(), want.size() * sizeof(float)), 0)
+            << c.elements;
+        EXPECT_EQ(std::memcmp(sums, want_sums, sizeof sums), 0) << c.elements;
+        EXPECT_EQ(maxel, want_maxel) << c.elements;
+    }
+}
+
 TEST(TluSums, PlainLoopAddsEachTluInElementOrder) {
     // One group; TLU 0 holds 1e8, 1, -1e8: in order the 1 is lost to rounding.
     std::vector<float> weights(4 * group_lanes, 0), pattern{1, 1, 1, 9}, sums(group_lanes);

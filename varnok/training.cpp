@@ -34,6 +34,7 @@ void make_pass(trainer& t) {
     while (next_training_record(t.reader, t.model, &t.record)) {
         t.state.work += response_work;
         t.batch.corrected.clear();
+        t.batch.fresh.clear();
         if (answer_record(t)) check_pattern(t);
         if (t.state.pattern_wrong) refresh_batch(t.batch, t.model);
         if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
@@ -195,9 +196,13 @@ void correct_committee(trainer& t, int i) {
             return x < y || (x == y && a < b);
         });
     }
+    const int listed = int(order.size());
     for (int r = 0; r < n; ++r) {
-        int j = vote_sign(m.votes[i]) > 0 ? order[0] : r < int(order.size()) ? order[r] : 0;
-        correct_tlu(t, i, j);
+        const bool positive = vote_sign(m.votes[i]) > 0;
+        int j = positive ? order[0] : r < listed ? order[r] : 0;
+        // The listed TLUs differ from one another; TLU 0 may come again after them.
+        bool last = positive ? r == n - 1 : j != 0 || n <= std::max(r + 1, listed);
+        correct_tlu(t, i, j, last);
         float& s = m.sums[tlu_index(m, i, j)];
         s = s * static_cast<float>(sign_of(s));
     }
@@ -230,13 +235,30 @@ float correction_coefficient(const trainer& t, int i, int j) {
     abort_run("No correction method specified.");
 }
 
-void correct_tlu(trainer& t, int i, int j) {
+void correct_tlu(trainer& t, int i, int j, bool last) {
     committee_model& m = t.model;
     float c = correction_coefficient(t, i, j);
     t.state.adjustments += 1;
     t.state.work += m.element_count;
     size_t tlu = tlu_index(m, i, j);
     t.batch.corrected.push_back(tlu);
+    const float* pattern = t.record.image;
+    training_batch& b = t.batch;
+    const bool logs_maxel = t.settings.log_level != 0 && !t.settings.quiet;
+    if (last && !logs_maxel && b.next < b.count) {
+        // The sums of the records to come are formed again from these weights: at once.
+        b.fresh.push_back({tlu, {}});
+        m.maxel = correct_and_sum(m.weights.data(), tlu, m.element_count, c, pattern, m.maxel,
+                                  b.columns.data(), b.fresh.back().sums);
+    } else {
+        move_weights(t, tlu, c);
+    }
+    if (t.settings.log_level >= 3 && !t.settings.quiet)
+        std::fprintf(t.out, "\n\tcom=%d\tlu=%d\tlambda=%g", i, j, double{c});
+}
+
+void move_weights(trainer& t, size_t tlu, float c) {
+    committee_model& m = t.model;
     float* w = &weight(m, tlu, 0);  // element k at w[k * group_lanes]
     const float* pattern = t.record.image;
     float maxel = m.maxel;
@@ -250,8 +272,6 @@ void correct_tlu(trainer& t, int i, int j) {
         }
     }
     m.maxel = maxel;
-    if (t.settings.log_level >= 3 && !t.settings.quiet)
-        std::fprintf(t.out, "\n\tcom=%d\tlu=%d\tlambda=%g", i, j, double{c});
 }
 
 void print_statistics(const trainer& t) {

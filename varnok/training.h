@@ -74,7 +74,13 @@ int choose_tlu(const committee_model& model, int i);
 float correction_coefficient(const trainer& t, int i, int j);
 
 /// Moves the weights of TLU `j` of committee `i` by -c times the current record's image.
-void correct_tlu(trainer& t, int i, int j);
+/// `last`: no later correction for this record moves that TLU, so its sums of the records the
+/// batch holds ahead may be formed in the same sweep.
+void correct_tlu(trainer& t, int i, int j, bool last = false);
+
+/// Moves the weights of TLU `tlu` by -c times the current record's image, one at a time,
+/// noting each new largest magnitude.
+void move_weights(trainer& t, size_t tlu, float c);
 
 /// Prints the statistics block that follows the training time.
 void print_statistics(const trainer& t);

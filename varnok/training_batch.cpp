@@ -55,6 +55,11 @@ void refresh_batch(training_batch& batch, const committee_model& model) {
     // A TLU corrected n times needs its sums only once.
     std::sort(corrected.begin(), corrected.end());
     corrected.erase(std::unique(corrected.begin(), corrected.end()), corrected.end());
+    for (const training_batch::fresh_sums& f : batch.fresh) {
+        for (int j = batch.next; j < batch.count; ++j) batch.sums[j * lanes + f.tlu] = f.sums[j];
+        auto it = std::lower_bound(corrected.begin(), corrected.end(), f.tlu);
+        if (it != corrected.end() && *it == f.tlu) corrected.erase(it);
+    }
     std::vector<float>& sums = batch.refreshed;
     sums.resize(corrected.size() * batch_images);
     tlus_sums(model.weights.data(), corrected.data(), corrected.size(), batch.columns.data(),

@@ -20,6 +20,11 @@ struct training_batch {
     int next = 0;                   ///< the one the next record takes
     std::vector<size_t> corrected;  ///< TLUs corrected for the current record
     std::vector<float> refreshed;   ///< (corrected, batch_images) their sums formed again
+    struct fresh_sums {
+        size_t tlu;
+        float sums[batch_images];
+    };
+    std::vector<fresh_sums> fresh;  ///< corrected TLUs whose sums the correction formed anew
     int threads = 1;                ///< threads forming the sums, workers started when needed
     worker_pool workers;
 };
@@ -43,5 +48,6 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
 /// (batch_images of them, the first null ending them) are fetched toward the caches meanwhile.
 void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming);
 
-/// Forms again the sums of the TLUs in `batch.corrected` for the records still to come.
+/// Forms again the sums of the TLUs in `batch.corrected` for the records still to come, or
+/// takes those of `batch.fresh`.
 void refresh_batch(training_batch& batch, const committee_model& model);
