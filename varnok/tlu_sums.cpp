@@ -168,7 +168,9 @@ void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_
         sums[t] = plain_tlu_sum(weights, t, pattern, element_count);
 }
 
-int bit_votes(const uint64_t* bits, size_t first, size_t count) {
+namespace {
+
+[[gnu::always_inline]] inline int count_votes(const uint64_t* bits, size_t first, size_t count) {
     const size_t end = first + count;
     int ones = 0;
     for (size_t w = first / 64; w * 64 < end; ++w) {
@@ -178,6 +180,27 @@ int bit_votes(const uint64_t* bits, size_t first, size_t count) {
         ones += std::popcount(word);
     }
     return 2 * ones - int(count);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// An instruction for the count of ones, where the baseline has a library call.
+__attribute__((target("popcnt"))) int popcnt_votes(const uint64_t* bits, size_t first,
+                                                   size_t count) {
+    return count_votes(bits, first, count);
+}
+#endif
+
+}  // namespace
+
+int bit_votes(const uint64_t* bits, size_t first, size_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool popcnt = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    if (popcnt) return popcnt_votes(bits, first, count);
+#endif
+    return count_votes(bits, first, count);
 }
 
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns) {
