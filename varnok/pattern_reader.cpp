@@ -3,12 +3,44 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
 void take_label(pattern_reader& reader, committee_model& model, int16_t code) {
     for (int i = 0; i < model.committee_count; ++i) model.desired_bits[i] = code_bit(code, i);
     ++reader.pattern_count;
+}
+
+// Parses up to cache.read_ahead records into the cache without taking them, so that a first
+// pass has the records after the current one as later passes do. Only when they surely fit: a
+// record parsed ahead would be lost with a cache dropped for its budget.
+void read_ahead(pattern_reader& reader, committee_model& model) {
+    record_cache& cache = reader.cache;
+    const size_t n = cache.read_ahead, count = size_t(model.element_count);
+    uint64_t after = (cache.values.size() + n * count) * sizeof(float) +
+                     (cache.codes.size() + n) * sizeof(int16_t);
+    if (after > cache.budget_bytes) return;
+    auto room = [](auto& v, size_t more) {
+        if (v.capacity() < v.size() + more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+    };
+    try {
+        room(cache.values, n * count);
+        room(cache.codes, n);
+        room(cache.norms, n);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const size_t taken = cache.replayed;
+    for (size_t i = 0; i < n; ++i) {
+        int16_t code;
+        if (!read_elements(reader, model) || !scan_integer(reader.scanner, &code)) {
+            cache.complete = true;
+            break;
+        }
+        store_record(cache, model.pattern.data(), model.element_count, code);
+    }
+    cache.replayed = taken;
 }
 
 }  // namespace
@@ -57,6 +89,9 @@ bool read_elements(pattern_reader& reader, committee_model& model) {
 
 bool next_training_record(pattern_reader& reader, committee_model& model, training_record* record) {
     record_cache& cache = reader.cache;
+    if (cache.valid && !cache.complete && cache.read_ahead > 0 &&
+        cache.replayed == cache.codes.size())
+        read_ahead(reader, model);
     if (cache.valid && cache.replayed < cache.codes.size()) {
         record->image = cached_values(cache, cache.replayed);
         record->norm = &cache.norms[cache.replayed];

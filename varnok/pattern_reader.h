@@ -40,7 +40,9 @@ bool read_elements(pattern_reader& reader, committee_model& model);
 
 /// The next training record, image then category code: the code fills the desired bits and
 /// the record is counted. Taken from the cache when an earlier pass parsed it, else parsed
-/// into the model's pattern (and cached). False when no whole record is left.
+/// into the model's pattern (and cached); with cache.read_ahead set, up to that many records
+/// are parsed into the cache first while they surely fit, and the first of them is taken. False
+/// when no whole record is left.
 bool next_training_record(pattern_reader& reader, committee_model& model, training_record* record);
 
 /// The same, with the image copied into the model's pattern.

@@ -206,6 +206,22 @@ TEST_F(Program, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
             EXPECT_EQ(fast.err, plain.err);
         }
     }
+    // A cache that holds the first 50-odd of the 80 records: the first pass parses ahead while
+    // they fit, then the cache is dropped and every pass reads the text.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-t5", "-a", "-o", "-qrandom", "random"},
+          std::vector<std::string>{"-t5", "-r1", "random"}}) {
+        auto budget = [](varnok_state& s) { s.settings.memory_budget = 8192; };
+        program_result plain = run_varnok(args, [&](varnok_state& s) {
+            budget(s);
+            s.reader.cache.enabled = false;
+            s.model.plain_sums = true;
+        });
+        program_result fast = run_varnok(args, budget);
+        EXPECT_EQ(fast.code, 0);
+        EXPECT_EQ(mask_seconds(fast.out), mask_seconds(plain.out)) << args[1] << " in 8 KiB";
+        EXPECT_EQ(fast.err, plain.err);
+    }
 }
 
 TEST_F(Program, UnlearnableFileTrainsUntilAHarnessBoundStopsIt) {

@@ -28,6 +28,7 @@ struct record_cache {
                                     ///< until a correction first needs it (it is never NaN itself)
     size_t replayed = 0;            ///< records the current pass has taken from the cache
     uint64_t budget_bytes = 0;      ///< beyond this, training streams the file instead
+    size_t read_ahead = 0;          ///< records a first pass parses ahead of the one it takes
 };
 
 /// Forgets every record, keeping the memory for the next parse.
