@@ -192,7 +192,8 @@ read_only_directory)
     ;;
 write_fails)
     # A file size limit of 1 KiB: the path passes its check, the model's 1.4 kB do not fit.
-    (ulimit -f 1 && trap '' XFSZ && exec "$bin" -t7 -a --save-model=d.model digits) > /dev/null 2> err
+    # The limit's signal is left at its default: the program takes the failed write instead.
+    (ulimit -f 1 && exec "$bin" -t7 -a --save-model=d.model digits) > /dev/null 2> err
     expect_rc $? 1
     [[ $(cat err) == "Aborting: can't write model file: File too large!" ]] ||
         fail "standard error: $(cat err)"
