@@ -16,8 +16,7 @@
 static std::string picture_complaint;
 
 static void tell_picture_complaint() {
-    if (!picture_complaint.empty())
-        std::fprintf(stderr, "assocmem: %s\n", picture_complaint.c_str());
+    if (!picture_complaint.empty()) std::fputs(picture_complaint.c_str(), stderr);
 }
 
 // The picture follows the runs and loads of the BAM when --plot names a file.
@@ -27,11 +26,11 @@ static bam_events plot_events(bam_plot& plot, const bam_parameters& params,
     auto write = [&plot, &params, &memory] {
         picture::update_picture(plot.file, bam_picture(params, memory, plot),
                                 [](const std::string& message) {
-                                    picture_complaint = message;
-                                    if (!isatty(STDERR_FILENO)) {
-                                        tell_picture_complaint();
-                                        picture_complaint.clear();
-                                    }
+                                    std::string line = "assocmem: " + message + "\n";
+                                    if (isatty(STDERR_FILENO))
+                                        picture_complaint = "\n" + line;  // below the last screen
+                                    else
+                                        std::fputs(line.c_str(), stderr);
                                 });
     };
     bam_events events;

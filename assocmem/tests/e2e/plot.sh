@@ -90,4 +90,25 @@ until [ -f "$work/status" ] || [ $SECONDS -ge $deadline ]; do sleep 0.05; done
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
 [ "$(cat "$work/stderr")" = "assocmem: cannot write picture gone/bam.svg: No such file or directory" ] ||
     fail "standard error: $(cat "$work/stderr")"
+
+# With standard error on the terminal itself the complaint waits until the terminal is given
+# back: during the run the screen is the one without --plot.
+printf '#!/bin/sh\nexec "$@" 2>/dev/tty\n' >"$base/stderr_on_tty"
+chmod +x "$base/stderr_on_tty"
+launcher=$base/stderr_on_tty app_args="--delay=0 --plot=gone/bam.svg" restart_app
+to_menu
+keys 5
+wait_for "Vector A"
+keys Right Right + Down + Down + Left + b + Up + Right Right + 1
+keys - Left + a Right Right -
+UPDATE_GOLDEN= golden=$cases/watch_run expect_screen run_start
+keys 4
+UPDATE_GOLDEN= golden=$cases/watch_run expect_screen run_end
+keys Escape
+wait_for "Enter your choice:"
+keys 6
+wait_for "cannot write picture"
+# On a line of its own below the menu, and once.
+[ "$(screen | grep -cx "assocmem: cannot write picture gone/bam.svg: No such file or directory")" = 1 ] ||
+    fail "not told once on a line of its own: $(screen)"
 exit 0
