@@ -1,17 +1,46 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "committee.h"
 #include "pattern_reader.h"
 #include "worker_pool.h"
 
+/// Each cached record's sums from the last time it was answered, and when that was, so that a
+/// batch forms anew only the sums of TLU groups corrected since. A sum changes only with its
+/// TLU's weights, and the kernels form it to the same bits every time. The records keeping them
+/// are a prefix of the cache, in chunks, as many as fit beside the cache in its budget, at most
+/// half the cache's size or `small_kept_bytes`, whichever is more.
+struct kept_sums {
+    static constexpr size_t chunk_records = 64;
+    struct chunk {
+        std::unique_ptr<float[]> sums;        ///< (chunk_records, lanes)
+        uint64_t stamps[chunk_records] = {};  ///< `clock` when each was answered; 0 for never
+    };
+    std::vector<chunk> chunks;
+    std::vector<uint64_t> changed;  ///< (lanes,) `clock` just after each TLU's last correction
+    uint64_t clock = 1;             ///< goes up after each record that corrects
+    uint64_t clears = 0;            ///< the cache's count of clears the sums belong to
+    size_t lanes = 0;
+    std::vector<uint32_t> stale;     ///< the groups a batch forms anew, whole
+    std::vector<size_t> stale_tlus;  ///< and the TLUs it forms alone, of the other groups
+    /// A group with more stale TLUs than this is formed whole: one sweep over its weights
+    /// forms the sums of all 16 about as fast as a few alone.
+    static constexpr size_t most_alone = 6;
+};
+
+/// Below this the kept sums may take more than half the cache: small runs keep them all.
+constexpr uint64_t small_kept_bytes = uint64_t{64} << 20;
+
 /// The sums of several records formed ahead in one sweep over the weights: the current record
 /// and the next ones the reader already holds. A correction makes the corrected TLUs' sums of
 /// the records still to come stale; `refresh_batch` forms them again.
 struct training_batch {
-    std::vector<float> sums;                 ///< (batch_images, groups * group_lanes)
+    std::vector<float> sums;  ///< (batch_images, groups * group_lanes)
+    float* rows = nullptr;    ///< the sums in use: `sums`, or the records' own kept ones
     const float* images[batch_images] = {};  ///< the records of `sums`, the last repeated
     std::vector<float> columns;              ///< (element_count - 1, batch_images) the same
                                              ///< images transposed, made when first needed
@@ -27,6 +56,9 @@ struct training_batch {
     std::vector<fresh_sums> fresh;  ///< corrected TLUs whose sums the correction formed anew
     int threads = 1;                ///< threads forming the sums, workers started when needed
     worker_pool workers;
+    kept_sums kept;
+    size_t first_record = 0;  ///< the cache's index of images[0]
+    bool kept_rows = false;   ///< the records keep their sums, first_record on
 };
 
 /// Threads for the batches of `model`: `asked` (from --threads) when not 0, else as many as
@@ -49,5 +81,5 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
 void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming);
 
 /// Forms again the sums of the TLUs in `batch.corrected` for the records still to come, or
-/// takes those of `batch.fresh`.
+/// takes those of `batch.fresh`; the sums records keep of their groups are stale from now on.
 void refresh_batch(training_batch& batch, const committee_model& model);
