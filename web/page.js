@@ -266,7 +266,12 @@ function startAssocmem(args, { download = true } = {}) {
         noticeSaves();
         shown();
       },
-      beep: () => {},
+      beep: () => {
+        // A visual bell: the screen flashes.
+        const pane = $('assocmem-screen');
+        pane.classList.add('bell');
+        setTimeout(() => pane.classList.remove('bell'), 150);
+      },
     },
   });
   am.session = session;

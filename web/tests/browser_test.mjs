@@ -150,6 +150,34 @@ async function drellSuite() {
     const want = readFileSync(join(dir, 'expected.stdout'), 'utf8');
     if (transcript !== want) fail(`the dialogue: ${describeDifference(want, transcript)}`);
   });
+  await check('drell picture beside the dialogue, redrawn after a Learn', async () => {
+    const help = await page.evaluate(() => classicNets.run('drell', ['--help']));
+    if (!help.stdout.includes('--plot')) {
+      console.log('  skipped: this drell draws no picture (no --plot in its --help)');
+      return;
+    }
+    // What the program itself writes for the same dialogue, run to its end.
+    const want = await page.evaluate(async () => {
+      const outcome = await classicNets.run('drell', ['--plot=drell.svg'], { stdin: 'L\n\n' });
+      return outcome.files['drell.svg'] ? new TextDecoder().decode(outcome.files['drell.svg']) : null;
+    });
+    if (!want) fail('drell --plot=drell.svg wrote no drell.svg');
+    await page.click('#drell-start');
+    await page.waitForFunction(() => document.getElementById('drell-output').textContent.endsWith('=> '));
+    await page.focus('#drell-line');
+    for (const line of ['L', '']) {
+      await page.keyboard.type(line);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('drell-output').textContent.endsWith('=> '));
+    }
+    await page.waitForFunction(
+      () => document.getElementById('drell-output').textContent.includes('Done'),
+      { timeout: timeoutMs },
+    );
+    await page.waitForFunction(() => !document.getElementById('drell-plot').hidden, { timeout: timeoutMs });
+    const shown = await page.$eval('#drell-plot-image', (image) => fetch(image.src).then((r) => r.text()));
+    if (shown !== want) fail('the picture shown is not the one drell wrote');
+  });
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
 
