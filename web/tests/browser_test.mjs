@@ -485,6 +485,37 @@ async function assocmemSuite() {
     await am.expectScreen('loaded_recall');
   });
 
+  await check('assocmem loads a file the user picked', async () => {
+    const am = assocmemDriver(page, 'save_and_load');
+    await page.evaluate(() => localStorage.clear());
+    await am.start();
+    const picker = await page.$('#assocmem-pick');
+    await picker.uploadFile(join(amGolden, 'save_and_load', 'pair.bam'));
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('#assocmem-file-list button')].some((b) => b.textContent === 'Type "pair.bam"'));
+    await am.expectFile('pair.bam', 'pair.bam');
+    await am.toMenu();
+    await am.keys('3');
+    await am.text('pair.bam');
+    await am.keys('Enter');
+    await am.waitFor('Enter your choice:');
+    await am.keys('5');
+    await am.waitFor('Vector A');
+    await am.keys('+', '4');
+    await am.expectScreen('loaded_recall');
+  });
+
+  await check('assocmem refusing its --delay says why on the page', async () => {
+    await page.$eval('#assocmem-delay', (field) => (field.value = '70000'));
+    await page.click('#assocmem-start');
+    const want =
+      "assocmem ended with exit status 1. It wrote: assocmem: --delay needs a whole number of milliseconds from 0 to 60000, not '70000' (see assocmem --help)";
+    await page
+      .waitForFunction((want) => document.getElementById('assocmem-status').textContent === want, { timeout: timeoutMs }, want)
+      .catch(async () => fail(`the page says "${await page.$eval('#assocmem-status', (e) => e.textContent)}"`));
+    await page.$eval('#assocmem-delay', (field) => (field.value = '125'));
+  });
+
   await check('assocmem keys typed on the screen pane', async () => {
     const am = assocmemDriver(page, 'edit_run');
     await am.start();

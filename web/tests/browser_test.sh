@@ -14,5 +14,9 @@ if [ -z "$browser" ]; then
     done
 fi
 [ -n "$browser" ] || skip "no chromium-headless-shell (scripts/deps installs it)"
-[ -f "$site/index.html" ] || { echo "no site in $site: classic-nets.web.build failed"; exit 1; }
+if [ ! -f "$site/index.html" ]; then
+    command -v emcc >/dev/null || skip "no emscripten to build the site (scripts/deps installs it)"
+    echo "no site in $site: classic-nets.web.build failed"
+    exit 1
+fi
 CHROMIUM=$browser exec node "$root/web/tests/browser_test.mjs" "$suite" "$site" "$root"
