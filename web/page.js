@@ -236,7 +236,7 @@ function listFiles() {
   }
 }
 
-function startAssocmem(args, { download = true } = {}) {
+function startAssocmem(args, { download = true, files: given = {} } = {}) {
   am.keys = [];
   am.waiter = null;
   am.screen = blankScreen;
@@ -245,7 +245,7 @@ function startAssocmem(args, { download = true } = {}) {
   am.instance = null;
   $('assocmem-status').textContent = '';
   drawScreen();
-  const files = { ...keptFiles(), ...am.added };
+  const files = { ...keptFiles(), ...am.added, ...given };
   am.known = { ...files };
   let shown;
   const firstScreen = new Promise((resolve) => (shown = resolve));

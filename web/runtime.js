@@ -51,6 +51,22 @@ export class Input {
   }
 }
 
+const nameMax = 255; // bytes of one file name, as on the console's file systems
+const nameTooLong = 37; // ENAMETOOLONG in emscripten's C library
+
+// The working directory refuses over-long names as the console's file systems do, where
+// emscripten's in-memory one would take them.
+function limitNames(FS) {
+  const tooLong = (name) => new TextEncoder().encode(name).length > nameMax;
+  const lookupNode = FS.lookupNode;
+  FS.lookupNode = (parent, name) => {
+    if (tooLong(name)) throw new FS.ErrnoError(nameTooLong);
+    return lookupNode(parent, name);
+  };
+  const mayCreate = FS.mayCreate;
+  FS.mayCreate = (dir, name) => (tooLong(name) ? nameTooLong : mayCreate(dir, name));
+}
+
 function asBytes(content) {
   return typeof content === 'string' ? new TextEncoder().encode(content) : content;
 }
@@ -114,6 +130,7 @@ export function start(program, args, options = {}) {
     preRun: [
       (m) => {
         m.FS.init(() => input.take(), output(1, stdout), output(2, stderr));
+        limitNames(m.FS);
         m.FS.mkdir('/work');
         for (const [name, content] of Object.entries(options.files || {})) {
           m.FS.writeFile(`/work/${name}`, asBytes(content));

@@ -193,7 +193,16 @@ function assocmemDriver(page, caseName) {
       return `${classicNets.assocmem.screen()}cursor=${row},${column}\n`;
     });
   const driver = {
-    start: (args = []) => page.evaluate((args) => classicNets.assocmem.start(args, { download: false }), args),
+    // `files`: name -> array of bytes, placed in the working directory.
+    start: (args = [], files = {}) =>
+      page.evaluate(
+        (args, files) => {
+          const bytes = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Uint8Array.from(b)]));
+          return classicNets.assocmem.start(args, { download: false, files: bytes });
+        },
+        args,
+        files,
+      ),
     keys: (...words) => page.evaluate((words) => classicNets.assocmem.keys(...words), words),
     text: (text) => page.evaluate((text) => classicNets.assocmem.type(text), text),
     screen,
@@ -454,6 +463,88 @@ async function assocmemSuite() {
   for (const [name, body] of Object.entries(cases)) {
     await check(`assocmem golden ${name}`, () => body(assocmemDriver(page, name)));
   }
+
+  // bad_input's rows that need no terminal or system trick: what the program took from a
+  // file (saved again and compared), or the screen refusing it, each in a fresh run with
+  // A of 2 x 1 and B of 1 x 1.
+  const bytes = (text) => [...Buffer.from(text, 'latin1')];
+  const longName = 'n'.repeat(300);
+  const badInput = [
+    ['taken', 'empty', ''],
+    ['taken', 'binary_junk', '\x00\x01\xff\xfe\x80junk 2 1 1 1'],
+    ['taken', 'nan_header', 'nan 1 1 1\n5\n6'],
+    ['taken', 'infinity_cell', '2 1 1 1\ninfinity\n3'],
+    ['taken', 'beyond_16_bits', '2 1 1 1\r\n40000\r\n-99999999999999999999'],
+    ['taken', 'long_line', `2 1 1 1 ${' '.repeat(1000000)}5 6`],
+    ['taken', 'long_number', `2 1 1 1 ${'9'.repeat(100000)} 3`],
+    ['taken', 'cut_in_a_cell', '2 1 1 1\r\n7\r\n-'],
+    ['taken', 'cut_in_header', '1 1'],
+    ['refused', 'huge_header', '99999999999999999999 1 1 1\n1'],
+    ['refused', 'negative_width', '2 1 -1 1\n1 2'],
+    ['refused', 'too_tall', '1 17 1 1'],
+    ['refused', 'too_many_cells', '2 1 13 12'],
+    ['unopened', 'missing', null, 'input'],
+    ['unopened', 'long_name', null, longName],
+  ];
+  const freshRun = async (am, files) => {
+    await page.evaluate(() => localStorage.clear()); // no kept file of an earlier case
+    await am.start([], files);
+    await am.toMenu();
+    await am.shape(['1 2', '2 1', '3 1', '4 1'], 1);
+  };
+  const saveAs = async (am, name) => {
+    await am.keys('4');
+    await am.text(name);
+    await am.keys('Enter');
+    await am.waitFor('Enter your choice:');
+  };
+  for (const [kind, name, content, typed = 'input'] of badInput) {
+    await check(`assocmem golden bad_input ${name}`, async () => {
+      const am = assocmemDriver(page, 'bad_input');
+      await freshRun(am, content === null ? {} : { input: bytes(content) });
+      await am.keys('3');
+      await am.text(typed);
+      await am.keys('Enter');
+      if (kind === 'taken') {
+        await am.waitFor('Enter your choice:');
+        await saveAs(am, 'out.bam');
+        await am.expectFile('out.bam', `${name}.bam`);
+      } else if (kind === 'refused') {
+        await am.expectScreen(name);
+        await am.keys('Enter');
+        await am.waitFor('Enter your choice:');
+        await saveAs(am, 'out.bam');
+        await am.expectFile('out.bam', 'kept.bam');
+      } else {
+        await am.expectScreen(name);
+        await am.keys('x');
+        await am.waitFor('you wish to restore:');
+        await am.keys('C-c');
+        await am.expectExit(130);
+        return;
+      }
+      await am.keys('6');
+      await am.expectExit(0);
+    });
+  }
+  await check('assocmem golden bad_input save_long_name', async () => {
+    const am = assocmemDriver(page, 'bad_input');
+    await freshRun(am, {});
+    await am.keys('4');
+    await am.text(longName);
+    await am.keys('Enter');
+    await am.expectScreen('save_long_name');
+    const files = await page.evaluate(() => Object.keys(classicNets.assocmem.files()));
+    if (files.length) fail(`files left: ${files.join(' ')}`);
+  });
+  await check('assocmem golden bad_input save_replaces', async () => {
+    const am = assocmemDriver(page, 'bad_input');
+    await freshRun(am, { 'out.bam': bytes('x'.repeat(5000)) });
+    await saveAs(am, 'out.bam');
+    await am.expectFile('out.bam', 'kept.bam');
+    const files = await page.evaluate(() => Object.keys(classicNets.assocmem.files()));
+    if (files.join() !== 'out.bam') fail(`files: ${files.join(' ')}`);
+  });
 
   await check('assocmem save kept in the browser across a reload, and downloaded', async () => {
     const am = assocmemDriver(page, 'save_and_load');
