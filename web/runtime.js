@@ -2,12 +2,32 @@
 // (its working directory), standard input from the page, both output streams handed over
 // byte by byte as they come, and the files of /work returned at the end.
 const factories = new Map();
+const compiled = new Map();
 
 function factory(program) {
   if (!factories.has(program)) {
     factories.set(program, import(`./${program}.js`).then((module) => module.default));
   }
   return factories.get(program);
+}
+
+// Each program's WebAssembly is fetched and compiled once; every run instantiates it afresh.
+function compiledModule(program) {
+  if (!compiled.has(program)) {
+    const url = new URL(`./${program}.wasm`, import.meta.url);
+    const module = WebAssembly.compileStreaming(fetch(url)).catch(() =>
+      // A host that serves .wasm under another type: compiled from the bytes instead.
+      fetch(url)
+        .then((response) => {
+          if (!response.ok) throw new Error(`${url} could not be loaded (${response.status})`);
+          return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.compile(bytes)),
+    );
+    module.catch(() => compiled.delete(program));
+    compiled.set(program, module);
+  }
+  return compiled.get(program);
 }
 
 /// Standard input as the page gives it: bytes so far, and whether it has ended.
@@ -125,6 +145,12 @@ export function start(program, args, options = {}) {
   };
   const settings = {
     noInitialRun: true,
+    instantiateWasm: (imports, receive) => {
+      compiledModule(program)
+        .then((module) => WebAssembly.instantiate(module, imports))
+        .then((wasm) => receive(wasm), (error) => settings.onAbort(error.message));
+      return {};
+    },
     inputWaits: () => input.waits(),
     inputArrived: () => input.arrived(),
     preRun: [

@@ -665,6 +665,19 @@ async function pageSuite() {
     if (!shown.startsWith('This browser cannot run WebAssembly')) fail(`the page shows "${shown}"`);
     await page.close();
   });
+  await check('a program that cannot be loaded is shown as failed', async () => {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (request) =>
+      request.url().endsWith('/drell.wasm') ? request.respond({ status: 404, body: 'gone' }) : request.continue());
+    await page.goto(address, { waitUntil: 'load' });
+    await page
+      .waitForFunction(() => document.getElementById('failure').textContent.startsWith('drell could not run: '), {
+        timeout: timeoutMs,
+      })
+      .catch(async () => fail(`the page shows "${await page.$eval('#failure', (e) => e.textContent)}"`));
+    await page.close();
+  });
   await check('the keyboard reaches every control', async () => {
     const page = await openPage();
     const wanted = ['drell-start', 'drell-end', 'drell-line', 'assocmem-delay', 'assocmem-start',
