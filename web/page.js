@@ -236,7 +236,7 @@ function listFiles() {
   }
 }
 
-function startAssocmem(args, { download = true, files: given = {} } = {}) {
+function startAssocmem(args, { download = true, files: given = {}, directories = [] } = {}) {
   am.keys = [];
   am.waiter = null;
   am.screen = blankScreen;
@@ -251,6 +251,7 @@ function startAssocmem(args, { download = true, files: given = {} } = {}) {
   const firstScreen = new Promise((resolve) => (shown = resolve));
   const session = start('assocmem', args, {
     files,
+    directories,
     hooks: {
       takeKey: () => (session === am.session && am.keys.length ? am.keys.shift() : null),
       keyArrived: () =>

@@ -109,8 +109,9 @@ export function readFiles(FS) {
   return files;
 }
 
-/// Starts `program` with `args`. `options`: input (an Input), files (name -> string or
-/// Uint8Array), onOutput(byte, stream) with stream 1 or 2, hooks (more Module settings).
+/// Starts `program` with `args`. `options`: input (an Input), directories (names, made
+/// first) and files (name -> string or Uint8Array) in its working directory,
+/// onOutput(byte, stream) with stream 1 or 2, hooks (more Module settings).
 /// Returns { module: Promise of the instance, done: Promise of the outcome }.
 export function start(program, args, options = {}) {
   const input = options.input || new Input(null);
@@ -158,6 +159,7 @@ export function start(program, args, options = {}) {
         m.FS.init(() => input.take(), output(1, stdout), output(2, stderr));
         limitNames(m.FS);
         m.FS.mkdir('/work');
+        for (const name of options.directories || []) m.FS.mkdir(`/work/${name}`);
         for (const [name, content] of Object.entries(options.files || {})) {
           m.FS.writeFile(`/work/${name}`, asBytes(content));
         }
@@ -195,8 +197,8 @@ export function start(program, args, options = {}) {
 }
 
 /// Runs `program` to its end on the whole of `stdin` (a string; null or absent: no input).
-export function run(program, args = [], { stdin = null, files = {} } = {}) {
+export function run(program, args = [], { stdin = null, files = {}, directories = [] } = {}) {
   const input = new Input(stdin);
   input.close();
-  return start(program, args, { input, files }).done;
+  return start(program, args, { input, files, directories }).done;
 }

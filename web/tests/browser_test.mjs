@@ -193,15 +193,16 @@ function assocmemDriver(page, caseName) {
       return `${classicNets.assocmem.screen()}cursor=${row},${column}\n`;
     });
   const driver = {
-    // `files`: name -> array of bytes, placed in the working directory.
-    start: (args = [], files = {}) =>
+    // `files`: name -> array of bytes, placed in the working directory after `directories`.
+    start: (args = [], files = {}, directories = []) =>
       page.evaluate(
-        (args, files) => {
+        (args, files, directories) => {
           const bytes = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Uint8Array.from(b)]));
-          return classicNets.assocmem.start(args, { download: false, files: bytes });
+          return classicNets.assocmem.start(args, { download: false, files: bytes, directories });
         },
         args,
         files,
+        directories,
       ),
     keys: (...words) => page.evaluate((words) => classicNets.assocmem.keys(...words), words),
     text: (text) => page.evaluate((text) => classicNets.assocmem.type(text), text),
@@ -483,12 +484,13 @@ async function assocmemSuite() {
     ['refused', 'negative_width', '2 1 -1 1\n1 2'],
     ['refused', 'too_tall', '1 17 1 1'],
     ['refused', 'too_many_cells', '2 1 13 12'],
+    ['unopened', 'directory', 'a directory', 'input'],
     ['unopened', 'missing', null, 'input'],
     ['unopened', 'long_name', null, longName],
   ];
-  const freshRun = async (am, files) => {
+  const freshRun = async (am, files, directories = []) => {
     await page.evaluate(() => localStorage.clear()); // no kept file of an earlier case
-    await am.start([], files);
+    await am.start([], files, directories);
     await am.toMenu();
     await am.shape(['1 2', '2 1', '3 1', '4 1'], 1);
   };
@@ -501,7 +503,8 @@ async function assocmemSuite() {
   for (const [kind, name, content, typed = 'input'] of badInput) {
     await check(`assocmem golden bad_input ${name}`, async () => {
       const am = assocmemDriver(page, 'bad_input');
-      await freshRun(am, content === null ? {} : { input: bytes(content) });
+      if (content === 'a directory') await freshRun(am, {}, ['input']);
+      else await freshRun(am, content === null ? {} : { input: bytes(content) });
       await am.keys('3');
       await am.text(typed);
       await am.keys('Enter');
@@ -536,6 +539,16 @@ async function assocmemSuite() {
     await am.expectScreen('save_long_name');
     const files = await page.evaluate(() => Object.keys(classicNets.assocmem.files()));
     if (files.length) fail(`files left: ${files.join(' ')}`);
+  });
+  await check('assocmem golden bad_input save_to_directory', async () => {
+    const am = assocmemDriver(page, 'bad_input');
+    await freshRun(am, { 'out.bam/inside': bytes('keep\n') }, ['out.bam']);
+    await am.keys('4');
+    await am.text('out.bam');
+    await am.keys('Enter');
+    await am.expectScreen('save_to_directory');
+    const left = await page.evaluate(() => Object.keys(classicNets.assocmem.files()));
+    if (left.length) fail(`files left beside the directory: ${left.join(' ')}`);
   });
   await check('assocmem golden bad_input save_replaces', async () => {
     const am = assocmemDriver(page, 'bad_input');
