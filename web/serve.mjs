@@ -45,6 +45,11 @@ export function serve(dir, port = 0) {
 
 if (import.meta.url === `file://${process.argv[1]}`) {
   const [dir, port] = process.argv.slice(2);
-  const { address } = await serve(dir, Number(port || 8000));
-  console.log(`serving ${dir} at ${address} (Ctrl-C ends)`);
+  try {
+    const { address } = await serve(dir, Number(port || 8000));
+    console.log(`serving ${dir} at ${address} (Ctrl-C ends)`);
+  } catch (error) {
+    console.error(`cannot serve on 127.0.0.1:${port || 8000}: ${error.message} (try --port 0)`);
+    process.exit(1);
+  }
 }
