@@ -28,7 +28,7 @@ if [ -z "${SOURCE_DATE_EPOCH+set}" ] &&
     [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$source" && pwd -P)" ]; then
     commit=$(git -C "$source" log -1 --format=%ct)
     [ "$epoch" = "$commit" ] ||
-        fail "the package is dated $times, the last commit $(TZ=UTC date -d "@$commit" '+%F %T'): configure the tree again"
+        fail "the package is dated $times, the last commit $(TZ=UTC date -d "@$commit" '+%F %T'): build the tree again (a build after a commit configures it anew)"
     in_git=yes
 fi
 dpkg-deb -R "$first" "$work/root"
