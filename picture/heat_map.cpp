@@ -77,8 +77,7 @@ void draw(const heat_map& map, svg_canvas& canvas, double top) {
     double limit = scale_limit(map.scale, map.values);
     double width = cell * map.columns, height = cell * map.rows;
 
-    canvas.body += "<g class=\"heat-map\"><title>" + std::to_string(map.rows) + " x " +
-                   std::to_string(map.columns) + "</title>\n";
+    canvas.open_group("heat-map", std::to_string(map.rows) + " x " + std::to_string(map.columns));
     draw_cells(canvas, map.values, map.rows, map.columns, left, area_top, cell, map.scale, limit);
     canvas.close_group();
     canvas.body += "<rect x=\"" + number(left) + "\" y=\"" + number(area_top) + "\" width=\"" +
@@ -155,8 +154,7 @@ void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
         for (size_t k = 0; k < row.tiles.size(); ++k) {
             const tile& t = row.tiles[k];
             double x = left + k * tile_width;
-            canvas.body += "<g class=\"tile\"><title>" + xml_text(row.label) + " " +
-                           xml_text(t.label) + "</title>\n";
+            canvas.open_group("tile", row.label + " " + t.label);
             draw_cells(canvas, t.values, sheet.rows, sheet.columns, x, y, cell, sheet.scale, limit);
             if (t.apart) {
                 double ax = x + cell * sheet.columns + apart_gap;
