@@ -74,6 +74,9 @@ TEST_F(BamPlot, PictureShowsTheBlockInUseAndEveryHalfIterationsEnergy) {
                       picture::hex(picture::colour_of(scale, 2, memory_.xty[i][j])));
     auto points = polyline_points(svg.values("//s:g[@class='curve']/s:polyline/@points").at(0));
     ASSERT_EQ(points.size(), 5u);
+    // Each energy stands at its value: the gaps between the points are as 14 to 8 to 0.
+    EXPECT_NEAR((points[1].second - points[0].second) / (points[2].second - points[1].second),
+                14.0 / 8.0, 0.01);
     EXPECT_EQ(points[2].second, points[4].second);
     EXPECT_LT(points[0].second, points[1].second);  // the higher energy stands higher
     EXPECT_EQ(svg.values("//s:g[@class='mark']/s:title"), std::vector<std::string>{"lowest: -12"});
