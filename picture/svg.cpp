@@ -183,8 +183,12 @@ void svg_canvas::text(double x, double y, std::string_view content, double size,
     body += "</text>\n";
 }
 
-void svg_canvas::open_group(std::string_view tooltip) {
-    body += "<g><title>" + xml_text(tooltip) + "</title>\n";
+void svg_canvas::open_group(std::string_view kind, std::string_view tooltip) {
+    body += "<g class=\"";
+    body += kind;
+    body += "\"><title>";
+    body += xml_text(tooltip);
+    body += "</title>\n";
 }
 
 void svg_canvas::close_group() {
