@@ -41,9 +41,10 @@ constexpr uint64_t small_kept_bytes = uint64_t{64} << 20;
 struct training_batch {
     std::vector<float> sums;  ///< (batch_images, groups * group_lanes)
     float* rows = nullptr;    ///< the sums in use: `sums`, or the records' own kept ones
-    const float* images[batch_images] = {};  ///< the records of `sums`, the last repeated
-    std::vector<float> columns;              ///< (element_count - 1, batch_images) the same
-                                             ///< images transposed, made when first needed
+    const float* images[batch_images] = {};    ///< the records of `sums`, the last repeated
+    const float* upcoming[batch_images] = {};  ///< the next batch's, those the reader holds
+    std::vector<float> columns;                ///< (element_count - 1, batch_images) the same
+                                               ///< images transposed, made when first needed
     bool transposed = false;
     int count = 0;                  ///< records in `sums`
     int next = 0;                   ///< the one the next record takes
