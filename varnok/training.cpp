@@ -109,6 +109,7 @@ void prepare_training(trainer& t) {
 
 void run_training(trainer& t) {
     t.batch.threads = batch_threads(t.model, t.settings.threads);
+    t.batch.by_work = t.settings.threads == 0;
     // A first pass forms its sums in batches too, with the records parsed ahead.
     if (!t.model.plain_sums) t.reader.cache.read_ahead = batch_images;
     std::time_t start = std::time(nullptr);

@@ -23,9 +23,16 @@ void form_rows(training_batch& batch, const committee_model& model, const float*
         pool_batch(batch.workers, model.kernels->batch, model.weights.data(), batch.columns.data(),
                    model.element_count, model.groups, batch.rows);
     } else if (!stale->empty()) {
-        pool_listed(batch.workers, model.kernels->listed, model.weights.data(),
-                    batch.columns.data(), model.element_count, model.groups, stale->data(),
-                    stale->size(), batch.rows);
+        // With the threads chosen by the work, a batch with little to form stays on this one.
+        const uint64_t work =
+            uint64_t(stale->size()) * group_lanes * uint64_t(model.element_count) * batch_images;
+        if (batch.by_work && work < 2 * min_work_per_thread)
+            model.kernels->listed(model.weights.data(), batch.columns.data(), model.element_count,
+                                  model.groups, stale->data(), stale->size(), batch.rows);
+        else
+            pool_listed(batch.workers, model.kernels->listed, model.weights.data(),
+                        batch.columns.data(), model.element_count, model.groups, stale->data(),
+                        stale->size(), batch.rows);
     }
 }
 

@@ -57,6 +57,7 @@ struct training_batch {
     std::vector<fresh_sums> fresh;  ///< corrected TLUs whose sums the correction formed anew
     int threads = 1;                ///< threads forming the sums, workers started when needed
     worker_pool workers;
+    bool by_work = false;  ///< `threads` chosen by the work: a small batch stays on one
     kept_sums kept;
     size_t first_record = 0;  ///< the cache's index of images[0]
     bool kept_rows = false;   ///< the records keep their sums, first_record on
