@@ -245,8 +245,18 @@ TEST_F(Program, KeptSumsGiveThePlainLoopsOutputInAnyBudgetAtEveryLogLevelAndOnRe
         text += std::to_string(r % 16) + "\n";
     }
     write_file("noisy.pat", text);
+    // 28 x 28, where 4 committees of 31 TLUs pay for more threads than one: by default the
+    // first 128 batches go to the workers and to the training thread alone in turns.
+    std::string wide = "hdr 4 28 28\n";
+    for (int r = 0; r < 200; ++r) {
+        for (int k = 0; k < 28 * 28; ++k)
+            wide += std::to_string((r * 7 + k * (r % 16)) % 256) + " ";
+        wide += std::to_string(r % 16) + "\n";
+    }
+    write_file("wide.pat", wide);
     const uint64_t cache = 300 * (37 * 4 + 2), chunk = 64 * (48 * 4 + 8);
-    // All records keep their sums; the first 128; none.
+    // Room for the cached records of noisy.pat: beside them all their kept sums, those of the
+    // first 128, none.
     const uint64_t budgets[] = {0, cache + 2 * chunk + 100, cache + chunk / 2};
     const std::vector<std::vector<std::string>> runs = {
         {"-t9", "-a", "--max-passes=60", "noisy"},
@@ -256,6 +266,7 @@ TEST_F(Program, KeptSumsGiveThePlainLoopsOutputInAnyBudgetAtEveryLogLevelAndOnRe
         {"-t9", "-a", "-o", "--max-passes=400", "noisy"},
         {"-t9", "-a", "--max-passes=20", "--save-model=first.model", "noisy"},
         {"--load-model=first.model", "-a", "-l1", "--max-passes=40", "noisy"},
+        {"-t31", "-a", "-l1", "--max-passes=6", "wide"},
     };
     for (const auto& args : runs) {
         program_result plain = run_varnok(args, [](varnok_state& s) {
@@ -266,9 +277,9 @@ TEST_F(Program, KeptSumsGiveThePlainLoopsOutputInAnyBudgetAtEveryLogLevelAndOnRe
             std::find(args.begin(), args.end(), "--save-model=first.model") != args.end();
         const std::string model = saves ? contents("first.model") : "";
         for (uint64_t budget : budgets)
-            for (int threads : {1, 3}) {
+            for (int threads : {0, 1, 3}) {
                 program_result fast = run_varnok(args, [&](varnok_state& s) {
-                    s.settings.memory_budget = budget;
+                    s.settings.cache_budget = budget;
                     s.settings.threads = threads;
                 });
                 EXPECT_EQ(fast.code, 0);

@@ -1,32 +1,44 @@
 #include "training_batch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <new>
 
 namespace {
 
-// Into batch.rows: the sums of all groups, or with `stale` of those listed there.
+// Toward the caches: `count` floats from `values` on.
+void fetch(const float* values, size_t count) {
+    for (size_t k = 0; k < count; k += 64 / sizeof(float)) __builtin_prefetch(values + k);
+}
+
+// Into batch.rows: the sums of all groups, or with `stale` of those listed there, on the
+// workers too when `pooled`. The first `fetched` records of `upcoming` are fetched toward the
+// caches now.
 void form_rows(training_batch& batch, const committee_model& model, const float* const* upcoming,
-               const std::vector<uint32_t>* stale) {
+               int fetched, const std::vector<uint32_t>* stale, bool pooled = true) {
     batch.corrected.reserve(model.tlu_total);
     batch.columns.resize(size_t(model.element_count - 1) * batch_images);
     transpose_batch(batch.images, model.element_count, batch.columns.data());
     // Records beyond the caches would otherwise be waited for at the next batch's transpose.
-    for (int i = 0; i < batch_images && upcoming[i]; ++i)
-        for (int32_t k = 0; k < model.element_count; k += 16) __builtin_prefetch(upcoming[i] + k);
+    for (int i = 0; i < fetched && upcoming[i]; ++i)
+        fetch(upcoming[i], size_t(model.element_count));
     if (batch.workers.threads.size() + 1 < size_t(batch.threads)) {
         start_workers(batch.workers, batch.threads - 1);
         batch.threads = int(batch.workers.threads.size()) + 1;  // as many as could start
     }
     if (!stale) {
-        pool_batch(batch.workers, model.kernels->batch, model.weights.data(), batch.columns.data(),
-                   model.element_count, model.groups, batch.rows);
+        if (pooled)
+            pool_batch(batch.workers, model.kernels->batch, model.weights.data(),
+                       batch.columns.data(), model.element_count, model.groups, batch.rows);
+        else
+            model.kernels->batch(model.weights.data(), batch.columns.data(), model.element_count,
+                                 model.groups, 0, model.groups, batch.rows);
     } else if (!stale->empty()) {
         // With the threads chosen by the work, a batch with little to form stays on this one.
         const uint64_t work =
             uint64_t(stale->size()) * group_lanes * uint64_t(model.element_count) * batch_images;
-        if (batch.by_work && work < 2 * min_work_per_thread)
+        if (!pooled || (batch.by_work && work < 2 * min_work_per_thread))
             model.kernels->listed(model.weights.data(), batch.columns.data(), model.element_count,
                                   model.groups, stale->data(), stale->size(), batch.rows);
         else
@@ -128,13 +140,39 @@ void form_stale_tlus(training_batch& batch, const committee_model& model) {
             batch.rows[size_t(i) * kept.lanes + kept.stale_tlus[c]] = sums[c * batch_images + i];
 }
 
+// Whether this batch is formed on the workers too. With the threads chosen by the work, the
+// first batches go on the workers and on this thread alone in turns, each turn timed to the
+// next turn's first batch; then the faster way forms the rest (one thread alone from then on
+// when that was faster).
+bool on_workers(training_batch& batch) {
+    thread_trial& trial = batch.trial;
+    if (!batch.by_work || batch.threads < 2) return true;
+    if (trial.decided) return trial.workers;
+    const auto now = std::chrono::steady_clock::now();
+    constexpr int turn = thread_trial::turn_batches, end = turn * thread_trial::turns;
+    if (trial.batches % turn == 0 && trial.batches > 0)
+        trial.seconds[(trial.batches / turn - 1) % 2] +=
+            std::chrono::duration<double>(now - trial.started).count();
+    if (trial.batches == end) {
+        trial.decided = true;
+        trial.workers = trial.seconds[0] < trial.seconds[1];
+        if (!trial.workers) {
+            stop_workers(batch.workers);
+            batch.threads = 1;
+        }
+        return trial.workers;
+    }
+    if (trial.batches % turn == 0) trial.started = now;
+    return (trial.batches++ / turn) % 2 == 0;
+}
+
 }  // namespace
 
 void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming) {
     batch.sums.resize(batch_images * model.groups * group_lanes);
     batch.rows = batch.sums.data();
     batch.kept_rows = false;
-    form_rows(batch, model, upcoming, nullptr);
+    form_rows(batch, model, upcoming, batch_images, nullptr);
 }
 
 const float* batch_sums_for(training_batch& batch, const committee_model& model,
@@ -151,9 +189,12 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
             if (ahead && batch.count == i) ++batch.count;
             images[i] = ahead ? ahead : images[i - 1];
         }
-        const float* upcoming[batch_images];
+        // The next batch's records, fetched one as each of this batch's is answered: a burst
+        // of them before the kernel would hold up its loads.
+        const float** upcoming = batch.upcoming;
         for (int i = 0; i < batch_images; ++i)
             upcoming[i] = image_ahead(reader, size_t(batch_images - 1 + i));
+        const bool pooled = on_workers(batch);
         const record_cache& cache = reader.cache;
         batch.first_record = cache.replayed - 1;
         batch.sums.resize(batch_images * lanes);
@@ -161,12 +202,14 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         batch.kept_rows = false;
         const bool cached = cache.replayed > 0 && cached_values(cache, batch.first_record) == image;
         if (cached && take_kept(batch, model, cache)) {
-            form_rows(batch, model, upcoming, &batch.kept.stale);
+            form_rows(batch, model, upcoming, 1, &batch.kept.stale, pooled);
             form_stale_tlus(batch, model);
         } else {
-            form_rows(batch, model, upcoming, nullptr);
+            form_rows(batch, model, upcoming, 1, nullptr, pooled);
         }
         batch.next = 0;
+    } else if (const float* ahead = batch.upcoming[batch.next]) {
+        fetch(ahead, size_t(model.element_count));
     }
     float* sums = batch.rows + size_t(batch.next) * lanes;
     const size_t record = batch.first_record + size_t(batch.next++);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,17 @@ struct kept_sums {
 /// Below this the kept sums may take more than half the cache: small runs keep them all.
 constexpr uint64_t small_kept_bytes = uint64_t{64} << 20;
 
+/// The timed start that chooses, with the threads chosen by the work, between the workers and
+/// the training thread alone: turns of batches one way and the other, each turn's time summed.
+struct thread_trial {
+    static constexpr int turn_batches = 16, turns = 8;
+    int batches = 0;  ///< batches of the trial so far
+    bool decided = false;
+    bool workers = true;                              ///< once decided: the workers pay
+    std::chrono::steady_clock::time_point started{};  ///< of the current turn
+    double seconds[2] = {};                           ///< with the workers, alone
+};
+
 /// The sums of several records formed ahead in one sweep over the weights: the current record
 /// and the next ones the reader already holds. A correction makes the corrected TLUs' sums of
 /// the records still to come stale; `refresh_batch` forms them again.
@@ -58,6 +70,7 @@ struct training_batch {
     int threads = 1;                ///< threads forming the sums, workers started when needed
     worker_pool workers;
     bool by_work = false;  ///< `threads` chosen by the work: a small batch stays on one
+    thread_trial trial;
     kept_sums kept;
     size_t first_record = 0;  ///< the cache's index of images[0]
     bool kept_rows = false;   ///< the records keep their sums, first_record on
