@@ -348,8 +348,10 @@ class summary_reporter : public benchmark::ConsoleReporter {
             "\npeak of one core for separate multiplies and adds (%s): %.1f G/s, measured "
             "alone; each rate below is a share of the peak measured around it\n",
             fastest_kernels().name, counter("bm_peak", "MACs") / 1e9);
+        // The kept sums leave most of the plain loop's multiply-adds unformed: its work done a
+        // second can pass the peak, which the kernel alone never does.
         std::printf("\n%-16s %10s %10s %7s %12s %8s\n", "job (-a)", "plain ms", "fast ms", "ratio",
-                    "MACs/s", "of peak");
+                    "plain work/s", "x peak");
         for (int side : {14, 28})
             for (int tlus : {31, 127}) {
                 std::string job = train_name(side, tlus, 1);
@@ -358,9 +360,8 @@ class summary_reporter : public benchmark::ConsoleReporter {
                        peak = counter("bm_train/fast/" + job, "peak");
                 char name[32];
                 std::snprintf(name, sizeof name, "%dx%d -t%d", side, side, tlus);
-                std::printf("%-16s %10.0f %10.1f %7.1f %10.1f G %7.0f%%\n", name, plain, fast,
-                            fast > 0 ? plain / fast : 0, rate / 1e9,
-                            peak > 0 ? 100 * rate / peak : 0);
+                std::printf("%-16s %10.0f %10.1f %7.1f %10.1f G %8.2f\n", name, plain, fast,
+                            fast > 0 ? plain / fast : 0, rate / 1e9, peak > 0 ? rate / peak : 0);
             }
         std::printf("\n%-16s", "threads (-t127)");
         for (int threads : {1, 2, 4, 0})
