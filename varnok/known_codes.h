@@ -17,6 +17,11 @@ inline void add_code(code_set& set, int16_t code) {
 /// The codes of `set` in ascending order, merged into `codes` (ascending, no repeats).
 void merge_codes(const code_set& set, std::vector<int16_t>* codes);
 
+/// `code` as `committees` committees learn it: its low bits read back as a code.
+inline int16_t learned_code(int16_t code, int committees) {
+    return committees >= 16 ? code : int16_t(uint16_t(code) & ((1u << committees) - 1));
+}
+
 /// TLU votes that must change sign for a committee with vote `vote` to give bit `bit`: none
 /// when it gives that bit already (a vote above 0 gives 1).
 inline int vote_margin(int vote, int bit) {

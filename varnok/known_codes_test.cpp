@@ -53,3 +53,12 @@ TEST(KnownCodes, SetMergesInOrder) {
     merge_codes(set, &codes);
     EXPECT_EQ(codes, (std::vector<int16_t>{-32768, -1, 0, 3, 9, 32767}));
 }
+
+TEST(KnownCodes, LearnedCodeIsTheLowBitsAsTrainingReadsThem) {
+    struct {
+        int16_t code;
+        int committees;
+        int16_t learned;
+    } cases[] = {{6, 2, 2}, {-1, 2, 3}, {9, 4, 9}, {-1, 16, -1}, {-32768, 15, 0}, {-5, 20, -5}};
+    for (const auto& c : cases) EXPECT_EQ(learned_code(c.code, c.committees), c.learned);
+}

@@ -51,6 +51,34 @@ const long_option options[] = {
          s.threads = static_cast<int>(n);
          return nullptr;
      }},
+    {"validation", "FILE", "after each pass, answer FILE, a pattern file with codes",
+     [](run_settings& s, const char* v) { return set_name(s.validation_file_name, v); }},
+    {"validate-every", "N", "answer the --validation file after every N-th pass only",
+     [](run_settings& s, const char* v) -> const char* {
+         s.validate_every_given = true;
+         return parse_count(v, 1, INT32_MAX, &s.validate_every)
+                    ? nullptr
+                    : "a whole number from 1 to 2147483647";
+     }},
+    {"keep-best", nullptr, "keep the model of the pass best on the --validation file",
+     [](run_settings& s, const char*) { return set_flag(s.keep_best); }},
+    {"patience", "N", "stop when N validated passes in a row beat no earlier one",
+     [](run_settings& s, const char* v) -> const char* {
+         return parse_count(v, 1, INT32_MAX, &s.patience) ? nullptr
+                                                          : "a whole number from 1 to 2147483647";
+     }},
+    {"shuffle", "SEED", "take the records in a new order each pass, drawn from SEED",
+     [](run_settings& s, const char* v) -> const char* {
+         int64_t seed = 0;
+         if (!parse_count(v, 0, UINT32_MAX, &seed)) return "a whole number from 0 to 4294967295";
+         s.shuffle = true;
+         s.shuffle_seed = uint64_t(seed);
+         return nullptr;
+     }},
+    {"known-codes", nullptr, "answer only codes that the training data held",
+     [](run_settings& s, const char*) { return set_flag(s.known_codes); }},
+    {"class-names", "FILE", "label the --score matrix with the names of FILE, one a line",
+     [](run_settings& s, const char* v) { return set_name(s.class_names_file_name, v); }},
 };
 
 }  // namespace

@@ -95,6 +95,10 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
         if (!training) abort_run("can't open pattern file!");
     }
     if (!s.load_model_name.empty()) load_or_abort(state, out);
+    if (s.known_codes && !training && state.model.known_codes.empty())
+        abort_run(
+            "option --known-codes needs a model that knows its codes: this one was saved "
+            "without them!");
     check_output_paths(s);
     open_file scored;
     if (!s.score_file_name.empty() && !training)
@@ -107,9 +111,14 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
         trainer t{s, state.model, state.reader, state.training, out};
         if (s.quiet) t.progress = &progress;
         prepare_training(t);
-        // Sized now: the score file must fit before any pass is made.
+        // Sized now: the score and validation files must fit before any pass is made.
         if (!s.score_file_name.empty())
             scored.reset(open_score_file(s.score_file_name, state.model));
+        if (!s.validation_file_name.empty()) {
+            load_validation(s.validation_file_name, state.model, s.memory_budget,
+                            &state.validation);
+            t.validation = &state.validation;
+        }
         run_training(t);
         closed = close_file(training);
     }
@@ -119,7 +128,8 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
     }
     if (!s.remember_file_name.empty()) closed = recognize_into_predictions(state, out);
     if (scored) {
-        print_score(s.score_file_name, score_records(scored.get(), state.model), out);
+        print_score(s.score_file_name, score_records(scored.get(), state.model, s.known_codes),
+                    out);
         closed = close_file(scored);
     }
     return closed == 0 ? 0 : 1;

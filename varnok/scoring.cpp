@@ -21,7 +21,7 @@ FILE* open_score_file(const std::string& name, const committee_model& model) {
     return file;
 }
 
-score_counts score_records(FILE* file, committee_model& model) {
+score_counts score_records(FILE* file, committee_model& model, bool known_only) {
     pattern_reader reader;
     reader.cache.enabled = false;
     attach_reader(reader, file);
@@ -33,8 +33,7 @@ score_counts score_records(FILE* file, committee_model& model) {
     while (read_training_record(reader, record)) {
         set_desired_bits(model, record.code);
         respond_to(model, record.image.data());
-        int16_t truth = category_code(model.desired_bits),
-                answer = category_code(model.output_bits);
+        int16_t truth = category_code(model.desired_bits), answer = answer_code(model, known_only);
         ++c.records;
         c.right += answer == truth;
         ++c.confusion[truth][answer];

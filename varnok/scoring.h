@@ -21,8 +21,9 @@ struct score_counts {
 FILE* open_score_file(const std::string& name, const committee_model& model);
 
 /// Answers every record of the open score file with the model and counts the outcomes;
-/// a record's code counts as the committees' bits of it, as training reads it.
-score_counts score_records(FILE* file, committee_model& model);
+/// a record's code counts as the committees' bits of it, as training reads it. With
+/// `known_only` each answer is the known code nearest the votes.
+score_counts score_records(FILE* file, committee_model& model, bool known_only = false);
 
 /// Prints the heading, "accuracy: P% (n/N)", the count of answers that are no code of the
 /// file and the confusion matrix (the file's codes as rows, the answers as columns).

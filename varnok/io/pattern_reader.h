@@ -75,5 +75,10 @@ bool read_training_record(pattern_reader& reader, pattern_record& record);
 /// reader already holds it; null otherwise.
 const float* image_ahead(const pattern_reader& reader, size_t ahead);
 
+/// Parses the rest of the training file into the cache, so that a pass may take the records in
+/// any order (cache.order); false when the cache cannot hold them all. The records are
+/// counted as taken: read the header again before a pass.
+bool cache_every_record(pattern_reader& reader, pattern_record& parsed);
+
 /// Opens a pattern file for reading as text; null when it cannot be opened or is a directory.
 FILE* open_pattern_file(const std::string& name);
