@@ -43,6 +43,15 @@ int run_check(const data_settings& s, FILE* out, FILE* err) {
     return result.faults.empty() ? 0 : 1;
 }
 
+// The exit code of --help or --version: an answer that could not be written is no success.
+int answered(FILE* out, FILE* err) {
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+    std::fprintf(err, "varnok-data: standard output: cannot write: %s\n",
+                 std::strerror(errno ? errno : EIO));
+    return 1;
+}
+
 }  // namespace
 
 int run_data_program(int argc, const char* const* argv, FILE* out, FILE* err) {
@@ -56,10 +65,10 @@ int run_data_program(int argc, const char* const* argv, FILE* out, FILE* err) {
     switch (settings.command) {
         case data_command::help:
             std::fputs(data_help_text, out);
-            return 0;
+            return answered(out, err);
         case data_command::version:
             std::fprintf(out, "varnok-data (classic-nets) %s\n", CLASSIC_NETS_VERSION);
-            return 0;
+            return answered(out, err);
         default:
             break;
     }

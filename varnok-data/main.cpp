@@ -1,5 +1,10 @@
+#include <csignal>
+
 #include "data_program.h"
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails with EFBIG and is reported; the signal would end
+    // the run with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     return run_data_program(argc, argv, stdout, stderr);
 }

@@ -20,7 +20,9 @@ struct parsed {
 parsed parse(std::vector<const char*> args) {
     args.insert(args.begin(), "varnok");
     parsed p;
-    p.refused = parse_arguments(p.settings, static_cast<int>(args.size()), args.data());
+    bool taken =
+        parse_arguments(p.settings, static_cast<int>(args.size()), args.data(), &p.refused);
+    EXPECT_EQ(taken, p.refused.empty());
     return p;
 }
 
@@ -62,6 +64,19 @@ TEST(LongOptions, BothFormsMixedWithClassicOptions) {
     EXPECT_EQ(p.settings.predictions_file_name, "p");
     EXPECT_TRUE(p.settings.quiet);
     EXPECT_EQ(p.settings.remember_file_name, "r");
+    // The thread count at both bounds, in both forms; the later one wins.
+    struct {
+        std::vector<const char*> args;
+        int threads;
+    } counts[] = {{{}, 0},
+                  {{"--threads=1"}, 1},
+                  {{"--threads", "1024"}, 1024},
+                  {{"--threads=3", "--threads=07"}, 7}};
+    for (const auto& c : counts) {
+        parsed t = parse(c.args);
+        EXPECT_EQ(t.refused, "");
+        EXPECT_EQ(t.settings.threads, c.threads) << (c.args.empty() ? "none" : c.args[0]);
+    }
 }
 
 TEST(LongOptions, RefusedOnesAreNamed) {
@@ -90,6 +105,12 @@ TEST(LongOptions, RefusedOnesAreNamed) {
          "option --max-passes needs a whole number from 1 to 2147483647, not '3x'!"},
         {{"--max-passes=2147483648"},
          "option --max-passes needs a whole number from 1 to 2147483647, not '2147483648'!"},
+        {{"--threads=0"}, "option --threads needs a whole number from 1 to 1024, not '0'!"},
+        {{"--threads", "1025"},
+         "option --threads needs a whole number from 1 to 1024, not '1025'!"},
+        {{"--threads=-1"}, "option --threads needs a whole number from 1 to 1024, not '-1'!"},
+        {{"--threads=2.5"}, "option --threads needs a whole number from 1 to 1024, not '2.5'!"},
+        {{"--threads"}, "option --threads needs a value!"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).refused, c.message) << c.args[0];
 }

@@ -4,7 +4,7 @@
 
 int recognize(const run_settings& settings, committee_model& model, pattern_reader& reader,
               FILE* out, FILE* predictions) {
-    FILE* file = open_pattern_file(with_default_extension(settings.remember_file_name));
+    FILE* file = open_for_reading(with_default_extension(settings.remember_file_name));
     if (!file) abort_run("can't open remembering pattern file!");
     attach_reader(reader, file);
     std::fprintf(out, "Now in the Recognition Phase:\n\n");

@@ -4,6 +4,7 @@
 
 #include "known_codes.h"
 #include "pattern_reader.h"
+#include "readable_file.h"
 #include "run_settings.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct file_closer {
 
 void load_validation(const std::string& name, const committee_model& model, uint64_t memory_budget,
                      validation_set* set) {
-    std::unique_ptr<FILE, file_closer> file(open_pattern_file(name));
+    std::unique_ptr<FILE, file_closer> file(open_for_reading(name));
     if (!file) abort_run("can't open validation file!");
     pattern_reader reader;
     reader.cache.enabled = false;
@@ -57,8 +58,8 @@ validation_score validate(training_batch& batch, committee_model& model, const v
             images[i] = &set.values[(first + std::min(i, count - 1)) * size_t(set.element_count)];
         if (model.plain_sums) {
             for (size_t i = 0; i < count; ++i)
-                plain_tlu_sums(model.weights.data(), images[i], model.element_count, model.groups,
-                               &sums[i * lanes]);
+                plain_sums_of_all_tlus(model.weights.data(), images[i], model.element_count,
+                                       model.groups, &sums[i * lanes]);
         } else {
             transpose_batch(images, model.element_count, columns.data());
             run_batch_kernel(batch, model, columns.data(), sums.data());

@@ -1,7 +1,5 @@
 #include "pattern_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <new>
 
@@ -139,14 +137,4 @@ bool cache_every_record(pattern_reader& reader, pattern_record& parsed) {
     while (next_training_record(reader, parsed, &taken)) {
     }
     return reader.cache.valid && reader.cache.complete;
-}
-
-FILE* open_pattern_file(const std::string& name) {
-    FILE* file = std::fopen(name.c_str(), "r");
-    struct stat info;
-    if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "category_code.h"
+#include "readable_file.h"
 #include "record_cache.h"
 #include "text_scanner.h"
 
@@ -79,6 +80,3 @@ const float* image_ahead(const pattern_reader& reader, size_t ahead);
 /// any order (cache.order); false when the cache cannot hold them all. The records are
 /// counted as taken: read the header again before a pass.
 bool cache_every_record(pattern_reader& reader, pattern_record& parsed);
-
-/// Opens a pattern file for reading as text; null when it cannot be opened or is a directory.
-FILE* open_pattern_file(const std::string& name);

@@ -11,6 +11,8 @@ idx_pair() { idx_images 3 2 2 > i.idx; idx_labels 1 5 2 > l.idx; }
 big_gzip() { idx_images 40 8 8 > i.idx; gzip -1 i.idx; idx_labels 1 > l.idx; }
 # overwrite FILE OFFSET TEXT
 overwrite() { printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+# 40 images of 8 x 8 (about 8 kB converted), all labelled 1.
+idx_forty() { idx_images 40 8 8 > i.idx; idx_labels $(printf '1 %.0s' {1..40}) > l.idx; }
 csv() { printf '1,0,0,0,0\n2,0,0,0\n3,0,x,0,0\n' > f.csv; }
 
 # name | setup | arguments | exit code | standard error
@@ -18,6 +20,7 @@ cases=(
 "idx_wrong_magic    | printf 'P5\n2 2\n255\n' > i.idx; idx_labels 1 > l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx: not an IDX file: magic number 0x50350a32"
 "idx_not_bytes      | { printf '\x00\x00\x0d\x03'; be32 1; be32 1; be32 1; printf 'abcd'; } > i.idx; idx_labels 1 > l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx: IDX data type 0x0d is not unsigned bytes (0x08)"
 "idx_counts_differ  | idx_images 3 2 2 > i.idx; idx_labels 1 2 > l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx holds 3 images but l.idx 2 labels"
+"idx_fewer_images   | idx_images 2 2 2 > i.idx; idx_labels 1 2 3 4 > l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx holds 2 images but l.idx 4 labels"
 "idx_labels_swapped | idx_pair | from-idx l.idx i.idx --output=o.pat | 1 | varnok-data: l.idx: IDX file of 1 dimensions; images have 3"
 "idx_images_cut     | idx_pair; truncate -s 25 i.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: i.idx: cut short: record 3 of 3 is incomplete"
 "idx_labels_cut     | idx_pair; truncate -s 10 l.idx | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: l.idx: cut short: record 3 of 3 is missing"
@@ -37,10 +40,13 @@ cases=(
 "directory          | mkdir d.csv | from-csv d.csv --rows=1 --columns=1 --output=o.pat | 1 | varnok-data: d.csv: is a directory"
 "unreadable_file    | csv; chmod 000 f.csv | from-csv f.csv --rows=2 --columns=2 --output=o.pat | 1 | varnok-data: f.csv: cannot open: Permission denied"
 "output_nowhere     | idx_pair | from-idx i.idx l.idx --output=no/o.pat | 1 | varnok-data: no/o.pat: cannot write: No such file or directory"
+"size_limit         | idx_forty; limit=(prlimit --fsize=1000) | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: o.pat: cannot write: File too large"
 "labels_nowhere     | idx_pair | from-idx i.idx l.idx --output=o.pat --labels=no/l.txt | 1 | varnok-data: no/l.txt: cannot write: No such file or directory"
 "usage_unknown      | idx_pair | from-idx i.idx l.idx --pooling=2 | 2 | varnok-data: unknown option --pooling\nTry 'varnok-data --help'."
 "usage_no_command   | : |  | 2 | varnok-data: no command given\nTry 'varnok-data --help'."
 "check_missing      | : | check none.pat | 1 | varnok-data: none.pat: cannot open: No such file or directory"
+"check_directory    | mkdir d.pat | check d.pat | 1 | varnok-data: d.pat: is a directory"
+"check_full_output  | printf 'hdr 1 1 1\\n1\\n0\\n' > t.pat | check t.pat | 1 | varnok-data: cannot write the report"
 "check_usage        | : | check | 2 | varnok-data: check takes one file, not 0\nTry 'varnok-data --help'."
 )
 
@@ -56,16 +62,34 @@ for c in "${cases[@]}"; do [[ $(field "$c" 0) == "$name" ]] && row=$c; done
 [[ -n ${row:-} ]] || { echo "no case $name"; exit 1; }
 setup=$(field "$row" 1) args=$(field "$row" 2) want_code=$(field "$row" 3)
 want_err=$(printf '%b' "$(field "$row" 4)")
-[[ $name == unreadable_file && $(id -u) == 0 ]] && { echo "root reads any file"; exit 77; }
+# Root reads a file whatever its mode: that case then runs as nobody, or is skipped.
+as=()
+if [[ $name == unreadable_file && $(id -u) == 0 ]]; then
+    command -v setpriv > /dev/null || { echo "skipped: root without setpriv"; exit 77; }
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    "${as[@]}" test -x "$bin" || { echo "skipped: nobody cannot run $bin"; exit 77; }
+fi
 
 work=$(mktemp -d)
+chmod 755 "$work"
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 cd "$work"
+limit=()  # a setup may set a resource limit for the run
 eval "$setup"
+if [[ ${#limit[@]} -gt 0 ]] && ! command -v "${limit[0]}" > /dev/null; then
+    echo "skipped: no ${limit[0]}"
+    exit 77
+fi
 before=$(ls -A)
 eval "set -- $args"
-"$bin" "$@" > out 2> err
-code=$?
+if [[ $name == *full_output ]]; then
+    "$bin" "$@" > /dev/full 2> err
+    code=$?
+    : > out
+else
+    "${as[@]}" "${limit[@]}" "$bin" "$@" > out 2> err
+    code=$?
+fi
 after=$(ls -A | grep -vx -e out -e err)
 status=0
 [[ $code == "$want_code" ]] || { echo "exit code $code, expected $want_code"; status=1; }

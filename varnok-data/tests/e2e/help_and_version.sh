@@ -16,4 +16,13 @@ for word in from-idx from-csv from-libsvm check --rows= --columns= --label= --he
             --version; do
     grep -q -- "^  $word" <<< "$help" || { echo "--help has no line for $word"; status=1; }
 done
+# An answer that cannot be written is a failure, named on standard error.
+for option in --help --version; do
+    "$bin" "$option" > /dev/full 2> err
+    code=$?
+    [[ $code == 1 ]] || { echo "$option > /dev/full: exit code $code, expected 1"; status=1; }
+    [[ $(cat err) == "varnok-data: standard output: cannot write: No space left on device" ]] ||
+        { echo "$option > /dev/full: standard error: $(cat err)"; status=1; }
+done
+rm -f err
 exit $status
