@@ -29,7 +29,7 @@ TEST(ErrorHistory, KeepsEveryStepUntilFullThenEveryOtherOne) {
 class Picture : public ::testing::Test {
   protected:
     void SetUp() override {
-        build_units(units_, memory_);
+        build_units(units_, propagation_routines, memory_);
         build_links(units_, rng_, memory_);
     }
     void TearDown() override { release_network(units_); }
