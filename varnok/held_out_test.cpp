@@ -233,3 +233,25 @@ TEST_F(HeldOut, BadInputIsRefusedBeforeAnythingIsWritten) {
               "Aborting: option --shuffle needs every training record in memory: they do not "
               "fit!\n");
 }
+
+TEST_F(HeldOut, AResumedShuffledRunGoesOnWithTheOrderOfItsNextPass) {
+    auto run = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"-t7", "-a", "--shuffle=7", "digits"});
+        program_result r = run_varnok(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r;
+    };
+    program_result whole = run({"--max-passes=6", "--save-model=whole.model"});
+    run({"--max-passes=3", "--save-model=first.model"});
+    program_result rest =
+        run({"--load-model=first.model", "--max-passes=3", "--save-model=rest.model"});
+    EXPECT_EQ(file_text("rest.model"), file_text("whole.model"));
+    std::vector<pass_line> all = pass_lines(whole.out), later = pass_lines(rest.out);
+    ASSERT_EQ(all.size(), 6u);
+    ASSERT_EQ(later.size(), 3u);
+    for (size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(later[p].pass, all[p + 3].pass);
+        EXPECT_EQ(later[p].missed, all[p + 3].missed);
+    }
+    EXPECT_NE(file_text("whole.model").find("\npasses 6\n"), std::string::npos);
+}

@@ -32,6 +32,9 @@ void read_header_or_abort(trainer& t, const char* mismatch) {
 void order_pass(trainer& t) {
     record_cache& cache = t.reader.cache;
     if (!cache.valid || !cache.complete) {
+        // Held whole in memory even where the reader would read the text every pass.
+        cache.enabled = true;
+        read_header_or_abort(t, "pattern file header changed during training!");
         if (!cache_every_record(t.reader, t.parsed))
             abort_run("option --shuffle needs every training record in memory: they do not fit!");
         read_header_or_abort(t, "pattern file header changed during training!");
