@@ -255,3 +255,35 @@ TEST_F(HeldOut, AResumedShuffledRunGoesOnWithTheOrderOfItsNextPass) {
     }
     EXPECT_NE(file_text("whole.model").find("\npasses 6\n"), std::string::npos);
 }
+
+TEST_F(HeldOut, KnownCodesTurnOnlyTheAnswersThatAreNoCodeOfTheData) {
+    auto answers = [](const std::string& out) {
+        std::vector<int> codes;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("\tpattern #"))
+                codes.push_back(std::stoi(line.substr(line.rfind(' '))));
+        return codes;
+    };
+    const std::vector<std::string> args = {
+        "-t7", "-a", "--max-passes=5", "-qdistorted", "--score=held.pat", "digits"};
+    program_result plain = run_varnok(args);
+    std::vector<std::string> known_args = args;
+    known_args.insert(known_args.begin(), "--known-codes");
+    program_result known = run_varnok(known_args);
+    ASSERT_EQ(known.code, 0) << known.err;
+    std::vector<int> before = answers(plain.out), after = answers(known.out);
+    ASSERT_EQ(before.size(), 20u);
+    ASSERT_EQ(after.size(), 20u);
+    int turned = 0;
+    for (size_t i = 0; i < 20; ++i) {
+        EXPECT_GE(after[i], 0);
+        EXPECT_LE(after[i], 9);
+        if (before[i] <= 9) {
+            EXPECT_EQ(after[i], before[i]) << "pattern " << i + 1;
+        }
+        turned += before[i] > 9;
+    }
+    ASSERT_GT(turned, 0);  // the run must have had answers to turn
+    EXPECT_NE(known.out.find("\nanswers that are no code of the file: 0\n"), std::string::npos);
+}
