@@ -59,8 +59,8 @@ void put_float(checked_writer& w, float value) {
 }
 
 // The first pass over a model file: its first line, and the checksum at its end; the
-// version into `version`.
-std::string check_whole(FILE* file, int64_t* version_read) {
+// version into `version_read`.
+bool check_whole(FILE* file, int64_t* version_read, std::string* err) {
     std::string first_line, line, last_line;
     bool first_done = false, ended_line = false;
     uint32_t crc = 0, crc_at_line = 0, crc_before_last = 0;
@@ -80,23 +80,24 @@ std::string check_whole(FILE* file, int64_t* version_read) {
             line.clear();
         }
     }
-    if (std::ferror(file)) return "can't read model file!";
+    if (std::ferror(file)) return fail(err, "can't read model file!");
     const std::string name = std::string(model_format) + " ";
     if (!first_done) {
         // Cut inside its first line, or no model at all.
         bool cut = line.compare(0, name.size(), name, 0, line.size()) == 0 && !line.empty();
-        return cut || line.starts_with(name)
-                   ? "model file is truncated (no checksum line at its end)!"
-                   : "model file is not a varnok model!";
+        return fail(err, cut || line.starts_with(name)
+                             ? "model file is truncated (no checksum line at its end)!"
+                             : "model file is not a varnok model!");
     }
-    if (!first_line.starts_with(name)) return "model file is not a varnok model!";
+    if (!first_line.starts_with(name)) return fail(err, "model file is not a varnok model!");
     std::string version = first_line.substr(name.size(), first_line.size() - name.size() - 1);
     int64_t number = 0;
     if (!parse_count(version.c_str(), 0, INT32_MAX, &number))
-        return "model file is not a varnok model!";
+        return fail(err, "model file is not a varnok model!");
     if (number < oldest_model_version || number > model_version)
-        return "model file has version " + version + "; this program reads versions " +
-               std::to_string(oldest_model_version) + " and " + std::to_string(model_version) + "!";
+        return fail(err, "model file has version " + version + "; this program reads versions " +
+                             std::to_string(oldest_model_version) + " and " +
+                             std::to_string(model_version) + "!");
     *version_read = number;
     uint32_t stated = 0;
     bool has_sum = ended_line && line.empty() && last_line.size() == 15 &&
@@ -107,9 +108,10 @@ std::string check_whole(FILE* file, int64_t* version_read) {
         has_sum = digit >= 0;
         stated = stated << 4 | uint32_t(digit);
     }
-    if (!has_sum) return "model file is truncated (no checksum line at its end)!";
-    if (stated != crc_before_last) return "model file is damaged (its checksum does not match)!";
-    return "";
+    if (!has_sum) return fail(err, "model file is truncated (no checksum line at its end)!");
+    if (stated != crc_before_last)
+        return fail(err, "model file is damaged (its checksum does not match)!");
+    return true;
 }
 
 // The next item of at most 63 bytes after white space; empty at the end of the file.
@@ -126,14 +128,14 @@ std::string next_item(FILE* file) {
     return item;
 }
 
-// "not a number" and the like for an item that should be a finite float; null when it is one.
-const char* read_float(const std::string& item, float* value) {
+// An item that should be a finite float; false with "not a number" and the like.
+bool read_float(const std::string& item, float* value, std::string* err) {
     const char* end = item.data() + item.size();
     auto [ptr, ec] = std::from_chars(item.data(), end, *value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) return "beyond the float range";
-    if (ec != std::errc() || ptr != end) return "not a number";
-    if (!std::isfinite(*value)) return "not a finite number";
-    return nullptr;
+    if (ec == std::errc::result_out_of_range) return fail(err, "beyond the float range");
+    if (ec != std::errc() || ptr != end) return fail(err, "not a number");
+    if (!std::isfinite(*value)) return fail(err, "not a finite number");
+    return true;
 }
 
 struct model_sizes {
@@ -153,30 +155,33 @@ bool read_code(const std::string& item, int16_t* code) {
 }
 
 // Version 2's pass count and codes, after the maxel.
-std::string parse_history(FILE* file, model_sizes& sizes) {
+bool parse_history(FILE* file, model_sizes& sizes, std::string* err) {
     std::string key = next_item(file), value = next_item(file);
-    if (key != "passes") return "model file is malformed: '" + key + "' where 'passes' belongs!";
+    if (key != "passes")
+        return fail(err, "model file is malformed: '" + key + "' where 'passes' belongs!");
     if (!parse_count(value.c_str(), 0, INT64_MAX, &sizes.passes))
-        return "model file has a bad pass count '" + value + "'!";
+        return fail(err, "model file has a bad pass count '" + value + "'!");
     key = next_item(file), value = next_item(file);
-    if (key != "codes") return "model file is malformed: '" + key + "' where 'codes' belongs!";
+    if (key != "codes")
+        return fail(err, "model file is malformed: '" + key + "' where 'codes' belongs!");
     int64_t count = 0;
     if (!parse_count(value.c_str(), 0, 65536, &count))
-        return "model file has a bad count of codes '" + value + "'!";
+        return fail(err, "model file has a bad count of codes '" + value + "'!");
     for (int64_t c = 0; c < count; ++c) {
         std::string item = next_item(file);
         int16_t code = 0;
         if (!read_code(item, &code) || (!sizes.codes.empty() && code <= sizes.codes.back()))
-            return "model file has a bad code '" + item + "' (codes are ascending, 16 bits)!";
+            return fail(err,
+                        "model file has a bad code '" + item + "' (codes are ascending, 16 bits)!");
         sizes.codes.push_back(code);
     }
-    return "";
+    return true;
 }
 
 // The second pass, once the checksum holds: sizes, maxel, pass count and codes, and the
 // weights in file order.
-std::string parse_model(FILE* file, int64_t version, uint64_t memory_budget, model_sizes& sizes,
-                        float* maxel, std::vector<float>& values) {
+bool parse_model(FILE* file, int64_t version, uint64_t memory_budget, model_sizes& sizes,
+                 float* maxel, std::vector<float>& values, std::string* err) {
     next_item(file), next_item(file);  // the first line, checked already
     struct {
         const char* key;
@@ -188,9 +193,11 @@ std::string parse_model(FILE* file, int64_t version, uint64_t memory_budget, mod
     for (const auto& f : fields) {
         std::string key = next_item(file), value = next_item(file);
         if (key != f.key)
-            return "model file is malformed: '" + key + "' where '" + f.key + "' belongs!";
+            return fail(err,
+                        "model file is malformed: '" + key + "' where '" + f.key + "' belongs!");
         if (!parse_count(value.c_str(), 1, INT16_MAX, f.value))
-            return "model file has " + key + " " + value + ", beyond the limits of 1 to 32767!";
+            return fail(
+                err, "model file has " + key + " " + value + ", beyond the limits of 1 to 32767!");
     }
     const int64_t elements = sizes.rows * sizes.columns + 1;
     const uint64_t count = uint64_t(sizes.committees) * uint64_t(sizes.tlus) * uint64_t(elements);
@@ -198,38 +205,40 @@ std::string parse_model(FILE* file, int64_t version, uint64_t memory_budget, mod
     uint64_t bytes =
         committee_bytes(int32_t(sizes.committees), int32_t(elements), int32_t(sizes.tlus)) +
         4 * count;
-    if (bytes > memory_budget_bytes(memory_budget)) return "model file sizes do not fit in memory!";
+    if (bytes > memory_budget_bytes(memory_budget))
+        return fail(err, "model file sizes do not fit in memory!");
     std::string key = next_item(file), value = next_item(file);
-    if (key != "maxel") return "model file is malformed: '" + key + "' where 'maxel' belongs!";
-    if (read_float(value, maxel) || *maxel < 0)
-        return "model file has a bad maxel '" + value + "'!";
-    if (version >= 2) {
-        std::string fault = parse_history(file, sizes);
-        if (!fault.empty()) return fault;
-    }
+    if (key != "maxel")
+        return fail(err, "model file is malformed: '" + key + "' where 'maxel' belongs!");
+    std::string fault;
+    if (!read_float(value, maxel, &fault) || *maxel < 0)
+        return fail(err, "model file has a bad maxel '" + value + "'!");
+    if (version >= 2 && !parse_history(file, sizes, err)) return false;
     try {
         values.resize(count);
     } catch (const std::bad_alloc&) {
-        return "model file sizes do not fit in memory!";
+        return fail(err, "model file sizes do not fit in memory!");
     }
     uint64_t read = 0;
     for (std::string item = next_item(file); item != "crc32"; item = next_item(file)) {
-        if (item.empty()) return "model file is truncated (no checksum line at its end)!";
+        if (item.empty())
+            return fail(err, "model file is truncated (no checksum line at its end)!");
         if (read < count) {
-            if (const char* fault = read_float(item, &values[read])) {
+            if (!read_float(item, &values[read], &fault)) {
                 uint64_t per_tlu = uint64_t(elements), per_committee = per_tlu * sizes.tlus;
-                return "model file weight " + std::to_string(read + 1) + " (committee " +
-                       std::to_string(read / per_committee) + ", TLU " +
-                       std::to_string(read % per_committee / per_tlu) + ", element " +
-                       std::to_string(read % per_tlu) + ") is " + fault + ": '" + item + "'!";
+                return fail(err, "model file weight " + std::to_string(read + 1) + " (committee " +
+                                     std::to_string(read / per_committee) + ", TLU " +
+                                     std::to_string(read % per_committee / per_tlu) + ", element " +
+                                     std::to_string(read % per_tlu) + ") is " + fault + ": '" +
+                                     item + "'!");
             }
         }
         ++read;
     }
     if (read != count)
-        return "model file has " + std::to_string(read) + " weights, " + std::to_string(count) +
-               " expected!";
-    return "";
+        return fail(err, "model file has " + std::to_string(read) + " weights, " +
+                             std::to_string(count) + " expected!");
+    return true;
 }
 
 }  // namespace
@@ -298,13 +307,13 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     float maxel = 0;
     std::vector<float> values;
     int64_t version = 0;
-    std::string fault = check_whole(file, &version);
-    if (fault.empty()) {
+    bool read = check_whole(file, &version, err);
+    if (read) {
         std::rewind(file);
-        fault = parse_model(file, version, memory_budget, sizes, &maxel, values);
+        read = parse_model(file, version, memory_budget, sizes, &maxel, values, err);
     }
     std::fclose(file);
-    if (!fault.empty()) return fail(err, fault);
+    if (!read) return false;
     model.committee_count = int16_t(sizes.committees);
     model.row_count = int16_t(sizes.rows);
     model.column_count = int16_t(sizes.columns);
