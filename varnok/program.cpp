@@ -96,8 +96,15 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
             "without them!");
     check_output_paths(s);
     open_file scored;
-    if (!s.score_file_name.empty() && !training)
+    std::vector<std::string> names;
+    // Opened once the model has its sizes; --class-names must name every code it holds.
+    auto open_scored = [&] {
         scored.reset(open_score_file(s.score_file_name, state.model));
+        if (!s.class_names_file_name.empty())
+            names = read_class_names(s.class_names_file_name,
+                                     largest_score_code(scored.get(), state.model) + 1);
+    };
+    if (!s.score_file_name.empty() && !training) open_scored();
     int closed = 0;
     if (training) {
         attach_reader(state.reader, training.get());
@@ -107,8 +114,7 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (s.quiet) t.progress = &progress;
         prepare_training(t);
         // Sized now: the score and validation files must fit before any pass is made.
-        if (!s.score_file_name.empty())
-            scored.reset(open_score_file(s.score_file_name, state.model));
+        if (!s.score_file_name.empty()) open_scored();
         if (!s.validation_file_name.empty()) {
             load_validation(s.validation_file_name, state.model, s.memory_budget,
                             &state.validation);
@@ -122,8 +128,8 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         abort_run(fault);
     if (!s.remember_file_name.empty()) closed = recognize_into_predictions(state, out);
     if (scored) {
-        print_score(s.score_file_name, score_records(scored.get(), state.model, s.known_codes),
-                    out);
+        print_score(s.score_file_name, score_records(scored.get(), state.model, s.known_codes), out,
+                    names.empty() ? nullptr : &names);
         closed = close_file(scored);
     }
     return closed == 0 ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "committee.h"
 #include "run_settings.h"
@@ -25,6 +26,17 @@ FILE* open_score_file(const std::string& name, const committee_model& model);
 /// `known_only` each answer is the known code nearest the votes.
 score_counts score_records(FILE* file, committee_model& model, bool known_only = false);
 
+/// The largest code (as the committees learn it) of the records of the open score file, -1
+/// when it holds none; the file is read again from its start by score_records.
+int32_t largest_score_code(FILE* file, const committee_model& model);
+
+/// The names of the codes, one a line of file `name`, the first for code 0; aborts when the
+/// file cannot be read, a line is empty, or it names fewer codes than `codes` (at least).
+std::vector<std::string> read_class_names(const std::string& name, int32_t codes);
+
 /// Prints the heading, "accuracy: P% (n/N)", the count of answers that are no code of the
-/// file and the confusion matrix (the file's codes as rows, the answers as columns).
-void print_score(const std::string& name, const score_counts& counts, FILE* out);
+/// file and the confusion matrix: the file's codes as rows, the answers as columns, each
+/// column as wide as its widest entry, and each row's recall (its records answered right)
+/// beside it. Codes with a name in `names` (when not null) are shown by it.
+void print_score(const std::string& name, const score_counts& counts, FILE* out,
+                 const std::vector<std::string>* names = nullptr);
