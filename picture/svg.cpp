@@ -161,7 +161,10 @@ void svg_canvas::text(double x, double y, std::string_view content, double size,
     body += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) +
             "\" text-anchor=\"" + anchors[static_cast<int>(where)] + "\"";
     if (!extra.empty()) (body += ' ') += extra;
-    body += ">" + xml_text(content) + "</text>\n";
+    // Appended piece by piece: "literal" + temporary trips a false -Wrestrict in GCC 12.
+    body += '>';
+    body += xml_text(content);
+    body += "</text>\n";
 }
 
 void svg_canvas::open_group(std::string_view tooltip) {
