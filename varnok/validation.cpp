@@ -40,6 +40,8 @@ void load_validation(const std::string& name, const committee_model& model, uint
         set->values.insert(set->values.end(), record.image.begin(), record.image.end());
         set->codes.push_back(learned_code(record.code, model.committee_count));
     }
+    if (reader.scanner.damaged)
+        abort_run("validation file's compressed data is damaged or cut short!");
     if (set->codes.empty()) abort_run("validation file holds no record!");
 }
 
