@@ -91,7 +91,8 @@ void validate_pass(trainer& t, bool last) {
     s.pass_validated = false;
     if (!t.validation || s.pass_cut) return;
     if (!last && s.pass_count % t.settings.validate_every != 0) return;
-    s.validated = validate(t.batch, t.model, *t.validation, t.settings.known_codes);
+    const int threads = validation_threads(t.model, t.settings.threads, t.validation->codes.size());
+    s.validated = validate(t.model, *t.validation, t.settings.known_codes, threads, &t.answering);
     s.pass_validated = true;
     note_validated_pass(s.best, s.pass_count, s.validated, t.model, t.settings.keep_best);
 }

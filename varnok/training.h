@@ -53,6 +53,7 @@ struct trainer {
     std::vector<float> maxel_steps;  ///< each new largest magnitude of a correction, for its log
     progress_display* progress = nullptr;        ///< --quiet's progress lines, or null
     const validation_set* validation = nullptr;  ///< --validation's records, or null
+    std::vector<answer_scratch> answering;       ///< the validation threads' scratch
 };
 
 /// Reads the header, builds the committees, makes passes until one has no missed record,
