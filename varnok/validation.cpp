@@ -15,40 +15,6 @@ struct file_closer {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
-}  // namespace
-
-void load_validation(const std::string& name, const committee_model& model, uint64_t memory_budget,
-                     validation_set* set) {
-    std::unique_ptr<FILE, file_closer> file(open_for_reading(name));
-    if (!file) abort_run("can't open validation file!");
-    pattern_reader reader;
-    reader.cache.enabled = false;
-    attach_reader(reader, file.get());
-    pattern_header header;
-    if (!read_header(reader, header)) abort_run("validation file has no readable header!");
-    if (header != header_of(model))
-        abort_run("validation file header does not match the model's sizes!");
-    set->name = name;
-    set->element_count = model.element_count;
-    set->values.clear();
-    set->codes.clear();
-    const uint64_t budget = memory_budget_bytes(memory_budget),
-                   per_record = uint64_t(model.element_count) * sizeof(float) + sizeof(int16_t);
-    pattern_record record;
-    size_record(record, model.element_count);
-    while (read_training_record(reader, record)) {
-        if ((set->codes.size() + 1) * per_record > budget)
-            abort_run("validation file does not fit in memory!");
-        set->values.insert(set->values.end(), record.image.begin(), record.image.end());
-        set->codes.push_back(learned_code(record.code, model.committee_count));
-    }
-    if (reader.scanner.damaged)
-        abort_run("validation file's compressed data is damaged or cut short!");
-    if (set->codes.empty()) abort_run("validation file holds no record!");
-}
-
-namespace {
-
 // Records [first, last) of `set` answered batch_images at a time: how many were right.
 int64_t right_answers(const committee_model& model, const validation_set& set, size_t first,
                       size_t last, bool known_only, answer_scratch& s) {
@@ -83,6 +49,36 @@ int64_t right_answers(const committee_model& model, const validation_set& set, s
 }
 
 }  // namespace
+
+void load_validation(const std::string& name, const committee_model& model, uint64_t memory_budget,
+                     validation_set* set) {
+    std::unique_ptr<FILE, file_closer> file(open_for_reading(name));
+    if (!file) abort_run("can't open validation file!");
+    pattern_reader reader;
+    reader.cache.enabled = false;
+    attach_reader(reader, file.get());
+    pattern_header header;
+    if (!read_header(reader, header)) abort_run("validation file has no readable header!");
+    if (header != header_of(model))
+        abort_run("validation file header does not match the model's sizes!");
+    set->name = name;
+    set->element_count = model.element_count;
+    set->values.clear();
+    set->codes.clear();
+    const uint64_t budget = memory_budget_bytes(memory_budget),
+                   per_record = uint64_t(model.element_count) * sizeof(float) + sizeof(int16_t);
+    pattern_record record;
+    size_record(record, model.element_count);
+    while (read_training_record(reader, record)) {
+        if ((set->codes.size() + 1) * per_record > budget)
+            abort_run("validation file does not fit in memory!");
+        set->values.insert(set->values.end(), record.image.begin(), record.image.end());
+        set->codes.push_back(learned_code(record.code, model.committee_count));
+    }
+    if (reader.scanner.damaged)
+        abort_run("validation file's compressed data is damaged or cut short!");
+    if (set->codes.empty()) abort_run("validation file holds no record!");
+}
 
 int validation_threads(const committee_model& model, int asked, size_t records) {
     if (asked > 0) return asked;
