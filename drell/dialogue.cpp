@@ -141,7 +141,7 @@ int run_program(const dialogue_io& io, drell_state& state) {
     int status = 1;
     try {
         random_state rng;
-        build_units(state.units, state.memory);
+        build_units(state.units, propagation_routines, state.memory);
         build_links(state.units, rng, state.memory);
         status = run_commands(io, state);
     } catch (const out_of_memory& e) {

@@ -80,7 +80,7 @@ TEST(Program, ReportsExhaustedMemoryAfterTheBannerWithStatusOne) {
 class Dialogue : public ::testing::Test {
   protected:
     void SetUp() override {
-        build_units(state_.units, state_.memory);
+        build_units(state_.units, propagation_routines, state_.memory);
         build_links(state_.units, rng_, state_.memory);
     }
     void TearDown() override { release_network(state_.units); }
@@ -166,7 +166,7 @@ TEST_F(Dialogue, OnlyALeadingYAnswersYes) {
 TEST(Behaviours, ListsOnlyOutputsAboveFourFifths) {
     unit_table units{};
     record_allowance memory;
-    build_units(units, memory);
+    build_units(units, propagation_routines, memory);
     const double outputs[] = {0.8, 0.81, 0.0, 1.0, 0.5, 0.80000001, 0.79};
     for (int k = 0; k < output_count; ++k) units[first_output + k]->output = outputs[k];
     char* text = nullptr;

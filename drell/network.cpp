@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <new>
 
-#include "propagation.h"
-
 // A record's memory; out_of_memory with `complaint` when the heap or the allowance is spent.
 static void* record_memory(record_allowance& memory, std::size_t size, const char* complaint) {
     void* record = memory.records_left == 0 ? nullptr : ::operator new(size, std::nothrow);
@@ -29,14 +27,16 @@ link_record* create_link(link_record* in_head, int16_t to_unit, link_record* out
         link_record{reserved, weight, last_change, from_unit, to_unit, in_head, out_head};
 }
 
-void build_units(unit_table& units, record_allowance& memory) {
+void build_units(unit_table& units, const unit_routines& routines, record_allowance& memory) {
     for (int16_t n = 0; n < unit_count; ++n) {
         if (n < first_hidden)
             units[n] = create_unit(n, "input", 0.0, nullptr, 0.0, nullptr, memory);
         else if (n <= last_hidden)
-            units[n] = create_unit(n, "hidden", 0.0, logistic_output, 0.0, hidden_delta, memory);
+            units[n] = create_unit(n, "hidden", 0.0, routines.hidden_activate, 0.0,
+                                   routines.hidden_delta, memory);
         else if (n <= last_output)
-            units[n] = create_unit(n, "output", 0.0, logistic_output, 0.0, output_delta, memory);
+            units[n] = create_unit(n, "output", 0.0, routines.output_activate, 0.0,
+                                   routines.output_delta, memory);
         else
             units[n] = create_unit(n, "bias", 1.0, nullptr, 0.0, nullptr, memory);
     }

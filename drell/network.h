@@ -63,8 +63,17 @@ link_record* create_link(link_record* in_head, int16_t to_unit, link_record* out
                          int16_t from_unit, int16_t reserved, double weight, double last_change,
                          record_allowance& memory);
 
-/// Creates the 17 units in number order into `units`; those made before a failure stay there.
-void build_units(unit_table& units, record_allowance& memory);
+/// What the hidden and the output units compute with, chosen by whoever builds them.
+struct unit_routines {
+    activate_routine hidden_activate;
+    delta_routine hidden_delta;
+    activate_routine output_activate;
+    delta_routine output_delta;
+};
+
+/// Creates the 17 units in number order into `units`, the hidden and output ones
+/// with `routines`; those made before a failure stay there.
+void build_units(unit_table& units, const unit_routines& routines, record_allowance& memory);
 
 /// Creates the 49 links, bias first then the lower layer, each with a random weight.
 void build_links(unit_table& units, random_state& rng, record_allowance& memory);

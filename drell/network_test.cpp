@@ -14,7 +14,7 @@ namespace {
 class Network : public ::testing::Test {
   protected:
     void SetUp() override {
-        build_units(units_, memory_);
+        build_units(units_, propagation_routines, memory_);
         build_links(units_, rng_, memory_);
     }
     void TearDown() override { release_network(units_); }
@@ -71,6 +71,32 @@ TEST_F(Network, UnitsCarryTheirLayerAndRoutines) {
             EXPECT_EQ(units_[n]->activate, c.activate);
             EXPECT_EQ(units_[n]->compute_delta, c.delta);
         }
+}
+
+// The network knows no learning rule: each layer gets the routines it is handed.
+TEST(BuildUnits, GivesEachLayerTheRoutinesHandedToIt) {
+    const unit_routines stand_ins = {
+        // bodies that differ, so no two share an address
+        [](unit_record& unit, const unit_table&) { unit.output = 1.0; },
+        [](unit_table& units, int16_t n, int) { units[n]->delta = 1.0; },
+        [](unit_record& unit, const unit_table&) { unit.output = 2.0; },
+        [](unit_table& units, int16_t n, int) { units[n]->delta = 2.0; },
+    };
+    unit_table units{};
+    record_allowance memory;
+    build_units(units, stand_ins, memory);
+    for (int n = 0; n < unit_count; ++n) {
+        SCOPED_TRACE(n);
+        bool hidden = n >= first_hidden && n <= last_hidden;
+        bool output = n >= first_output && n <= last_output;
+        EXPECT_EQ(units[n]->activate, hidden   ? stand_ins.hidden_activate
+                                      : output ? stand_ins.output_activate
+                                               : nullptr);
+        EXPECT_EQ(units[n]->compute_delta, hidden   ? stand_ins.hidden_delta
+                                           : output ? stand_ins.output_delta
+                                                    : nullptr);
+    }
+    release_network(units);
 }
 
 TEST_F(Network, ListsRunNewestFirst) {
@@ -137,7 +163,7 @@ TEST_F(Network, EveryWeightLiesBelowOne) {
 TEST_F(Network, TwoBuildsAreIdentical) {
     unit_table again{};
     random_state rng2;
-    build_units(again, memory_);
+    build_units(again, propagation_routines, memory_);
     build_links(again, rng2, memory_);
     for (int n = 0; n < unit_count; ++n) {
         const link_record* a = units_[n]->in_links;
@@ -176,7 +202,7 @@ TEST(Constructors, AFailedBuildLeavesWhatItMadeForRelease) {
     unit_table units{};
     random_state rng;
     record_allowance memory{20};  // 17 units and 3 links
-    build_units(units, memory);
+    build_units(units, propagation_routines, memory);
     EXPECT_EQ(failure_of([&] { build_links(units, rng, memory); }),
               "create_link: not enough memory");
     int links = 0;

@@ -53,3 +53,7 @@ void backward_pass(int pattern, unit_table& units);
 
 /// Presents the current pattern once, recording its error first when `record` is set.
 void train_step(unit_table& units, training_state& training, bool record);
+
+/// The routines of back-propagation's units, for build_units.
+constexpr unit_routines propagation_routines = {logistic_output, hidden_delta, logistic_output,
+                                                output_delta};

@@ -7,7 +7,7 @@ namespace {
 class Propagation : public ::testing::Test {
   protected:
     void SetUp() override {
-        build_units(units_, memory_);
+        build_units(units_, propagation_routines, memory_);
         build_links(units_, rng_, memory_);
     }
     void TearDown() override { release_network(units_); }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// write_file, file_text, files_here and in_temp_dir come from varnok's tests.
-#include "test_support.h"
+// write_file, file_text, files_here and in_temp_dir, as varnok's tests have them.
+#include "file_test_support.h"
 
 /// Writes `content` to file `name`, gzip-compressed.
 void write_gzip_file(const std::string& name, const std::string& content);

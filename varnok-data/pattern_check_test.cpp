@@ -52,22 +52,21 @@ varnok_read read_as_varnok(const std::string& name, const check_options& options
     FILE* file = open_pattern_file(name);
     pattern_reader reader;
     reader.cache.enabled = false;
-    committee_model model;
+    pattern_header header;
     attach_reader(reader, file);
     if (options.images_only) {
-        model.row_count = int16_t(options.rows);
-        model.column_count = int16_t(options.columns);
-    } else if (!read_header(reader, model) || model.committee_count < 1 || model.row_count < 1 ||
-               model.column_count < 1) {
+        header.row_count = int16_t(options.rows);
+        header.column_count = int16_t(options.columns);
+    } else if (!read_header(reader, header) || header.committee_count < 1 || header.row_count < 1 ||
+               header.column_count < 1) {
         std::fclose(file);
         return v;
     }
-    model.element_count = model.row_count * model.column_count + 1;
-    model.pattern.assign(model.element_count, 0.0f);
-    model.desired_bits.assign(std::max<int>(model.committee_count, 0), 0);
-    while (options.images_only ? read_elements(reader, model)
-                               : read_training_record(reader, model)) {
-        auto [low, high] = std::minmax_element(model.pattern.begin(), model.pattern.end() - 1);
+    pattern_record record;
+    size_record(record, element_count(header));
+    while (options.images_only ? read_elements(reader, record)
+                               : read_training_record(reader, record)) {
+        auto [low, high] = std::minmax_element(record.image.begin(), record.image.end() - 1);
         v.low = v.records == 0 ? *low : std::min(v.low, *low);
         v.high = v.records == 0 ? *high : std::max(v.high, *high);
         ++v.records;

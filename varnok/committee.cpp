@@ -21,7 +21,8 @@ bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budge
     uint64_t bytes = committee_bytes(model.committee_count, model.element_count, tlus);
     if (bytes > memory_budget_bytes(memory_budget)) return false;
     try {
-        size_pattern(model);
+        model.pattern.assign(model.element_count, 0.0f);
+        model.desired_bits.assign(model.committee_count, 0);
         model.votes.assign(model.committee_count, 0);
         model.output_bits.assign(model.committee_count, 0);
         model.sums.assign(lanes, 0.0f);
@@ -42,12 +43,6 @@ void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budg
     for (size_t t = 0; t < model.tlu_total; ++t)
         for (int32_t k = 1; k < model.element_count; ++k) weight(model, t, k) = 1;
     std::fprintf(out, "\n");
-}
-
-void size_pattern(committee_model& model) {
-    model.element_count = int32_t{model.row_count} * model.column_count + 1;
-    model.pattern.assign(model.element_count, 0.0f);
-    model.desired_bits.assign(model.committee_count, 0);
 }
 
 float dot_product(const float* a, const float* b, int32_t n) {
@@ -89,17 +84,8 @@ bool votes_from_sums(committee_model& model, const float* sums) {
     return wrong;
 }
 
-int16_t category_code(const std::vector<int16_t>& bits) {
-    uint16_t code = 0, place = 1;
-    for (int16_t bit : bits) {
-        if (bit != 0) code = static_cast<uint16_t>(code + place);
-        place = static_cast<uint16_t>(place * 2);
-    }
-    return static_cast<int16_t>(code);
-}
-
-void print_code(FILE* out, const char* label, const std::vector<int16_t>& bits) {
-    std::fprintf(out, "\t%s %d", label, category_code(bits));
+void set_desired_bits(committee_model& model, int16_t code) {
+    for (int i = 0; i < model.committee_count; ++i) model.desired_bits[i] = code_bit(code, i);
 }
 
 int64_t count_connections(const committee_model& model) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "category_code.h"
+#include "pattern_reader.h"
 #include "tlu_sums.h"
 
 /// The TLU committees: committee i decides bit i of a category code by majority vote.
@@ -28,6 +30,11 @@ struct committee_model {
     const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
 };
 
+/// The header counts the model was sized from.
+inline pattern_header header_of(const committee_model& model) {
+    return {model.committee_count, model.row_count, model.column_count};
+}
+
 /// Bytes the structures of a model of these sizes take.
 uint64_t committee_bytes(int32_t committee_count, int32_t element_count, int32_t tlus);
 
@@ -38,10 +45,6 @@ bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budge
 /// Sizes and initialises every structure from the header fields and `tlus`; aborts when
 /// they would take more than `memory_budget` bytes (0: a quarter of physical memory).
 void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out);
-
-/// Sizes the element count, the pattern and the desired bits from the header counts: all that
-/// the pattern reader fills, for reading records without committees (a tool checking a file).
-void size_pattern(committee_model& model);
 
 /// Index of TLU `tlu` of committee `committee` among all TLUs.
 inline size_t tlu_index(const committee_model& model, int committee, int tlu) {
@@ -91,11 +94,8 @@ int16_t committee_vote(const committee_model& model, const float* sums, int comm
 /// some output bit differs from its desired bit.
 bool votes_from_sums(committee_model& model, const float* sums);
 
-/// Code whose bit i is bits[i], in 16-bit arithmetic: bit 15 adds -32768, later bits nothing.
-int16_t category_code(const std::vector<int16_t>& bits);
-
-/// Prints "\t<label> <code>".
-void print_code(FILE* out, const char* label, const std::vector<int16_t>& bits);
+/// Desired bit i of every committee from category code `code`.
+void set_desired_bits(committee_model& model, int16_t code);
 
 /// Weights that are not 0, the last weight of each TLU left out.
 int64_t count_connections(const committee_model& model);

@@ -94,33 +94,6 @@ TEST(Respond, NonNegativeImagesGiveBitOneBeforeAnyCorrection) {
     EXPECT_EQ(m.votes, (std::vector<int16_t>{3, 3, 3}));
 }
 
-TEST(CategoryCode, AddsPlaceValuesIn16Bits) {
-    struct {
-        std::vector<int16_t> bits;
-        int16_t want;
-    } cases[] = {
-        {{1, 0, 1}, 5},
-        {{0, 1}, 2},
-        {{}, 0},
-        {std::vector<int16_t>(15, 1), 32767},
-        {std::vector<int16_t>(16, 1), -1},
-        {[] {
-             std::vector<int16_t> b(20, 0);
-             b[15] = 1;
-             return b;
-         }(),
-         -32768},
-        {[] {
-             std::vector<int16_t> b(20, 0);
-             b[16] = b[19] = b[0] = 1;
-             return b;
-         }(),
-         1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(category_code(c.bits), c.want);
-    EXPECT_EQ(capture([](FILE* out) { print_code(out, "varnok ", {1, 0, 1}); }), "\tvarnok  5");
-}
-
 TEST(CountConnections, CountsNonZeroWeightsButNotTheLast) {
     committee_model m = make_model(1, 1, 3, 2);
     weight(m, 0, 0) = 2;  // counted now

@@ -8,8 +8,10 @@ int recognize(const run_settings& settings, committee_model& model, pattern_read
     if (!file) abort_run("can't open remembering pattern file!");
     attach_reader(reader, file);
     std::fprintf(out, "Now in the Recognition Phase:\n\n");
-    for (long long number = 1; read_elements(reader, model); ++number) {
-        respond(model);
+    pattern_record record;
+    size_record(record, model.element_count);
+    for (long long number = 1; read_elements(reader, record); ++number) {
+        respond_to(model, record.image.data());
         char label[32];
         std::snprintf(label, sizeof label, "pattern #%lld is", number);
         print_code(out, label, model.output_bits);

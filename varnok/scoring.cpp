@@ -4,29 +4,16 @@
 
 #include "pattern_reader.h"
 
-namespace {
-
-// The header of a file with codes into `reader`; false when it does not read.
-bool read_score_header(pattern_reader& reader, int16_t counts[3]) {
-    committee_model probe;
-    if (!read_header(reader, probe)) return false;
-    counts[0] = probe.committee_count, counts[1] = probe.row_count, counts[2] = probe.column_count;
-    return true;
-}
-
-}  // namespace
-
 FILE* open_score_file(const std::string& name, const committee_model& model) {
     FILE* file = open_pattern_file(name);
     if (!file) abort_run("can't open score file!");
     pattern_reader reader;
     reader.cache.enabled = false;
     attach_reader(reader, file);
-    int16_t counts[3];
-    bool read = read_score_header(reader, counts);
+    pattern_header header;
+    bool read = read_header(reader, header);
     bool sized = !model.weights.empty();
-    if (!read || (sized && (counts[0] != model.committee_count || counts[1] != model.row_count ||
-                            counts[2] != model.column_count))) {
+    if (!read || (sized && header != header_of(model))) {
         std::fclose(file);
         abort_run(read ? "score file header does not match the model's sizes!"
                        : "score file has no readable header!");
@@ -38,11 +25,14 @@ score_counts score_records(FILE* file, committee_model& model) {
     pattern_reader reader;
     reader.cache.enabled = false;
     attach_reader(reader, file);
-    int16_t counts[3];
-    read_score_header(reader, counts);  // back to the first record
+    pattern_header header;
+    read_header(reader, header);  // back to the first record
+    pattern_record record;
+    size_record(record, model.element_count);
     score_counts c;
-    while (read_training_record(reader, model)) {
-        respond(model);
+    while (read_training_record(reader, record)) {
+        set_desired_bits(model, record.code);
+        respond_to(model, record.image.data());
         int16_t truth = category_code(model.desired_bits),
                 answer = category_code(model.output_bits);
         ++c.records;

@@ -1,13 +1,8 @@
 #include "test_support.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 float random_value(std::mt19937& rng) {
     std::uniform_int_distribution<int> kind(0, 3), exponent(-30, 30), pixel(0, 255);
@@ -42,41 +37,6 @@ void build_sign_committees(committee_model& model) {
     }
 }
 
-std::string capture(const std::function<void(FILE*)>& write) {
-    FILE* f = std::tmpfile();
-    write(f);
-    std::fflush(f);
-    std::string text;
-    text.resize(static_cast<size_t>(std::ftell(f)));
-    std::rewind(f);
-    size_t got = std::fread(text.data(), 1, text.size(), f);
-    text.resize(got);
-    std::fclose(f);
-    return text;
-}
-
-void write_file(const std::string& name, const std::string& content) {
-    FILE* f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << name;
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-}
-
-std::string file_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> files_here() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 program_result run_varnok(const std::vector<std::string>& args,
                           const std::function<void(varnok_state&)>& setup) {
     std::vector<const char*> argv{"varnok"};
@@ -97,21 +57,4 @@ program_result run_varnok(const std::vector<std::string>& args,
 std::string mask_seconds(std::string text) {
     static const std::regex seconds("training completed in -?[0-9]+ seconds\\.");
     return std::regex_replace(text, seconds, "training completed in N seconds.");
-}
-
-void in_temp_dir::SetUp() {
-    saved_dir_ = std::filesystem::current_path();
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = testing::TempDir() + "varnok" + std::to_string(getpid()) + "_" +
-           info->test_suite_name() + "_" + info->name();
-    for (char& c : dir_)
-        if (c == '/' && &c > dir_.data() + testing::TempDir().size()) c = '_';
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-}
-
-void in_temp_dir::TearDown() {
-    std::filesystem::current_path(saved_dir_);
-    std::filesystem::remove_all(dir_);
 }

@@ -15,14 +15,16 @@ constexpr std::chrono::milliseconds interrupt_grace{500};
 // `mismatch`: the message when the model is sized already and the header does not fit it.
 void read_header_or_abort(trainer& t, const char* mismatch) {
     committee_model& m = t.model;
-    int16_t before[3] = {m.committee_count, m.row_count, m.column_count};
+    pattern_header h = header_of(m);
+    const pattern_header before = h;
     bool first = m.weights.empty();
-    if (!read_header(t.reader, m)) abort_run("pattern file has no readable header!");
-    if (m.committee_count < 1 || m.row_count < 1 || m.column_count < 1)
+    if (!read_header(t.reader, h)) abort_run("pattern file has no readable header!");
+    if (h.committee_count < 1 || h.row_count < 1 || h.column_count < 1)
         abort_run("pattern file header has a count below 1!");
-    if (!first &&
-        (before[0] != m.committee_count || before[1] != m.row_count || before[2] != m.column_count))
-        abort_run(mismatch);
+    if (!first && h != before) abort_run(mismatch);
+    m.committee_count = h.committee_count;
+    m.row_count = h.row_count;
+    m.column_count = h.column_count;
 }
 
 void make_pass(trainer& t) {
@@ -31,7 +33,8 @@ void make_pass(trainer& t) {
     read_header_or_abort(t, "pattern file header changed during training!");
     empty_batch(t.batch);
     const int64_t response_work = int64_t(t.model.groups) * group_lanes * t.model.element_count;
-    while (next_training_record(t.reader, t.model, &t.record)) {
+    while (next_training_record(t.reader, t.parsed, &t.record)) {
+        set_desired_bits(t.model, t.record.code);
         t.state.work += response_work;
         t.batch.corrected.clear();
         t.batch.fresh.clear();
@@ -79,6 +82,7 @@ void prepare_training(trainer& t) {
         read_header_or_abort(t, "pattern file header does not match the model's sizes!");
         t.state.previous_connections = count_connections(t.model);
     }
+    size_record(t.parsed, t.model.element_count);
 }
 
 void run_training(trainer& t) {

@@ -37,6 +37,7 @@ struct trainer {
     pattern_reader& reader;
     training_state& state;
     FILE* out;
+    pattern_record parsed;          ///< where a record the reader does not keep is parsed
     training_record record;         ///< the current record; its image is the pattern trained on
     training_batch batch;           ///< sums formed ahead for the next records
     std::vector<int> choice_order;  ///< the TLUs correct_committee corrects, in turn

@@ -26,24 +26,23 @@ bool read_as_varnok(const uint8_t* data, size_t size, const check_options& optio
     FILE* file = open_bytes(data, size);
     pattern_reader reader;
     reader.cache.enabled = false;
-    committee_model model;
+    pattern_header header;
     attach_reader(reader, file);
     bool reads = true;
     if (options.images_only) {
-        model.row_count = int16_t(options.rows);
-        model.column_count = int16_t(options.columns);
+        header.row_count = int16_t(options.rows);
+        header.column_count = int16_t(options.columns);
     } else {
-        reads = read_header(reader, model) && model.committee_count >= 1 && model.row_count >= 1 &&
-                model.column_count >= 1;
+        reads = read_header(reader, header) && header.committee_count >= 1 &&
+                header.row_count >= 1 && header.column_count >= 1;
     }
-    reads = reads && int64_t(model.row_count) * model.column_count <= 1 << 16;
+    reads = reads && int64_t(header.row_count) * header.column_count <= 1 << 16;
     if (reads) {
-        model.element_count = model.row_count * model.column_count + 1;
-        model.pattern.assign(model.element_count, 0.0f);
-        model.desired_bits.assign(model.committee_count > 0 ? model.committee_count : 0, 0);
-        while (options.images_only ? read_elements(reader, model)
-                                   : read_training_record(reader, model)) {
-            auto [low, high] = std::minmax_element(model.pattern.begin(), model.pattern.end() - 1);
+        pattern_record record;
+        size_record(record, element_count(header));
+        while (options.images_only ? read_elements(reader, record)
+                                   : read_training_record(reader, record)) {
+            auto [low, high] = std::minmax_element(record.image.begin(), record.image.end() - 1);
             v->low = v->records == 0 ? *low : std::min(v->low, *low);
             v->high = v->records == 0 ? *high : std::max(v->high, *high);
             ++v->records;

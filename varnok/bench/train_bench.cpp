@@ -100,14 +100,13 @@ void bm_parse(benchmark::State& state) {
     for (auto _ : state) {
         FILE* file = std::fopen(name.c_str(), "r");
         pattern_reader reader;
-        committee_model model;
+        pattern_header header;
+        pattern_record record;
         attach_reader(reader, file);
         limit_cache(reader, uint64_t{1} << 30);
-        read_header(reader, model);
-        FILE* sink = std::fopen("/dev/null", "w");
-        build_committees(model, 31, 0, sink);
-        std::fclose(sink);
-        while (read_training_record(reader, model)) {
+        read_header(reader, header);
+        size_record(record, element_count(header));
+        while (read_training_record(reader, record)) {
         }
         benchmark::DoNotOptimize(reader.pattern_count);
         std::fclose(file);

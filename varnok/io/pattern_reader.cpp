@@ -7,17 +7,17 @@
 
 namespace {
 
-void take_label(pattern_reader& reader, committee_model& model, int16_t code) {
-    for (int i = 0; i < model.committee_count; ++i) model.desired_bits[i] = code_bit(code, i);
-    ++reader.pattern_count;
+// A training record: image, then category code.
+bool parse_record(pattern_reader& reader, pattern_record& record) {
+    return read_elements(reader, record) && scan_integer(reader.scanner, &record.code);
 }
 
 // Parses up to cache.read_ahead records into the cache without taking them, so that a first
 // pass has the records after the current one as later passes do. Only when they surely fit: a
 // record parsed ahead would be lost with a cache dropped for its budget.
-void read_ahead(pattern_reader& reader, committee_model& model) {
+void read_ahead(pattern_reader& reader, pattern_record& parsed) {
     record_cache& cache = reader.cache;
-    const size_t n = cache.read_ahead, count = size_t(model.element_count);
+    const size_t n = cache.read_ahead, count = parsed.image.size();
     uint64_t after = (cache.values.size() + n * count) * sizeof(float) +
                      (cache.codes.size() + n) * sizeof(int16_t);
     if (after > cache.budget_bytes) return;
@@ -33,12 +33,11 @@ void read_ahead(pattern_reader& reader, committee_model& model) {
     }
     const size_t taken = cache.replayed;
     for (size_t i = 0; i < n; ++i) {
-        int16_t code;
-        if (!read_elements(reader, model) || !scan_integer(reader.scanner, &code)) {
+        if (!parse_record(reader, parsed)) {
             cache.complete = true;
             break;
         }
-        store_record(cache, model.pattern.data(), model.element_count, code);
+        store_record(cache, parsed.image.data(), int32_t(count), parsed.code);
     }
     cache.replayed = taken;
 }
@@ -55,12 +54,16 @@ void limit_cache(pattern_reader& reader, uint64_t bytes) {
     reader.cache.budget_bytes = bytes;
 }
 
-bool read_header(pattern_reader& reader, committee_model& model) {
+void size_record(pattern_record& record, int32_t element_count) {
+    record.image.assign(size_t(element_count), 0.0f);
+}
+
+bool read_header(pattern_reader& reader, pattern_header& header) {
     record_cache& cache = reader.cache;
     reader.pattern_count = 0;
     cache.replayed = 0;
     file_stamp now = stamp_of(reader.scanner.file);
-    int16_t* fields[] = {&model.committee_count, &model.row_count, &model.column_count};
+    int16_t* fields[] = {&header.committee_count, &header.row_count, &header.column_count};
     if (cache.valid && now == cache.stamp) {
         for (int f = 0; f < 3; ++f) *fields[f] = cache.header[f];
         return true;
@@ -80,44 +83,47 @@ bool read_header(pattern_reader& reader, committee_model& model) {
     return true;
 }
 
-bool read_elements(pattern_reader& reader, committee_model& model) {
-    for (int32_t k = 0; k + 1 < model.element_count; ++k) {
-        if (!scan_real(reader.scanner, &model.pattern[k])) return false;
+bool read_elements(pattern_reader& reader, pattern_record& record) {
+    for (size_t k = 0; k + 1 < record.image.size(); ++k) {
+        if (!scan_real(reader.scanner, &record.image[k])) return false;
     }
     return true;
 }
 
-bool next_training_record(pattern_reader& reader, committee_model& model, training_record* record) {
+bool next_training_record(pattern_reader& reader, pattern_record& parsed, training_record* record) {
     record_cache& cache = reader.cache;
     if (cache.valid && !cache.complete && cache.read_ahead > 0 &&
         cache.replayed == cache.codes.size())
-        read_ahead(reader, model);
+        read_ahead(reader, parsed);
     if (cache.valid && cache.replayed < cache.codes.size()) {
         record->image = cached_values(cache, cache.replayed);
         record->norm = &cache.norms[cache.replayed];
-        take_label(reader, model, cache.codes[cache.replayed++]);
+        record->code = cache.codes[cache.replayed++];
+        ++reader.pattern_count;
         return true;
     }
     if (cache.valid && cache.complete) return false;
     // Past what earlier passes parsed: on from where the text was left.
-    int16_t code;
-    if (!read_elements(reader, model) || !scan_integer(reader.scanner, &code)) {
+    if (!parse_record(reader, parsed)) {
         cache.complete = true;
         return false;
     }
-    take_label(reader, model, code);
-    record->image = model.pattern.data();
+    ++reader.pattern_count;
+    record->image = parsed.image.data();
     record->norm = nullptr;
-    if (cache.valid && store_record(cache, model.pattern.data(), model.element_count, code))
+    record->code = parsed.code;
+    if (cache.valid &&
+        store_record(cache, parsed.image.data(), int32_t(parsed.image.size()), parsed.code))
         record->norm = &cache.norms.back();
     return true;
 }
 
-bool read_training_record(pattern_reader& reader, committee_model& model) {
-    training_record record;
-    if (!next_training_record(reader, model, &record)) return false;
-    if (record.image != model.pattern.data())
-        std::copy(record.image, record.image + model.element_count, model.pattern.begin());
+bool read_training_record(pattern_reader& reader, pattern_record& record) {
+    training_record taken;
+    if (!next_training_record(reader, record, &taken)) return false;
+    if (taken.image != record.image.data())
+        std::copy(taken.image, taken.image + record.image.size(), record.image.begin());
+    record.code = taken.code;
     return true;
 }
 

@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "file_test_support.h"
 #include "numbers.h"
-#include "test_support.h"
 
 namespace {
 
 const char* const example = "hdr 2 2 3\n1 0 1\n0 1 0\n2\n0 1 1\n1 1 0\n1\n";
 
-// A reader on file `name` with a model sized from its header, as training makes it.
+// The desired bits of `code` for `committees` committees.
+std::vector<int16_t> bits_of(int16_t code, int committees) {
+    std::vector<int16_t> bits;
+    for (int i = 0; i < committees; ++i) bits.push_back(code_bit(code, i));
+    return bits;
+}
+
+// A reader on file `name` with a record sized from its header, as training makes it.
 class Reader : public in_temp_dir {
   protected:
     void open(const std::string& name, const std::string& content) {
@@ -20,11 +27,8 @@ class Reader : public in_temp_dir {
         ASSERT_NE(file_, nullptr);
         attach_reader(reader_, file_);
     }
-    void size_model(int16_t committees, int16_t rows, int16_t columns) {
-        model_.committee_count = committees;
-        model_.row_count = rows;
-        model_.column_count = columns;
-        capture([&](FILE* out) { build_committees(model_, 1, 0, out); });
+    void size_image(int16_t rows, int16_t columns) {
+        size_record(record_, element_count(pattern_header{1, rows, columns}));
     }
     void TearDown() override {
         if (file_) std::fclose(file_);
@@ -32,7 +36,8 @@ class Reader : public in_temp_dir {
     }
     FILE* file_ = nullptr;
     pattern_reader reader_;
-    committee_model model_;
+    pattern_header header_;
+    pattern_record record_;
 };
 
 }  // namespace
@@ -41,24 +46,24 @@ TEST_F(Reader, ReadsTheExampleRecordByRecord) {
     for (const char* content : {example, "hdr 2 2 3\n1\n0\n1\n0\n1\n0\n2\n0\n1\n1\n1\n1\n0\n1\n",
                                 "hdr2\t2 3 1 0 1 0 1 0 2 0 1 1 1 1 0 1"}) {
         open("ex.pat", content);
-        ASSERT_TRUE(read_header(reader_, model_));
-        EXPECT_EQ(model_.committee_count, 2);
-        EXPECT_EQ(model_.row_count, 2);
-        EXPECT_EQ(model_.column_count, 3);
-        size_model(2, 2, 3);
-        ASSERT_TRUE(read_training_record(reader_, model_));
-        EXPECT_EQ(model_.pattern, (std::vector<float>{1, 0, 1, 0, 1, 0, 0}));
-        EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{0, 1}));
-        ASSERT_TRUE(read_training_record(reader_, model_));
-        EXPECT_EQ(model_.pattern, (std::vector<float>{0, 1, 1, 1, 1, 0, 0}));
-        EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{1, 0}));
-        EXPECT_FALSE(read_training_record(reader_, model_));
+        ASSERT_TRUE(read_header(reader_, header_));
+        EXPECT_EQ(header_.committee_count, 2);
+        EXPECT_EQ(header_.row_count, 2);
+        EXPECT_EQ(header_.column_count, 3);
+        size_image(2, 3);
+        ASSERT_TRUE(read_training_record(reader_, record_));
+        EXPECT_EQ(record_.image, (std::vector<float>{1, 0, 1, 0, 1, 0, 0}));
+        EXPECT_EQ(bits_of(record_.code, 2), (std::vector<int16_t>{0, 1}));
+        ASSERT_TRUE(read_training_record(reader_, record_));
+        EXPECT_EQ(record_.image, (std::vector<float>{0, 1, 1, 1, 1, 0, 0}));
+        EXPECT_EQ(bits_of(record_.code, 2), (std::vector<int16_t>{1, 0}));
+        EXPECT_FALSE(read_training_record(reader_, record_));
         EXPECT_EQ(reader_.pattern_count, 2);
         // Every header read starts again from the first byte.
-        ASSERT_TRUE(read_header(reader_, model_));
+        ASSERT_TRUE(read_header(reader_, header_));
         EXPECT_EQ(reader_.pattern_count, 0);
-        ASSERT_TRUE(read_training_record(reader_, model_));
-        EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{0, 1}));
+        ASSERT_TRUE(read_training_record(reader_, record_));
+        EXPECT_EQ(bits_of(record_.code, 2), (std::vector<int16_t>{0, 1}));
         std::fclose(file_);
         file_ = nullptr;
     }
@@ -67,9 +72,9 @@ TEST_F(Reader, ReadsTheExampleRecordByRecord) {
 TEST_F(Reader, HeaderMarkMustBeTheFirstThreeBytesExactly) {
     for (const char* content : {" hdr 2 2 3\n", "\nhdr 2 2 3\n", "HDR 2 2 3\n", "hd 2 2 3", ""}) {
         open("h.pat", content);
-        model_ = committee_model{};
-        EXPECT_FALSE(read_header(reader_, model_)) << content;
-        EXPECT_EQ(model_.committee_count, 0);
+        header_ = pattern_header{};
+        EXPECT_FALSE(read_header(reader_, header_)) << content;
+        EXPECT_EQ(header_.committee_count, 0);
         std::fclose(file_);
         file_ = nullptr;
     }
@@ -77,24 +82,24 @@ TEST_F(Reader, HeaderMarkMustBeTheFirstThreeBytesExactly) {
 
 TEST_F(Reader, HeaderFieldsThatFailKeepTheirValue) {
     open("h.pat", "hdr 4 x 9");
-    model_.row_count = 7;
-    model_.column_count = 8;
-    EXPECT_FALSE(read_header(reader_, model_));
-    EXPECT_EQ(model_.committee_count, 4);
-    EXPECT_EQ(model_.row_count, 7);
-    EXPECT_EQ(model_.column_count, 8);
+    header_.row_count = 7;
+    header_.column_count = 8;
+    EXPECT_FALSE(read_header(reader_, header_));
+    EXPECT_EQ(header_.committee_count, 4);
+    EXPECT_EQ(header_.row_count, 7);
+    EXPECT_EQ(header_.column_count, 8);
 }
 
 TEST_F(Reader, CodeWrittenAsRealReadsItsIntegerPartAndGoesOn) {
     // "2.0": the code reads 2 and ".0" starts the next record.
     open("c.pat", "hdr 2 1 2\n1 1 2.0 1 3\n");
-    read_header(reader_, model_);
-    size_model(2, 1, 2);
-    ASSERT_TRUE(read_training_record(reader_, model_));
-    EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{0, 1}));
-    ASSERT_TRUE(read_training_record(reader_, model_));
-    EXPECT_EQ(model_.pattern, (std::vector<float>{0, 1, 0}));
-    EXPECT_EQ(model_.desired_bits, (std::vector<int16_t>{1, 1}));
+    read_header(reader_, header_);
+    size_image(1, 2);
+    ASSERT_TRUE(read_training_record(reader_, record_));
+    EXPECT_EQ(bits_of(record_.code, 2), (std::vector<int16_t>{0, 1}));
+    ASSERT_TRUE(read_training_record(reader_, record_));
+    EXPECT_EQ(record_.image, (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(bits_of(record_.code, 2), (std::vector<int16_t>{1, 1}));
     EXPECT_EQ(reader_.pattern_count, 2);
 }
 
@@ -110,9 +115,9 @@ TEST_F(Reader, ShortOrBrokenRecordsAreDroppedAndEndReading) {
     };
     for (const auto& c : cases) {
         open("s.pat", c.content);
-        read_header(reader_, model_);
-        size_model(1, 1, 2);
-        while (read_training_record(reader_, model_)) {
+        read_header(reader_, header_);
+        size_image(1, 2);
+        while (read_training_record(reader_, record_)) {
         }
         EXPECT_EQ(reader_.pattern_count, c.count) << c.content;
         std::fclose(file_);
@@ -129,14 +134,14 @@ TEST_F(Reader, NumbersAcrossTheEndOfTheReadBufferReadWhole) {
         std::string text = "hdr 1 1 1";
         text += std::string(65536 - text.size() - cut, ' ') + numeral + " -1e-2 " + huge + " ";
         open("b.pat", text);
-        read_header(reader_, model_);
-        size_model(1, 1, 1);
-        ASSERT_TRUE(read_training_record(reader_, model_)) << cut;
-        EXPECT_EQ(model_.pattern[0], 125.0f) << cut;
-        EXPECT_EQ(model_.desired_bits[0], 1) << cut;
-        ASSERT_TRUE(read_training_record(reader_, model_)) << cut;
-        EXPECT_EQ(model_.pattern[0], -0.01f) << cut;
-        EXPECT_EQ(model_.desired_bits[0], integer_value(huge) & 1) << cut;
+        read_header(reader_, header_);
+        size_image(1, 1);
+        ASSERT_TRUE(read_training_record(reader_, record_)) << cut;
+        EXPECT_EQ(record_.image[0], 125.0f) << cut;
+        EXPECT_EQ(code_bit(record_.code, 0), 1) << cut;
+        ASSERT_TRUE(read_training_record(reader_, record_)) << cut;
+        EXPECT_EQ(record_.image[0], -0.01f) << cut;
+        EXPECT_EQ(record_.code, integer_value(huge)) << cut;
         std::fclose(file_);
         file_ = nullptr;
     }
@@ -157,10 +162,10 @@ TEST_F(Reader, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
     };
     for (const auto& c : cases) {
         open("d.pat", std::string("hdr 1 1 1\n0 ") + c.code + "\n");
-        read_header(reader_, model_);
-        size_model(c.committees, 1, 1);
-        ASSERT_TRUE(read_training_record(reader_, model_));
-        EXPECT_EQ(model_.desired_bits, c.bits) << c.code;
+        read_header(reader_, header_);
+        size_image(1, 1);
+        ASSERT_TRUE(read_training_record(reader_, record_));
+        EXPECT_EQ(bits_of(record_.code, c.committees), c.bits) << c.code;
         std::fclose(file_);
         file_ = nullptr;
     }
@@ -174,11 +179,12 @@ TEST_F(Reader, OpeningADirectoryOrAMissingFileFails) {
 namespace {
 
 // The codes of every record a pass reads, after its header read.
-std::vector<int16_t> pass_codes(pattern_reader& reader, committee_model& model, size_t most = 99) {
+std::vector<int16_t> pass_codes(pattern_reader& reader, pattern_record& record, size_t most = 99) {
     std::vector<int16_t> codes;
-    EXPECT_TRUE(read_header(reader, model));
-    while (codes.size() < most && read_training_record(reader, model))
-        codes.push_back(category_code(model.desired_bits));
+    pattern_header header;
+    EXPECT_TRUE(read_header(reader, header));
+    while (codes.size() < most && read_training_record(reader, record))
+        codes.push_back(record.code);
     return codes;
 }
 
@@ -191,44 +197,44 @@ void set_modified(const char* name, const timespec& when) {
 
 TEST_F(Reader, LaterPassesReplayTheParsedRecordsAndGoOnWhereTheFirstStopped) {
     open("r.pat", "hdr 3 1 1\n1 1\n2 2\n3 3\n4 4 2 1.5e 9 9\n");
-    read_header(reader_, model_);
-    size_model(3, 1, 1);
+    read_header(reader_, header_);
+    size_image(1, 1);
     limit_cache(reader_, 1 << 20);
-    EXPECT_EQ(pass_codes(reader_, model_, 1), (std::vector<int16_t>{1}));  // as with -o
+    EXPECT_EQ(pass_codes(reader_, record_, 1), (std::vector<int16_t>{1}));  // as with -o
     EXPECT_EQ(reader_.cache.codes.size(), 1u);
     // "2 1.5e": value 2, code 1, then .5 starts a record that "e" ends.
-    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3, 4, 1}));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3, 4, 1}));
     EXPECT_TRUE(reader_.cache.complete);
-    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3, 4, 1}));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3, 4, 1}));
     EXPECT_EQ(reader_.pattern_count, 5);
 }
 
 TEST_F(Reader, AChangedFileIsReadAgainFromItsStart) {
     open("c.pat", "hdr 3 1 1\n1 1\n2 2\n");
-    read_header(reader_, model_);
-    size_model(3, 1, 1);
+    read_header(reader_, header_);
+    size_image(1, 1);
     limit_cache(reader_, 1 << 20);
-    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2}));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2}));
     // Same size and time: the cache stands for the file, so the new text is not seen.
     timespec then = {1000000000, 0};
     set_modified("c.pat", then);
     write_file("c.pat", "hdr 3 1 1\n5 5\n6 6\n");
     set_modified("c.pat", then);
-    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{5, 6}));  // stamp differs now
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{5, 6}));  // stamp differs now
     write_file("c.pat", "hdr 3 1 1\n7 7\n6 6\n");
     set_modified("c.pat", then);
-    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{5, 6}));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{5, 6}));
     write_file("c.pat", "hdr 3 1 1\n7 7\n6 6\n1 1\n");  // longer
-    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{7, 6, 1}));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{7, 6, 1}));
 }
 
 TEST_F(Reader, OverBudgetTheFileIsStreamedEveryPass) {
     open("b.pat", "hdr 3 1 2\n1 1 1\n2 2 2\n3 3 3\n");
-    read_header(reader_, model_);
-    size_model(3, 1, 2);
+    read_header(reader_, header_);
+    size_image(1, 2);
     limit_cache(reader_, 2 * (3 * sizeof(float) + sizeof(int16_t)));  // two records
-    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3}));
     EXPECT_FALSE(reader_.cache.enabled);
     EXPECT_EQ(reader_.cache.values.capacity(), 0u);
-    EXPECT_EQ(pass_codes(reader_, model_), (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3}));
 }

@@ -1,0 +1,153 @@
+#include "heat_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace picture {
+
+namespace {
+
+constexpr double legend_space = 96;
+
+void heading_and_note(svg_canvas& canvas, const std::string& heading, const std::string& note,
+                      double top) {
+    canvas.text(panel_width / 2, top + 22, heading, 15, anchor::middle, "font-weight=\"bold\"");
+    if (!note.empty()) canvas.text(panel_width / 2, top + 38, note, 11, anchor::middle);
+}
+
+// One image of rows x columns cells at (x, y); a run of equal cells in a row is one rect.
+void draw_cells(svg_canvas& canvas, const std::vector<double>& values, int rows, int columns,
+                double x, double y, double cell, const colour_scale& scale, double limit) {
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns;) {
+            size_t at = size_t(r) * columns + c;
+            double value = at < values.size() ? values[at] : NAN;
+            int run = 1;
+            while (c + run < columns && at + run < values.size() && values[at + run] == value)
+                ++run;
+            canvas.rect(x + c * cell, y + r * cell, run * cell, cell,
+                        colour_of(scale, limit, value),
+                        "class=\"cell\" shape-rendering=\"crispEdges\"");
+            c += run;
+        }
+    }
+}
+
+// Every how many labels one is shown so that `size` px of each fit into `cell` px.
+int label_stride(double cell, double size) {
+    return std::max(1, static_cast<int>(std::ceil(size / cell)));
+}
+
+double luminance(colour c) {
+    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
+
+}  // namespace
+
+void draw(const heat_map& map, svg_canvas& canvas, double top) {
+    heading_and_note(canvas, map.heading, map.note, top);
+    if (map.rows <= 0 || map.columns <= 0) return;
+    const double left = 84, area_top = top + 50, right = panel_width - legend_space,
+                 bottom = top + panel_height - 46;
+    double cell = std::min((right - left) / map.columns, (bottom - area_top) / map.rows);
+    double limit = scale_limit(map.scale, map.values);
+    double width = cell * map.columns, height = cell * map.rows;
+
+    canvas.body += "<g class=\"heat-map\"><title>" + std::to_string(map.rows) + " x " +
+                   std::to_string(map.columns) + "</title>\n";
+    draw_cells(canvas, map.values, map.rows, map.columns, left, area_top, cell, map.scale, limit);
+    canvas.close_group();
+    canvas.body += "<rect x=\"" + number(left) + "\" y=\"" + number(area_top) + "\" width=\"" +
+                   number(width) + "\" height=\"" + number(height) +
+                   "\" fill=\"none\" stroke=\"#888888\" stroke-width=\"0.5\"/>\n";
+
+    if (map.show_values && cell >= 16) {
+        double size = std::min(12.0, cell * 0.42);
+        for (int r = 0; r < map.rows; ++r)
+            for (int c = 0; c < map.columns; ++c) {
+                size_t at = size_t(r) * map.columns + c;
+                if (at >= map.values.size() || !std::isfinite(map.values[at])) continue;
+                double value = map.values[at];
+                std::string text = fixed_decimals(value, map.decimals);
+                bool dark = luminance(colour_of(map.scale, limit, value)) < 128;
+                canvas.text(left + (c + 0.5) * cell, area_top + (r + 0.5) * cell + size * 0.35,
+                            text, size, anchor::middle, dark ? "fill=\"#ffffff\"" : "");
+            }
+    }
+
+    double row_size = std::min(11.0, cell * 0.8 + 3);
+    int stride = label_stride(cell, 12);
+    for (int r = 0; r < map.rows && r < int(map.row_labels.size()); r += stride)
+        canvas.text(left - 4, area_top + (r + 0.5) * cell + row_size * 0.35, map.row_labels[r],
+                    row_size, anchor::end);
+    size_t longest = 1;
+    for (const std::string& label : map.column_labels) longest = std::max(longest, label.size());
+    stride = label_stride(cell, 7.0 * longest + 4);
+    for (int c = 0; c < map.columns && c < int(map.column_labels.size()); c += stride)
+        canvas.text(left + (c + 0.5) * cell, area_top + height + 14, map.column_labels[c], 11,
+                    anchor::middle);
+    canvas.text(left + width / 2, area_top + height + 32, map.column_title, 12, anchor::middle);
+    double mid = area_top + height / 2;
+    canvas.text(16, mid, map.row_title, 12, anchor::middle,
+                "transform=\"rotate(-90 16 " + number(mid) + ")\"");
+    draw_legend(canvas, map.scale, limit, panel_width - legend_space + 22, area_top + 14,
+                std::min(200.0, bottom - area_top - 14));
+}
+
+void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
+    heading_and_note(canvas, sheet.heading, sheet.note, top);
+    size_t widest = 0;
+    std::vector<double> all;
+    for (const tile_row& row : sheet.tile_rows) {
+        widest = std::max(widest, row.tiles.size());
+        for (const tile& t : row.tiles) {
+            all.insert(all.end(), t.values.begin(), t.values.end());
+            if (t.apart) all.push_back(*t.apart);
+        }
+    }
+    if (sheet.rows <= 0 || sheet.columns <= 0 || widest == 0) return;
+    bool any_apart = false;
+    for (const tile_row& row : sheet.tile_rows)
+        for (const tile& t : row.tiles) any_apart = any_apart || t.apart.has_value();
+
+    const double left = 70, area_top = top + 50, right = panel_width - legend_space,
+                 bottom = top + panel_height - 24;
+    const double tile_gap = 8, apart_gap = any_apart ? 2 : 0, row_gap = 14;
+    double n = static_cast<double>(widest), groups = static_cast<double>(sheet.tile_rows.size());
+    double across = (right - left - n * (tile_gap + apart_gap)) / (n * (sheet.columns + any_apart));
+    double down = (bottom - area_top - groups * row_gap) / (groups * sheet.rows);
+    double cell = std::max(0.2, std::min(across, down));
+    double limit = scale_limit(sheet.scale, all);
+    double tile_width = cell * sheet.columns + (any_apart ? apart_gap + cell : 0) + tile_gap;
+    double row_height = cell * sheet.rows + row_gap;
+
+    for (size_t g = 0; g < sheet.tile_rows.size(); ++g) {
+        const tile_row& row = sheet.tile_rows[g];
+        double y = area_top + g * row_height;
+        canvas.text(left - 6, y + cell * sheet.rows / 2 + 4, row.label, 11, anchor::end);
+        for (size_t k = 0; k < row.tiles.size(); ++k) {
+            const tile& t = row.tiles[k];
+            double x = left + k * tile_width;
+            canvas.body += "<g class=\"tile\"><title>" + xml_text(row.label) + " " +
+                           xml_text(t.label) + "</title>\n";
+            draw_cells(canvas, t.values, sheet.rows, sheet.columns, x, y, cell, sheet.scale, limit);
+            if (t.apart) {
+                double ax = x + cell * sheet.columns + apart_gap;
+                canvas.rect(ax, y, cell, cell, colour_of(sheet.scale, limit, *t.apart),
+                            "class=\"apart\" stroke=\"#888888\" stroke-width=\"0.3\"");
+            }
+            canvas.close_group();
+            if (cell * sheet.columns >= 18 && !t.label.empty())
+                canvas.text(x + cell * sheet.columns / 2, y + cell * sheet.rows + 10, t.label, 9,
+                            anchor::middle);
+        }
+    }
+    double legend_x = panel_width - legend_space + 22;
+    draw_legend(canvas, sheet.scale, limit, legend_x, area_top + 14, 180);
+    if (any_apart && !sheet.apart_label.empty()) {
+        canvas.text(panel_width - 8, area_top + 226, "square beside each:", 10, anchor::end);
+        canvas.text(panel_width - 8, area_top + 240, sheet.apart_label, 10, anchor::end);
+    }
+}
+
+}  // namespace picture
