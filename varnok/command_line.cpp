@@ -37,6 +37,7 @@ std::string parse_arguments(run_settings& settings, int argc, const char* const*
     for (int a = 1; a < argc; ++a) {
         const char* arg = argv[a];
         if (is_long_option(arg)) {
+            settings.classic = false;
             std::string refused = apply_long_option(settings, argc, argv, &a);
             if (!refused.empty()) return refused;
             continue;
@@ -62,6 +63,7 @@ std::string parse_arguments(run_settings& settings, int argc, const char* const*
                 break;
             case 'Q':
                 settings.remember_file_name = rest;
+                settings.remember_name_missing = *rest == '\0';
                 break;
             case 'R':
                 settings.increment = leading_integer(rest);
