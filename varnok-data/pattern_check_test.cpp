@@ -49,7 +49,7 @@ struct varnok_read {
 
 varnok_read read_as_varnok(const std::string& name, const check_options& options) {
     varnok_read v;
-    FILE* file = open_pattern_file(name);
+    FILE* file = open_for_reading(name);
     pattern_reader reader;
     reader.cache.enabled = false;
     pattern_header header;

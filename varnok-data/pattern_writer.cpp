@@ -16,33 +16,35 @@ bool open_output(const std::string& name, FILE* standard, output_file* out, std:
         out->stream = standard;
         return true;
     }
-    std::string fault = open_replacing(out->file, name);
+    std::string fault;
+    bool opened = open_replacing(out->file, name, &fault);
     out->stream = out->file.file;
-    if (fault.empty()) return true;
-    *error = name + ": cannot write: " + fault;
-    return false;
+    if (!opened) *error = name + ": cannot write: " + fault;
+    return opened;
 }
 
 bool finish_output(output_file& out, std::string* error) {
     std::string fault;
+    bool finished = true;
     if (out.name.empty()) {
         errno = 0;
-        if (std::fflush(out.stream) != 0 || std::ferror(out.stream))
+        if (std::fflush(out.stream) != 0 || std::ferror(out.stream)) {
             fault = std::strerror(errno ? errno : EIO);
+            finished = false;
+        }
     } else {
-        fault = finish_replacing(out.file);
+        finished = finish_replacing(out.file, &fault);
         out.stream = nullptr;
     }
-    if (!fault.empty())
+    if (!finished)
         *error = (out.name.empty() ? std::string("standard output") : out.name) +
                  ": cannot write: " + fault;
-    return fault.empty();
+    return finished;
 }
 
 bool commit_output(output_file& out, std::string* error) {
-    if (out.name.empty()) return true;
-    std::string fault = commit_replacing(out.file);
-    if (fault.empty()) return true;
+    std::string fault;
+    if (out.name.empty() || commit_replacing(out.file, &fault)) return true;
     *error = out.name + ": cannot write: " + fault;
     return false;
 }

@@ -33,13 +33,12 @@ std::string with_default_extension(const std::string& name) {
     return name.find('.') == std::string::npos ? name + ".pat" : name;
 }
 
-std::string parse_arguments(run_settings& settings, int argc, const char* const* argv) {
+bool parse_arguments(run_settings& settings, int argc, const char* const* argv, std::string* err) {
     for (int a = 1; a < argc; ++a) {
         const char* arg = argv[a];
         if (is_long_option(arg)) {
             settings.classic = false;
-            std::string refused = apply_long_option(settings, argc, argv, &a);
-            if (!refused.empty()) return refused;
+            if (!apply_long_option(settings, argc, argv, &a, err)) return false;
             continue;
         }
         if (arg[0] != '-') {
@@ -75,7 +74,7 @@ std::string parse_arguments(run_settings& settings, int argc, const char* const*
                 break;  // -i and unknown letters are ignored
         }
     }
-    return "";
+    return true;
 }
 
 void check_settings(const run_settings& settings) {

@@ -14,9 +14,9 @@ void print_usage(FILE* out);
 /// `name` as given when it holds a "." anywhere, else with ".pat" added.
 std::string with_default_extension(const std::string& name);
 
-/// Applies every argument after the program name, first to last; a later one wins. Returns
-/// "" or the message on the first long option refused.
-std::string parse_arguments(run_settings& settings, int argc, const char* const* argv);
+/// Applies every argument after the program name, first to last; a later one wins. False at
+/// the first long option refused, with its message in `err`.
+bool parse_arguments(run_settings& settings, int argc, const char* const* argv, std::string* err);
 
 /// Aborts when no pattern file or no TLU count was given (either may come from a loaded
 /// model), or predictions were asked for with no remembering file.

@@ -11,7 +11,8 @@ namespace {
 run_settings parse(std::vector<const char*> args) {
     args.insert(args.begin(), "varnok");
     run_settings s;
-    parse_arguments(s, static_cast<int>(args.size()), args.data());
+    std::string refused;
+    EXPECT_TRUE(parse_arguments(s, static_cast<int>(args.size()), args.data(), &refused));
     return s;
 }
 

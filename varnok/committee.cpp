@@ -56,7 +56,8 @@ void respond(committee_model& model) {
 }
 
 bool respond_to(committee_model& model, const float* image) {
-    const tlu_sums_kernel sums_of = model.plain_sums ? plain_tlu_sums : model.kernels->single;
+    const tlu_sums_kernel sums_of =
+        model.plain_sums ? plain_sums_of_all_tlus : model.kernels->single;
     sums_of(model.weights.data(), image, model.element_count, model.groups, model.sums.data());
     return votes_from_sums(model, model.sums.data());
 }

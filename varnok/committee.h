@@ -53,7 +53,7 @@ inline size_t tlu_index(const committee_model& model, int committee, int tlu) {
 
 /// Place of weight `element` of TLU `tlu` (an index from `tlu_index`) in the weights.
 inline size_t weight_index(const committee_model& model, size_t tlu, int32_t element) {
-    return ((tlu / group_lanes) * model.element_count + element) * group_lanes + tlu % group_lanes;
+    return weight_offset(tlu, model.element_count, element);
 }
 
 inline float& weight(committee_model& model, size_t tlu, int32_t element) {

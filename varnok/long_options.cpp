@@ -2,54 +2,52 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "numbers.h"
 
 namespace {
 
-const char* set_flag(bool& flag) {
+bool set_flag(bool& flag) {
     flag = true;
-    return nullptr;
+    return true;
 }
 
-const char* set_name(std::string& name, const char* value) {
+bool set_name(std::string& name, const char* value) {
     name = value;
-    return nullptr;
+    return true;
+}
+
+bool ask(run_settings& s, run_settings::info_request request) {
+    if (s.info == run_settings::info_request::none) s.info = request;
+    return true;
 }
 
 const long_option options[] = {
-    {"help", nullptr, "print this help and exit",
-     [](run_settings& s, const char*) -> const char* {
-         if (s.info == run_settings::info_request::none) s.info = run_settings::info_request::help;
-         return nullptr;
-     }},
-    {"version", nullptr, "print the version and exit",
-     [](run_settings& s, const char*) -> const char* {
-         if (s.info == run_settings::info_request::none)
-             s.info = run_settings::info_request::version;
-         return nullptr;
-     }},
+    {"help", nullptr, "print this help and exit", nullptr,
+     [](run_settings& s, const char*) { return ask(s, run_settings::info_request::help); }},
+    {"version", nullptr, "print the version and exit", nullptr,
+     [](run_settings& s, const char*) { return ask(s, run_settings::info_request::version); }},
     {"max-passes", "N", "end training after pass N, even if it missed records",
-     [](run_settings& s, const char* v) -> const char* {
-         return parse_count(v, 1, INT32_MAX, &s.max_passes) ? nullptr
-                                                            : "a whole number from 1 to 2147483647";
-     }},
-    {"save-model", "FILE", "after training, write the trained committees to FILE",
+     "a whole number from 1 to 2147483647",
+     [](run_settings& s, const char* v) { return parse_count(v, 1, INT32_MAX, &s.max_passes); }},
+    {"save-model", "FILE", "after training, write the trained committees to FILE", nullptr,
      [](run_settings& s, const char* v) { return set_name(s.save_model_name, v); }},
-    {"load-model", "FILE", "start from the committees saved in FILE",
+    {"load-model", "FILE", "start from the committees saved in FILE", nullptr,
      [](run_settings& s, const char* v) { return set_name(s.load_model_name, v); }},
-    {"score", "FILE", "score the answers for FILE, a pattern file with codes",
+    {"score", "FILE", "score the answers for FILE, a pattern file with codes", nullptr,
      [](run_settings& s, const char* v) { return set_name(s.score_file_name, v); }},
-    {"predictions", "FILE", "write the answers of the -q phase to FILE, one code a line",
+    {"predictions", "FILE", "write the answers of the -q phase to FILE, one code a line", nullptr,
      [](run_settings& s, const char* v) { return set_name(s.predictions_file_name, v); }},
-    {"quiet", nullptr, "progress on standard error, no training log on output",
+    {"quiet", nullptr, "progress on standard error, no training log on output", nullptr,
      [](run_settings& s, const char*) { return set_flag(s.quiet); }},
     {"threads", "N", "train on N threads (default: as many of the cores as pay)",
-     [](run_settings& s, const char* v) -> const char* {
+     "a whole number from 1 to 1024",
+     [](run_settings& s, const char* v) {
          int64_t n = 0;
-         if (!parse_count(v, 1, 1024, &n)) return "a whole number from 1 to 1024";
+         if (!parse_count(v, 1, 1024, &n)) return false;
          s.threads = static_cast<int>(n);
-         return nullptr;
+         return true;
      }},
 };
 
@@ -63,28 +61,32 @@ bool is_long_option(const char* arg) {
     return arg[0] == '-' && arg[1] == '-' && arg[2] != '\0';
 }
 
-std::string apply_long_option(run_settings& settings, int argc, const char* const* argv,
-                              int* index) {
+bool apply_long_option(run_settings& settings, int argc, const char* const* argv, int* index,
+                       std::string* err) {
+    auto refuse = [err](std::string message) {
+        *err = std::move(message);
+        return false;
+    };
     std::string_view arg(argv[*index] + 2);
     size_t equals = arg.find('=');
     std::string name(arg.substr(0, equals));
     const long_option* option = nullptr;
     for (const long_option& o : options)
         if (name == o.name) option = &o;
-    if (!option) return "unknown option --" + name + "!";
+    if (!option) return refuse("unknown option --" + name + "!");
     std::string value;
     if (equals != std::string_view::npos) {
-        if (!option->value_name) return "option --" + name + " takes no value!";
+        if (!option->value_name) return refuse("option --" + name + " takes no value!");
         value = arg.substr(equals + 1);
     } else if (option->value_name) {
-        if (*index + 1 >= argc) return "option --" + name + " needs a value!";
+        if (*index + 1 >= argc) return refuse("option --" + name + " needs a value!");
         value = argv[++*index];
     }
     // An empty value names no file and no number.
-    if (option->value_name && value.empty()) return "option --" + name + " needs a value!";
-    const char* refused = option->apply(settings, option->value_name ? value.c_str() : nullptr);
-    if (refused) return "option --" + name + " needs " + refused + ", not '" + value + "'!";
-    return "";
+    if (option->value_name && value.empty()) return refuse("option --" + name + " needs a value!");
+    if (!option->apply(settings, option->value_name ? value.c_str() : nullptr))
+        return refuse("option --" + name + " needs " + option->wanted + ", not '" + value + "'!");
+    return true;
 }
 
 void print_long_options(FILE* out) {

@@ -20,7 +20,9 @@ struct parsed {
 parsed parse(std::vector<const char*> args) {
     args.insert(args.begin(), "varnok");
     parsed p;
-    p.refused = parse_arguments(p.settings, static_cast<int>(args.size()), args.data());
+    bool taken =
+        parse_arguments(p.settings, static_cast<int>(args.size()), args.data(), &p.refused);
+    EXPECT_EQ(taken, p.refused.empty());
     return p;
 }
 

@@ -6,14 +6,20 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "numbers.h"
-#include "pattern_reader.h"
+#include "readable_file.h"
 #include "replacing_file.h"
 #include "run_settings.h"
 
 namespace {
+
+bool fail(std::string* err, std::string message) {
+    *err = std::move(message);
+    return false;
+}
 
 constexpr std::array<uint32_t, 256> crc_table = [] {
     std::array<uint32_t, 256> table{};
@@ -286,21 +292,25 @@ bool write_model(const committee_model& model, FILE* file) {
     return !w.failed;
 }
 
-std::string save_model(const committee_model& model, const std::string& path) {
+bool save_model(const committee_model& model, const std::string& path, std::string* err) {
     replacing_file f;
-    std::string fault = open_replacing(f, path);
+    std::string fault;
+    bool saved = open_replacing(f, path, &fault);
     errno = 0;
-    if (fault.empty() && !write_model(model, f.file)) {
+    if (saved && !write_model(model, f.file)) {
         fault = errno ? std::strerror(errno) : "a write failed";
         abandon_replacing(f);
+        saved = false;
     }
-    if (fault.empty()) fault = commit_replacing(f);
-    return fault.empty() ? "" : "can't write model file: " + fault + "!";
+    if (saved) saved = commit_replacing(f, &fault);
+    if (!saved) *err = "can't write model file: " + fault + "!";
+    return saved;
 }
 
-std::string load_model(const std::string& path, uint64_t memory_budget, committee_model& model) {
-    FILE* file = open_pattern_file(path);
-    if (!file) return "can't open model file!";
+bool load_model(const std::string& path, uint64_t memory_budget, committee_model& model,
+                std::string* err) {
+    FILE* file = open_for_reading(path);
+    if (!file) return fail(err, "can't open model file!");
     model_sizes sizes;
     float maxel = 0;
     std::vector<float> values;
@@ -310,15 +320,15 @@ std::string load_model(const std::string& path, uint64_t memory_budget, committe
         fault = parse_model(file, memory_budget, sizes, &maxel, values);
     }
     std::fclose(file);
-    if (!fault.empty()) return fault;
+    if (!fault.empty()) return fail(err, fault);
     model.committee_count = int16_t(sizes.committees);
     model.row_count = int16_t(sizes.rows);
     model.column_count = int16_t(sizes.columns);
     if (!size_committees(model, int32_t(sizes.tlus), memory_budget))
-        return "model file sizes do not fit in memory!";
+        return fail(err, "model file sizes do not fit in memory!");
     const float* v = values.data();
     for (size_t t = 0; t < model.tlu_total; ++t)
         for (int32_t k = 0; k < model.element_count; ++k) weight(model, t, k) = *v++;
     model.maxel = maxel;
-    return "";
+    return true;
 }

@@ -29,11 +29,12 @@ uint32_t crc32_update(uint32_t crc, const void* data, size_t size);
 /// Writes the model file's text for `model` to `file`; false when a write failed.
 bool write_model(const committee_model& model, FILE* file);
 
-/// Writes the model file to `path` through a temporary file and a rename; "" or the message,
-/// and then no file is left behind.
-std::string save_model(const committee_model& model, const std::string& path);
+/// Writes the model file to `path` through a temporary file and a rename; false with the
+/// message in `err`, and then no file is left behind.
+bool save_model(const committee_model& model, const std::string& path, std::string* err);
 
 /// Reads and checks the whole model file at `path` (format and version, checksum, sizes
 /// within 1 to 32767 and `memory_budget`, weight count, finite weights) and only then sizes
-/// `model` and fills its weights and maxel. "" or the message naming the fault.
-std::string load_model(const std::string& path, uint64_t memory_budget, committee_model& model);
+/// `model` and fills its weights and maxel. False with the message naming the fault in `err`.
+bool load_model(const std::string& path, uint64_t memory_budget, committee_model& model,
+                std::string* err);

@@ -1,13 +1,11 @@
 #include "model_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -82,9 +80,9 @@ TEST(Crc32, KnownValuesAndGoingOnInPieces) {
 
 TEST_F(ModelFile, ReadsBackEveryWeightBitForBit) {
     committee_model saved = odd_weights();
-    ASSERT_EQ(save_model(saved, "m.model"), "");
+    ASSERT_EQ(save_fault(saved, "m.model"), "");
     committee_model loaded;
-    ASSERT_EQ(load_model("m.model", 0, loaded), "");
+    ASSERT_EQ(load_fault("m.model", 0, loaded), "");
     EXPECT_EQ(loaded.committee_count, 2);
     EXPECT_EQ(loaded.row_count, 1);
     EXPECT_EQ(loaded.column_count, 2);
@@ -102,7 +100,7 @@ TEST_F(ModelFile, ReadsBackEveryWeightBitForBit) {
     EXPECT_EQ(text, with_checksum(body_of(text)));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + 6 + 1);
     // Saved again, it is the same to the byte.
-    ASSERT_EQ(save_model(loaded, "again.model"), "");
+    ASSERT_EQ(save_fault(loaded, "again.model"), "");
     EXPECT_EQ(file_text("again.model"), text);
 }
 
@@ -199,20 +197,13 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
 
 TEST_F(ModelFile, FailedSaveLeavesNothingBehind) {
     committee_model m = odd_weights();
-    EXPECT_EQ(save_model(m, "absent/m.model"),
+    EXPECT_EQ(save_fault(m, "absent/m.model"),
               "can't write model file: No such file or directory!");
     std::filesystem::create_directory("dir.model");
-    EXPECT_EQ(save_model(m, "dir.model"), "can't write model file: Is a directory!");
+    EXPECT_EQ(save_fault(m, "dir.model"), "can't write model file: Is a directory!");
     // A write that fails half-way, on a file size limit, takes the temporary file with it.
-    struct rlimit before;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 100;
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string fault = save_model(m, "m.model");
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, old_handler);
+    std::string fault;
+    with_file_size_limit(100, [&] { fault = save_fault(m, "m.model"); });
     EXPECT_EQ(fault, "can't write model file: File too large!");
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::recursive_directory_iterator("."))

@@ -16,11 +16,9 @@
 namespace {
 
 // --help and --version answer alone, with no title block, and nothing else runs; a run whose
-// arguments are refused is not one of them.
-bool answer_info_request(int argc, const char* const* argv, FILE* out) {
-    run_settings probe;
-    if (!parse_arguments(probe, argc, argv).empty()) return false;
-    switch (probe.info) {
+// arguments were refused is not one of them.
+bool answer_info_request(const run_settings& settings, FILE* out) {
+    switch (settings.info) {
         case run_settings::info_request::help:
             print_usage(out);
             print_long_options(out);
@@ -47,8 +45,8 @@ int close_file(open_file& file) {
 void load_or_abort(varnok_state& state, FILE* out) {
     const run_settings& s = state.settings;
     committee_model& m = state.model;
-    std::string fault = load_model(s.load_model_name, s.memory_budget, m);
-    if (!fault.empty()) abort_run(fault);
+    std::string fault;
+    if (!load_model(s.load_model_name, s.memory_budget, m, &fault)) abort_run(fault);
     if (s.tlus_per_committee != 0 && s.tlus_per_committee != m.tlus_per_committee)
         abort_run("-t does not match the model's TLUs per committee!");
     std::fprintf(out, "\nloaded model %s: %d committees of %d TLUs, %d x %d images\n",
@@ -118,8 +116,9 @@ void check_output_paths(const run_settings& s) {
                    {s.predictions_file_name, "predictions file"}};
     for (const auto& o : outputs) {
         if (o.path.empty()) continue;
-        std::string fault = check_replaceable(o.path);
-        if (!fault.empty()) abort_run(std::string("can't write ") + o.what + ": " + fault + "!");
+        std::string fault;
+        if (!check_replaceable(o.path, &fault))
+            abort_run(std::string("can't write ") + o.what + ": " + fault + "!");
     }
 }
 
@@ -128,22 +127,18 @@ int recognize_into_predictions(varnok_state& state, open_file& remembered, FILE*
     const run_settings& s = state.settings;
     if (!remembered) remembered.reset(open_remembering_file(s));
     replacing_file predictions;
-    if (!s.predictions_file_name.empty()) {
-        std::string fault = open_replacing(predictions, s.predictions_file_name);
-        if (!fault.empty()) abort_run("can't write predictions file: " + fault + "!");
-    }
+    std::string fault;
+    if (!s.predictions_file_name.empty() &&
+        !open_replacing(predictions, s.predictions_file_name, &fault))
+        abort_run("can't write predictions file: " + fault + "!");
     int closed = recognize(remembered.release(), state.model, state.reader, out, predictions.file);
-    if (predictions.file) {
-        std::string fault = commit_replacing(predictions);
-        if (!fault.empty()) abort_run("can't write predictions file: " + fault + "!");
-    }
+    if (predictions.file && !commit_replacing(predictions, &fault))
+        abort_run("can't write predictions file: " + fault + "!");
     return closed;
 }
 
-int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out, FILE* err) {
+int run_phases(varnok_state& state, FILE* out, FILE* err) {
     const run_settings& s = state.settings;
-    std::string refused = parse_arguments(state.settings, argc, argv);
-    if (!refused.empty()) abort_run(refused);
     check_settings(s);
     check_inputs_survive(s);
     if (s.remember_name_missing)
@@ -152,7 +147,7 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
              "recognition phase");
     open_file training;
     if (!s.pattern_file_name.empty()) {
-        training.reset(open_pattern_file(s.pattern_file_name));
+        training.reset(open_for_reading(s.pattern_file_name));
         if (!training) abort_run("can't open pattern file!");
     }
     open_file remembered;
@@ -179,10 +174,9 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
                  "pattern file " + s.pattern_file_name + " has no whole record: nothing trained");
         closed = close_file(training);
     }
-    if (!s.save_model_name.empty()) {
-        std::string fault = save_model(state.model, s.save_model_name);
-        if (!fault.empty()) abort_run(fault);
-    }
+    std::string fault;
+    if (!s.save_model_name.empty() && !save_model(state.model, s.save_model_name, &fault))
+        abort_run(fault);
     if (!s.remember_file_name.empty()) closed = recognize_into_predictions(state, remembered, out);
     if (scored) {
         print_score(s.score_file_name, score_records(scored.get(), state.model), out);
@@ -194,7 +188,9 @@ int run_phases(varnok_state& state, int argc, const char* const* argv, FILE* out
 }  // namespace
 
 int run_program(varnok_state& state, int argc, const char* const* argv, FILE* out, FILE* err) {
-    if (answer_info_request(argc, argv, out)) {
+    std::string refused;
+    const bool parsed = parse_arguments(state.settings, argc, argv, &refused);
+    if (parsed && answer_info_request(state.settings, out)) {
         if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
         std::fprintf(err, "Aborting: can't write output!\n");
         return 1;
@@ -209,7 +205,8 @@ int run_program(varnok_state& state, int argc, const char* const* argv, FILE* ou
         if (argc < 2) {
             print_usage(out);
         } else {
-            code = run_phases(state, argc, argv, out, err);
+            if (!parsed) abort_run(refused);
+            code = run_phases(state, out, err);
         }
         // Output that could not be written is no success.
         if (std::fflush(out) != 0 || std::ferror(out)) abort_run("can't write output!");

@@ -9,7 +9,7 @@
 #include "command_line.h"
 
 FILE* open_remembering_file(const run_settings& settings) {
-    return open_pattern_file(with_default_extension(settings.remember_file_name));
+    return open_for_reading(with_default_extension(settings.remember_file_name));
 }
 
 bool starts_with_header(FILE* file) {

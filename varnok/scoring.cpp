@@ -5,7 +5,7 @@
 #include "pattern_reader.h"
 
 FILE* open_score_file(const std::string& name, const committee_model& model) {
-    FILE* file = open_pattern_file(name);
+    FILE* file = open_for_reading(name);
     if (!file) abort_run("can't open score file!");
     pattern_reader reader;
     reader.cache.enabled = false;

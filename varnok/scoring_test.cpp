@@ -42,7 +42,7 @@ TEST_F(Scoring, CountsRightAnswersForeignAnswersAndConfusions) {
 }
 
 TEST_F(Scoring, ThroughTheProgramWithALoadedModel) {
-    ASSERT_EQ(save_model(model_, "m.model"), "");
+    ASSERT_EQ(save_fault(model_, "m.model"), "");
     write_file("r.pat", "3 0 0 -3 0 0 0 0 0\n");
     program_result r =
         run_varnok({"--load-model", "m.model", "-qr", "--predictions=p.txt", "--score=s.pat"});
@@ -65,7 +65,7 @@ TEST_F(Scoring, FileThatDoesNotFitIsRefusedBeforeAnyTraining) {
     write_file("other.pat", "hdr 2 3 1\n1 0 0 1\n");
     write_file("none.pat", "1 0 0 1\n");
     write_file("t.pat", "hdr 2 1 3\n1 0 0 1\n");
-    ASSERT_EQ(save_model(model_, "m.model"), "");
+    ASSERT_EQ(save_fault(model_, "m.model"), "");
     struct {
         std::vector<std::string> args;
         const char* message;

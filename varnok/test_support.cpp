@@ -4,6 +4,8 @@
 #include <cmath>
 #include <regex>
 
+#include "model_file.h"
+
 float random_value(std::mt19937& rng) {
     std::uniform_int_distribution<int> kind(0, 3), exponent(-30, 30), pixel(0, 255);
     std::uniform_real_distribution<float> unit(-1, 1);
@@ -52,6 +54,20 @@ program_result run_varnok(const std::vector<std::string>& args,
     });
     r.err = err;
     return r;
+}
+
+std::string save_fault(const committee_model& model, const std::string& path) {
+    std::string fault;
+    bool saved = save_model(model, path, &fault);
+    EXPECT_EQ(saved, fault.empty());
+    return fault;
+}
+
+std::string load_fault(const std::string& path, uint64_t memory_budget, committee_model& model) {
+    std::string fault;
+    bool loaded = load_model(path, memory_budget, model, &fault);
+    EXPECT_EQ(loaded, fault.empty());
+    return fault;
 }
 
 std::string mask_seconds(std::string text) {

@@ -34,5 +34,11 @@ struct program_result {
 program_result run_varnok(const std::vector<std::string>& args,
                           const std::function<void(varnok_state&)>& setup = nullptr);
 
+/// save_model's message, "" when it saved.
+std::string save_fault(const committee_model& model, const std::string& path);
+
+/// load_model's message, "" when it loaded.
+std::string load_fault(const std::string& path, uint64_t memory_budget, committee_model& model);
+
 /// Replaces the seconds of "training completed in N seconds." with N.
 std::string mask_seconds(std::string text);

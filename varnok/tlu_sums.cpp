@@ -59,17 +59,16 @@ template <int width, int chains, int images>
             std::memcpy(sums[c] + i * sums_stride, &acc[i][c], sizeof acc[i][c]);
 }
 
-// A column is `width` lanes of one group; column c starts at lane c * width of the sums.
+// A column is `width` lanes of one group (width divides group_lanes); column c starts at
+// TLU c * width.
 template <int width, int chains, int images>
 [[gnu::always_inline]] inline void block_sums(const float* weights, const float* values, int32_t n,
                                               size_t first, float* sums, size_t stride) {
-    constexpr int per_group = group_lanes / width;
     const float* columns[chains];
     float* out[chains];
     for (int c = 0; c < chains; ++c) {
         size_t column = first + c;
-        columns[c] =
-            weights + (column / per_group) * size_t(n) * group_lanes + (column % per_group) * width;
+        columns[c] = weights + weight_offset(column * width, n, 0);  // its first TLU
         out[c] = sums + column * width;
     }
     columns_sums<width, chains, images>(columns, values, n, out, stride);
@@ -152,8 +151,7 @@ std::vector<tlu_kernels> supported_kernels() {
 }  // namespace
 
 float plain_tlu_sum(const float* weights, size_t tlu, const float* pattern, int32_t element_count) {
-    const float* w =
-        weights + (tlu / group_lanes) * element_count * group_lanes + tlu % group_lanes;
+    const float* w = weights + weight_offset(tlu, element_count, 0);
     float sum = 0;
     for (int32_t k = 0; k < element_count; ++k) {
         float p = k + 1 < element_count ? pattern[k] : 0.0f;
@@ -162,8 +160,8 @@ float plain_tlu_sum(const float* weights, size_t tlu, const float* pattern, int3
     return sum;
 }
 
-void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_count,
-                    size_t groups, float* sums) {
+void plain_sums_of_all_tlus(const float* weights, const float* pattern, int32_t element_count,
+                            size_t groups, float* sums) {
     for (size_t t = 0; t < groups * group_lanes; ++t)
         sums[t] = plain_tlu_sum(weights, t, pattern, element_count);
 }
@@ -234,56 +232,71 @@ void transpose_batch(const float* const* patterns, int32_t element_count, float*
 
 namespace {
 
-// tlus_sums for `m` TLUs at once: independent accumulators, so one TLU's additions need not
-// wait for another's.
+// One TLU's sums over a batch, two vectors of four: images 0-3 and 4-7. Every target keeps
+// them in registers.
+using half_batch = vec<4>::type;
+static_assert(batch_images == 8);
+struct batch_sums {
+    half_batch low = {}, high = {};
+};
+
+// The batch's values at element k: columns (element_count - 1, batch_images).
+[[gnu::always_inline]] inline batch_sums batch_values(const float* columns, int32_t k) {
+    batch_sums p;
+    std::memcpy(&p.low, columns + size_t(k) * batch_images, sizeof p.low);
+    std::memcpy(&p.high, columns + size_t(k) * batch_images + 4, sizeof p.high);
+    return p;
+}
+
+// The step of every element but the last: sums += weight x * the batch's values p.
+[[gnu::always_inline]] inline void add_weight(batch_sums& sums, float x, const batch_sums& p) {
+    sums.low += x * p.low;
+    sums.high += x * p.high;
+}
+
+// The last weight meets the value 0, as in the plain loop; then out (batch_images,).
+[[gnu::always_inline]] inline void end_sums(batch_sums& sums, float last, float* out) {
+    sums.low += last * 0.0f;
+    sums.high += last * 0.0f;
+    std::memcpy(out, &sums.low, sizeof sums.low);
+    std::memcpy(out + 4, &sums.high, sizeof sums.high);
+}
+
+// batch_sums_of_tlus for `m` TLUs at once: independent accumulators, so one TLU's additions
+// need not wait for another's.
 template <int m>
-void some_tlu_sums(const float* weights, const size_t* tlus, const float* columns,
-                   int32_t element_count, float* sums) {
-    // Two vectors of four a TLU: every target keeps them in registers.
-    using V = vec<4>::type;
-    static_assert(batch_images == 8);
+void batch_sums_at_once(const float* weights, const size_t* tlus, const float* columns,
+                        int32_t element_count, float* sums) {
     const float* w[m];
-    for (int t = 0; t < m; ++t)
-        w[t] =
-            weights + (tlus[t] / group_lanes) * element_count * group_lanes + tlus[t] % group_lanes;
-    V low[m] = {}, high[m] = {};
+    for (int t = 0; t < m; ++t) w[t] = weights + weight_offset(tlus[t], element_count, 0);
+    batch_sums acc[m];
     for (int32_t k = 0; k + 1 < element_count; ++k) {
-        V p0, p1;
-        std::memcpy(&p0, columns + size_t(k) * batch_images, sizeof p0);
-        std::memcpy(&p1, columns + size_t(k) * batch_images + 4, sizeof p1);
-        for (int t = 0; t < m; ++t) {
-            const float x = w[t][size_t(k) * group_lanes];
-            low[t] += x * p0;
-            high[t] += x * p1;
-        }
+        const batch_sums p = batch_values(columns, k);
+        for (int t = 0; t < m; ++t) add_weight(acc[t], w[t][size_t(k) * group_lanes], p);
     }
-    for (int t = 0; t < m; ++t) {
-        const float last = w[t][size_t(element_count - 1) * group_lanes];
-        low[t] += last * 0.0f;
-        high[t] += last * 0.0f;
-        std::memcpy(sums + t * batch_images, &low[t], sizeof low[t]);
-        std::memcpy(sums + t * batch_images + 4, &high[t], sizeof high[t]);
-    }
+    for (int t = 0; t < m; ++t)
+        end_sums(acc[t], w[t][size_t(element_count - 1) * group_lanes], sums + t * batch_images);
 }
 
 }  // namespace
 
-void tlus_sums(const float* weights, const size_t* tlus, size_t count, const float* columns,
-               int32_t element_count, float* sums) {
+void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
+                        const float* columns, int32_t element_count, float* sums) {
     constexpr size_t at_once = 4;
     size_t t = 0;
     for (; t + at_once <= count; t += at_once)
-        some_tlu_sums<at_once>(weights, tlus + t, columns, element_count, sums + t * batch_images);
+        batch_sums_at_once<at_once>(weights, tlus + t, columns, element_count,
+                                    sums + t * batch_images);
     float* rest = sums + t * batch_images;
     switch (count - t) {
         case 3:
-            some_tlu_sums<3>(weights, tlus + t, columns, element_count, rest);
+            batch_sums_at_once<3>(weights, tlus + t, columns, element_count, rest);
             break;
         case 2:
-            some_tlu_sums<2>(weights, tlus + t, columns, element_count, rest);
+            batch_sums_at_once<2>(weights, tlus + t, columns, element_count, rest);
             break;
         case 1:
-            some_tlu_sums<1>(weights, tlus + t, columns, element_count, rest);
+            batch_sums_at_once<1>(weights, tlus + t, columns, element_count, rest);
             break;
         default:
             break;
@@ -292,27 +305,18 @@ void tlus_sums(const float* weights, const size_t* tlus, size_t count, const flo
 
 float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,
                       const float* pattern, float maxel, const float* columns, float* sums) {
-    using V = vec<4>::type;
-    static_assert(batch_images == 8);
-    float* w = weights + (tlu / group_lanes) * element_count * group_lanes + tlu % group_lanes;
-    V low = {}, high = {};
+    float* w = weights + weight_offset(tlu, element_count, 0);
+    batch_sums acc;
     for (int32_t k = 0; k + 1 < element_count; ++k) {
         float& x = w[size_t(k) * group_lanes];
         x = x - c * pattern[k];
         if (std::fabs(x) > maxel) maxel = std::fabs(x);
-        V p0, p1;
-        std::memcpy(&p0, columns + size_t(k) * batch_images, sizeof p0);
-        std::memcpy(&p1, columns + size_t(k) * batch_images + 4, sizeof p1);
-        low += x * p0;
-        high += x * p1;
+        add_weight(acc, x, batch_values(columns, k));
     }
     float& last = w[size_t(element_count - 1) * group_lanes];
     last = last - c * pattern[element_count - 1];
     if (std::fabs(last) > maxel) maxel = std::fabs(last);
-    low += last * 0.0f;
-    high += last * 0.0f;
-    std::memcpy(sums, &low, sizeof low);
-    std::memcpy(sums + 4, &high, sizeof high);
+    end_sums(acc, last, sums);
     return maxel;
 }
 

@@ -10,6 +10,12 @@
 /// a whole group in vector lanes, and the weights of one TLU lie one cache line apart.
 constexpr int group_lanes = 16;
 
+/// Where weight `element` of TLU `tlu` lies in weights of `element_count` values a TLU.
+inline size_t weight_offset(size_t tlu, int32_t element_count, int32_t element) {
+    return ((tlu / group_lanes) * size_t(element_count) + size_t(element)) * group_lanes +
+           tlu % group_lanes;
+}
+
 /// Allocates on 64-byte boundaries, so that no vector load straddles two cache lines.
 template <typename T>
 struct aligned_allocator {
@@ -53,8 +59,8 @@ int bit_votes(const uint64_t* bits, size_t first, size_t count);
 float plain_tlu_sum(const float* weights, size_t tlu, const float* pattern, int32_t element_count);
 
 /// The plain loop for every TLU, one after the other: the reference every kernel matches.
-void plain_tlu_sums(const float* weights, const float* pattern, int32_t element_count,
-                    size_t groups, float* sums);
+void plain_sums_of_all_tlus(const float* weights, const float* pattern, int32_t element_count,
+                            size_t groups, float* sums);
 
 /// patterns (batch_images, element_count - 1) -> columns (element_count - 1, batch_images).
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns);
@@ -62,13 +68,13 @@ void transpose_batch(const float* const* patterns, int32_t element_count, float*
 /// Sums of the `count` TLUs of `tlus` alone for the batch_images patterns of `columns` (from
 /// transpose_batch), each in element order as the kernels form them: for the records of a batch
 /// whose sums a correction of those TLUs has made stale. sums (count, batch_images).
-void tlus_sums(const float* weights, const size_t* tlus, size_t count, const float* columns,
-               int32_t element_count, float* sums);
+void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
+                        const float* columns, int32_t element_count, float* sums);
 
 /// A correction of TLU `tlu` and its new sums at once: each weight k becomes w - c * pattern[k]
-/// (the TLU's last weight too), and `sums` (batch_images,) gets the sums tlus_sums forms of the
-/// moved weights over `columns`. Returns the larger of `maxel` and the magnitudes of the moved
-/// weights, compared one after the other (a NaN never counts).
+/// (the TLU's last weight too), and `sums` (batch_images,) gets the sums batch_sums_of_tlus forms
+/// of the moved weights over `columns`. Returns the larger of `maxel` and the magnitudes of the
+/// moved weights, compared one after the other (a NaN never counts).
 float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,
                       const float* pattern, float maxel, const float* columns, float* sums);
 

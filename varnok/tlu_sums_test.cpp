@@ -32,7 +32,7 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
         for (int i = 0; i < batch_images; ++i) {
             for (float& p : patterns[i]) p = random_value(rng);
             rows[i] = patterns[i].data();
-            plain_tlu_sums(weights.data(), rows[i], s.elements, groups, &want[i * lanes]);
+            plain_sums_of_all_tlus(weights.data(), rows[i], s.elements, groups, &want[i * lanes]);
         }
         std::vector<float> columns((s.elements - 1) * batch_images);
         transpose_batch(rows, s.elements, columns.data());
@@ -41,8 +41,8 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
         for (size_t t = 0; tlus.size() < 9; t = (t * 7 + 5) % lanes) {
             tlus.push_back(t);
             std::vector<float> some(tlus.size() * batch_images, -1);
-            tlus_sums(weights.data(), tlus.data(), tlus.size(), columns.data(), s.elements,
-                      some.data());
+            batch_sums_of_tlus(weights.data(), tlus.data(), tlus.size(), columns.data(), s.elements,
+                               some.data());
             for (size_t c = 0; c < tlus.size(); ++c)
                 for (int i = 0; i < batch_images; ++i)
                     EXPECT_EQ(std::memcmp(&some[c * batch_images + i], &want[i * lanes + tlus[c]],
@@ -110,7 +110,7 @@ TEST(TluSums, CorrectionWithItsSumsMovesAndSumsAsTheStepsOneAfterTheOther) {
             if (std::fabs(x) > want_maxel) want_maxel = std::fabs(x);
         }
         float want_sums[batch_images], sums[batch_images];
-        tlus_sums(want.data(), &c.tlu, 1, columns.data(), c.elements, want_sums);
+        batch_sums_of_tlus(want.data(), &c.tlu, 1, columns.data(), c.elements, want_sums);
         float maxel = correct_and_sum(weights.data(), c.tlu, c.elements, coefficient,
                                       pattern.data(), c.maxel, columns.data(), sums);
         EXPECT_EQ(std::memcmp(weights.data(), want.data(), want.size() * sizeof(float)), 0)
@@ -128,7 +128,7 @@ TEST(TluSums, PlainLoopAddsEachTluInElementOrder) {
     weights[2 * group_lanes] = -1e8f;
     weights[2 * group_lanes + 5] = 2;
     weights[3 * group_lanes + 5] = 1;  // the last weight meets the value 0, never the 9
-    plain_tlu_sums(weights.data(), pattern.data(), 4, 1, sums.data());
+    plain_sums_of_all_tlus(weights.data(), pattern.data(), 4, 1, sums.data());
     EXPECT_EQ(sums[0], 0.0f);
     EXPECT_EQ(sums[5], 2.0f);
     for (const tlu_kernels& kernel : vector_kernels()) {

@@ -1,11 +1,10 @@
 #include "training.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
+
+#include "learning_rule.h"
 
 namespace {
 
@@ -27,28 +26,40 @@ void read_header_or_abort(trainer& t, const char* mismatch) {
     m.column_count = h.column_count;
 }
 
-void make_pass(trainer& t) {
+// A pass starts from the file's first byte with no sums formed ahead. The model is sized by
+// the first header; a file rewritten since cannot be trained.
+void start_pass(trainer& t) {
     t.state.missed = 0;
-    // The model is sized by the first header; a file rewritten since cannot be trained.
     read_header_or_abort(t, "pattern file header changed during training!");
     empty_batch(t.batch);
-    const int64_t response_work = int64_t(t.model.groups) * group_lanes * t.model.element_count;
-    while (next_training_record(t.reader, t.parsed, &t.record)) {
-        set_desired_bits(t.model, t.record.code);
-        t.state.work += response_work;
-        t.batch.corrected.clear();
-        t.batch.fresh.clear();
-        if (answer_record(t)) check_pattern(t);
-        if (t.state.pattern_wrong) refresh_batch(t.batch, t.model);
-        if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
-            abort_run("work limit reached!");
-        if (t.state.pattern_wrong && t.settings.start_over) break;
-        if (interrupt_requested(t.state.interrupts) &&
-            std::chrono::steady_clock::now() - t.state.interrupts.noticed > interrupt_grace) {
-            t.state.pass_cut = true;
-            break;
-        }
+}
+
+// The current record: answered, each wrong committee corrected, and the sums formed ahead
+// of the corrected TLUs formed again.
+void train_record(trainer& t) {
+    set_desired_bits(t.model, t.record.code);
+    t.state.work += int64_t(t.model.groups) * group_lanes * t.model.element_count;
+    t.batch.corrected.clear();
+    t.batch.fresh.clear();
+    if (answer_record(t)) check_pattern(t);
+    if (t.state.pattern_wrong) refresh_batch(t.batch, t.model);
+    if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
+        abort_run("work limit reached!");
+}
+
+// -o ends a pass at its first missed record; an interrupt lets the pass run on a moment.
+bool pass_ends_early(trainer& t) {
+    if (t.state.pattern_wrong && t.settings.start_over) return true;
+    if (interrupt_requested(t.state.interrupts) &&
+        std::chrono::steady_clock::now() - t.state.interrupts.noticed > interrupt_grace) {
+        t.state.pass_cut = true;
+        return true;
     }
+    return false;
+}
+
+// The pass is counted, shown on the progress line, and logged with its connections.
+void end_pass(trainer& t) {
     t.state.pass_count += 1;
     if (t.progress) {
         std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t.state.started;
@@ -63,6 +74,15 @@ void make_pass(trainer& t) {
         t.state.previous_connections = n;
         std::fflush(t.out);
     }
+}
+
+void make_pass(trainer& t) {
+    start_pass(t);
+    while (next_training_record(t.reader, t.parsed, &t.record)) {
+        train_record(t);
+        if (pass_ends_early(t)) break;
+    }
+    end_pass(t);
 }
 
 }  // namespace
@@ -170,114 +190,12 @@ void check_pattern(trainer& t) {
         t.state.missed += 1;
         if (!t.settings.quiet && t.settings.log_level <= 2) {
             // As print_code prints them, in one write: a line for each missed record.
-            char line[48] = "\n\tvarnok  ";
-            char* end = std::to_chars(line + 10, line + 20, category_code(m.output_bits)).ptr;
-            std::memcpy(end, "\treally  ", 9);
-            end = std::to_chars(end + 9, line + sizeof line, category_code(m.desired_bits)).ptr;
+            char line[1 + 2 * code_text_room(7)] = "\n";
+            char* end = put_code(line + 1, "varnok ", category_code(m.output_bits));
+            end = put_code(end, "really ", category_code(m.desired_bits));
             std::fwrite(line, 1, size_t(end - line), t.out);
         }
     }
-}
-
-void correct_committee(trainer& t, int i) {
-    committee_model& m = t.model;
-    const int n = std::abs(m.votes[i] / 2) + 1;
-    // Each repetition takes choose_tlu's answer, which here is known without a scan per
-    // repetition: a large committee would otherwise cost its size squared. With a positive
-    // vote the chosen TLU's recorded sum keeps its value, so the same TLU is chosen every time.
-    // With a negative vote each chosen sum turns positive and leaves the choice: the TLUs come
-    // in the order of choose_tlu (nearest 0 first, the lower index among equals), then TLU 0.
-    std::vector<int>& order = t.choice_order;
-    order.clear();
-    if (vote_sign(m.votes[i]) > 0) {
-        order.push_back(choose_tlu(m, i));
-    } else {
-        for (int j = 0; j < m.tlus_per_committee; ++j) {
-            float s = m.sums[tlu_index(m, i, j)];
-            if (sign_of(s) < 0 && std::fabs(s) < 1e25f) order.push_back(j);
-        }
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            float x = std::fabs(m.sums[tlu_index(m, i, a)]),
-                  y = std::fabs(m.sums[tlu_index(m, i, b)]);
-            return x < y || (x == y && a < b);
-        });
-    }
-    const int listed = int(order.size());
-    for (int r = 0; r < n; ++r) {
-        const bool positive = vote_sign(m.votes[i]) > 0;
-        int j = positive ? order[0] : r < listed ? order[r] : 0;
-        // The listed TLUs differ from one another; TLU 0 may come again after them.
-        bool last = positive ? r == n - 1 : j != 0 || n <= std::max(r + 1, listed);
-        correct_tlu(t, i, j, last);
-        float& s = m.sums[tlu_index(m, i, j)];
-        s = s * static_cast<float>(sign_of(s));
-    }
-}
-
-int choose_tlu(const committee_model& model, int i) {
-    int wanted = vote_sign(model.votes[i]);
-    float best = 1e25f;
-    int chosen = 0;
-    for (int j = 0; j < model.tlus_per_committee; ++j) {
-        float s = model.sums[tlu_index(model, i, j)];
-        if (sign_of(s) == wanted && std::fabs(s) < best) {
-            chosen = j;
-            best = std::fabs(s);
-        }
-    }
-    return chosen;
-}
-
-float correction_coefficient(const trainer& t, int i, int j) {
-    const run_settings& r = t.settings;
-    float s = t.model.sums[tlu_index(t.model, i, j)];
-    float q = t.model.pattern_norm_sq;
-    if (r.increment != 0) return static_cast<float>(sign_of(s) * r.increment);
-    // An image of all zeros gives no direction to move in.
-    if ((r.absolute || r.lambda != 0) && q == 0) return 0;
-    // Whole quotient plus the sign, not cut to 16 bits: a wrap would move the wrong way.
-    if (r.absolute) return static_cast<float>(std::trunc(double{s / q}) + sign_of(s));
-    if (r.lambda != 0) return s * r.lambda / q;
-    abort_run("No correction method specified.");
-}
-
-void correct_tlu(trainer& t, int i, int j, bool last) {
-    committee_model& m = t.model;
-    float c = correction_coefficient(t, i, j);
-    t.state.adjustments += 1;
-    t.state.work += m.element_count;
-    size_t tlu = tlu_index(m, i, j);
-    t.batch.corrected.push_back(tlu);
-    const float* pattern = t.record.image;
-    training_batch& b = t.batch;
-    const bool logs_maxel = t.settings.log_level != 0 && !t.settings.quiet;
-    if (last && !logs_maxel && b.next < b.count) {
-        // The sums of the records to come are formed again from these weights: at once.
-        b.fresh.push_back({tlu, {}});
-        m.maxel = correct_and_sum(m.weights.data(), tlu, m.element_count, c, pattern, m.maxel,
-                                  b.columns.data(), b.fresh.back().sums);
-    } else {
-        move_weights(t, tlu, c);
-    }
-    if (t.settings.log_level >= 3 && !t.settings.quiet)
-        std::fprintf(t.out, "\n\tcom=%d\tlu=%d\tlambda=%g", i, j, double{c});
-}
-
-void move_weights(trainer& t, size_t tlu, float c) {
-    committee_model& m = t.model;
-    float* w = &weight(m, tlu, 0);  // element k at w[k * group_lanes]
-    const float* pattern = t.record.image;
-    float maxel = m.maxel;
-    for (int32_t k = 0; k < m.element_count; ++k) {
-        float& x = w[size_t(k) * group_lanes];
-        x = x - c * pattern[k];
-        if (std::fabs(x) > maxel) {
-            maxel = std::fabs(x);
-            if (t.settings.log_level != 0 && !t.settings.quiet)
-                std::fprintf(t.out, "\nmaxel=%f", double{maxel});
-        }
-    }
-    m.maxel = maxel;
 }
 
 void print_statistics(const trainer& t) {

@@ -37,10 +37,11 @@ struct trainer {
     pattern_reader& reader;
     training_state& state;
     FILE* out;
-    pattern_record parsed;          ///< where a record the reader does not keep is parsed
-    training_record record;         ///< the current record; its image is the pattern trained on
-    training_batch batch;           ///< sums formed ahead for the next records
-    std::vector<int> choice_order;  ///< the TLUs correct_committee corrects, in turn
+    pattern_record parsed;           ///< where a record the reader does not keep is parsed
+    training_record record;          ///< the current record; its image is the pattern trained on
+    training_batch batch;            ///< sums formed ahead for the next records
+    std::vector<int> choice_order;   ///< the TLUs correct_committee corrects, in turn
+    std::vector<float> maxel_steps;  ///< each new largest magnitude of a correction, for its log
     progress_display* progress = nullptr;  ///< --quiet's progress lines, or null
 };
 
@@ -63,25 +64,6 @@ bool answer_record(trainer& t);
 /// Compares the bits of the current record with the desired ones and corrects each wrong
 /// committee at once.
 void check_pattern(trainer& t);
-
-/// Makes |vote / 2| + 1 corrections of committee `i`, each of the TLU choose_tlu gives then.
-void correct_committee(trainer& t, int i);
-
-/// TLU of committee `i` that voted with its sign and whose recorded sum is nearest 0;
-/// TLU 0 when none did.
-int choose_tlu(const committee_model& model, int i);
-
-/// Coefficient c of the first method that applies: fixed increment, absolute, fractional.
-float correction_coefficient(const trainer& t, int i, int j);
-
-/// Moves the weights of TLU `j` of committee `i` by -c times the current record's image.
-/// `last`: no later correction for this record moves that TLU, so its sums of the records the
-/// batch holds ahead may be formed in the same sweep.
-void correct_tlu(trainer& t, int i, int j, bool last = false);
-
-/// Moves the weights of TLU `tlu` by -c times the current record's image, one at a time,
-/// noting each new largest magnitude.
-void move_weights(trainer& t, size_t tlu, float c);
 
 /// Prints the statistics block that follows the training time.
 void print_statistics(const trainer& t);

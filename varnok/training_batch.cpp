@@ -62,8 +62,8 @@ void refresh_batch(training_batch& batch, const committee_model& model) {
     }
     std::vector<float>& sums = batch.refreshed;
     sums.resize(corrected.size() * batch_images);
-    tlus_sums(model.weights.data(), corrected.data(), corrected.size(), batch.columns.data(),
-              model.element_count, sums.data());
+    batch_sums_of_tlus(model.weights.data(), corrected.data(), corrected.size(),
+                       batch.columns.data(), model.element_count, sums.data());
     for (size_t c = 0; c < corrected.size(); ++c)
         for (int j = batch.next; j < batch.count; ++j)
             batch.sums[j * lanes + corrected[c]] = sums[c * batch_images + j];

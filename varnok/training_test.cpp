@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "learning_rule.h"
 #include "test_support.h"
 
 namespace {
@@ -136,6 +137,54 @@ TEST_F(Training, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
         EXPECT_EQ(weights_of(0), (std::vector<float>{0, 1, 1, 1}));
         EXPECT_EQ(model_.maxel, 3.0f);
         EXPECT_EQ(state_.adjustments, 1);
+    }
+}
+
+// With records ahead in the batch the last correction of a TLU forms their sums in the same
+// sweep, at every log level: the weights, maxel and its log lines are those of the plain move.
+TEST_F(Training, CorrectTluFormingTheSumsAheadLogsAsThePlainMove) {
+    for (int16_t level : {0, 1, 3}) {
+        model_ = committee_model{};
+        state_ = training_state{};
+        build(1, 3, 2);
+        settings_.log_level = level;
+        settings_.increment = 2;
+        model_.pattern = {-1, 0, 2, 0};
+        set_sums(0, {-1, 5}, 0);
+        size_t fresh = 0;
+        std::string log = logged([&](trainer& t) {
+            t.batch.columns.assign(size_t(model_.element_count - 1) * batch_images, 1.0f);
+            t.batch.count = 2;
+            t.batch.next = 1;
+            correct_tlu(t, 0, 1, true);
+            fresh = t.batch.fresh.size();
+        });
+        EXPECT_EQ(fresh, 1u) << level;
+        const char* want = level == 0 ? ""
+                           : level == 1
+                               ? "\nmaxel=2.000000\nmaxel=3.000000"
+                               : "\nmaxel=2.000000\nmaxel=3.000000\n\tcom=0\tlu=1\tlambda=2";
+        EXPECT_EQ(log, want) << level;
+        EXPECT_EQ(weights_of(1), (std::vector<float>{2, 1, -3, 1}));
+        EXPECT_EQ(model_.maxel, 3.0f);
+    }
+}
+
+TEST(NewMaxima, EachMagnitudeAboveAllBeforeItInElementOrder) {
+    struct {
+        std::vector<float> weights;
+        float from;
+        std::vector<float> steps;
+    } cases[] = {
+        {{2, -3, 1, 3, -4}, 0, {2, 3, 4}},
+        {{2, -3, 1, 3, -4}, 3, {4}},
+        {{1, 1, 1}, 1, {}},  // equal is no new maximum
+        {{NAN, -5, INFINITY}, 0, {5, INFINITY}},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> steps{99};  // cleared first
+        new_maxima(c.weights.data(), 1, int32_t(c.weights.size()), c.from, &steps);
+        EXPECT_EQ(steps, c.steps) << c.from;
     }
 }
 

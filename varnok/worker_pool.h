@@ -47,12 +47,11 @@ void stop_workers(worker_pool& pool);
 void pool_batch(worker_pool& pool, tlu_batch_kernel kernel, const float* weights,
                 const float* columns, int32_t element_count, size_t groups, float* sums);
 
-/// Part `part` of `parts`: groups [first, last) of `groups`.
-
 /// Parts a batch of `groups` is cut into for `threads` threads: a few per thread, so that one
 /// late thread delays little, and no part smaller than two groups.
 uint32_t part_count(size_t groups, size_t threads);
 
+/// Part `part` of `parts`: groups [first, last) of `groups`.
 inline void part_groups(size_t groups, size_t part, size_t parts, size_t* first, size_t* last) {
     *first = groups * part / parts;
     *last = groups * (part + 1) / parts;

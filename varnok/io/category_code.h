@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -14,7 +15,7 @@ inline int16_t code_bit(int16_t code, int i) {
 int16_t category_code(const std::vector<int16_t>& bits);
 
 /// Room put_code needs at most: a tab, the label, a blank, a sign and five digits.
-inline size_t code_text_room(size_t label_length) {
+constexpr size_t code_text_room(size_t label_length) {
     return label_length + 8;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -18,6 +19,10 @@ std::string file_text(const std::string& name);
 
 /// Names of the files in the current directory, sorted.
 std::vector<std::string> files_here();
+
+/// Runs `write` with files limited to `bytes` (SIGXFSZ ignored, so that a write past the limit
+/// fails with EFBIG instead of ending the tests), then lifts the limit.
+void with_file_size_limit(uint64_t bytes, const std::function<void()>& write);
 
 /// Runs each test in a fresh directory of its own, so relative file names work.
 class in_temp_dir : public testing::Test {

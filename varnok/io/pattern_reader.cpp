@@ -1,7 +1,5 @@
 #include "pattern_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <new>
 
@@ -130,14 +128,4 @@ bool read_training_record(pattern_reader& reader, pattern_record& record) {
 const float* image_ahead(const pattern_reader& reader, size_t ahead) {
     const record_cache& c = reader.cache;
     return c.valid ? cached_values(c, c.replayed + ahead) : nullptr;
-}
-
-FILE* open_pattern_file(const std::string& name) {
-    FILE* file = std::fopen(name.c_str(), "r");
-    struct stat info;
-    if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
 }

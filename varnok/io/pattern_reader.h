@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "category_code.h"
+#include "readable_file.h"
 #include "record_cache.h"
 #include "text_scanner.h"
 
@@ -74,6 +75,3 @@ bool read_training_record(pattern_reader& reader, pattern_record& record);
 /// The image that the `ahead`-th next call of next_training_record will hand out, when the
 /// reader already holds it; null otherwise.
 const float* image_ahead(const pattern_reader& reader, size_t ahead);
-
-/// Opens a pattern file for reading as text; null when it cannot be opened or is a directory.
-FILE* open_pattern_file(const std::string& name);

@@ -23,7 +23,7 @@ class Reader : public in_temp_dir {
   protected:
     void open(const std::string& name, const std::string& content) {
         write_file(name, content);
-        file_ = open_pattern_file(name);
+        file_ = open_for_reading(name);
         ASSERT_NE(file_, nullptr);
         attach_reader(reader_, file_);
     }
@@ -172,8 +172,8 @@ TEST_F(Reader, DesiredBitsAreThe16BitCodeShiftedArithmetically) {
 }
 
 TEST_F(Reader, OpeningADirectoryOrAMissingFileFails) {
-    EXPECT_EQ(open_pattern_file("."), nullptr);
-    EXPECT_EQ(open_pattern_file("no-such-file.pat"), nullptr);
+    EXPECT_EQ(open_for_reading("."), nullptr);
+    EXPECT_EQ(open_for_reading("no-such-file.pat"), nullptr);
 }
 
 namespace {

@@ -5,6 +5,9 @@
 
 /// A file written under a temporary name beside its final one and renamed over it once it is
 /// complete, so that the final name holds the old file or the whole new one, never a part.
+/// The new file keeps the mode of the one it replaces (and its owner and group where that is
+/// allowed); a file new to its directory gets 0666 less the umask. It is synced before the
+/// rename and its directory after, so a crash leaves the old file or the whole new one.
 /// Through a symbolic link the file it points to is replaced and the link kept; a device or a
 /// FIFO, which a rename would replace by a plain file, is written directly.
 struct replacing_file {
@@ -18,20 +21,21 @@ struct replacing_file {
     ~replacing_file();
 };
 
-/// Creates the temporary file for `path`; "" or the reason it could not be made.
-std::string open_replacing(replacing_file& f, const std::string& path);
+/// Creates the temporary file for `path`; false with the reason in `err` when it cannot.
+bool open_replacing(replacing_file& f, const std::string& path, std::string* err);
 
-/// Flushes, syncs and closes the temporary file; on any failure removes it. "" or the reason.
-std::string finish_replacing(replacing_file& f);
+/// Flushes, syncs and closes the temporary file; on any failure removes it and gives the
+/// reason in `err`.
+bool finish_replacing(replacing_file& f, std::string* err);
 
-/// Finishes the file, unless that was done, and renames it to the final name; on any failure
-/// removes it. "" or the reason.
-std::string commit_replacing(replacing_file& f);
+/// Finishes the file, unless that was done, renames it to the final name and syncs the
+/// directory; on any failure before the rename removes it and gives the reason in `err`.
+bool commit_replacing(replacing_file& f, std::string* err);
 
 /// Closes and removes the temporary file.
 void abandon_replacing(replacing_file& f);
 
 /// Whether `path` could be replaced: it is no directory and its directory takes a new file
-/// (tried with a file removed at once), or it is a device or FIFO open to writing. "" or the
-/// reason.
-std::string check_replaceable(const std::string& path);
+/// (tried with a file removed at once), or it is a device or FIFO open to writing. False with
+/// the reason in `err` when not.
+bool check_replaceable(const std::string& path, std::string* err);

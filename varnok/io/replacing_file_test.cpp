@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "file_test_support.h"
@@ -12,13 +14,42 @@ namespace {
 
 class ReplacingFile : public in_temp_dir {};
 
-std::string written(const std::string& path, const char* text) {
+// "" when `text` went to `path`, else the reason.
+std::string written(const std::string& path, const std::string& text) {
     replacing_file f;
-    std::string fault = open_replacing(f, path);
-    if (!fault.empty()) return fault;
-    std::fputs(text, f.file);
-    return commit_replacing(f);
+    std::string fault;
+    if (!open_replacing(f, path, &fault)) return fault;
+    errno = 0;
+    bool wrote = std::fputs(text.c_str(), f.file) >= 0;
+    int write_error = errno;
+    bool committed = commit_replacing(f, &fault);
+    EXPECT_EQ(committed, fault.empty());
+    // The stream's error flag outlives the write: the commit must not rename the file.
+    if (!wrote) {
+        EXPECT_FALSE(committed);
+        return std::strerror(write_error);
+    }
+    return fault;
 }
+
+std::string replaceable(const std::string& path) {
+    std::string fault;
+    bool replaceable = check_replaceable(path, &fault);
+    EXPECT_EQ(replaceable, fault.empty());
+    return fault;
+}
+
+mode_t mode_of(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The umask for one test, put back however it ends.
+struct umask_for_test {
+    explicit umask_for_test(mode_t mask) : before(umask(mask)) {}
+    ~umask_for_test() { umask(before); }
+    mode_t before;
+};
 
 }  // namespace
 
@@ -26,7 +57,7 @@ TEST_F(ReplacingFile, ThroughALinkTheFileItPointsToIsReplacedAndTheLinkKept) {
     std::filesystem::create_directory("data");
     write_file("data/target", "old content\n");
     std::filesystem::create_symlink("data/target", "link");
-    EXPECT_EQ(check_replaceable("link"), "");
+    EXPECT_EQ(replaceable("link"), "");
     EXPECT_EQ(written("link", "new\n"), "");
     EXPECT_TRUE(std::filesystem::is_symlink("link"));
     EXPECT_EQ(file_text("data/target"), "new\n");
@@ -36,7 +67,7 @@ TEST_F(ReplacingFile, ThroughALinkTheFileItPointsToIsReplacedAndTheLinkKept) {
 // A rename would put a plain file where the FIFO (or a device, such as /dev/null) was.
 TEST_F(ReplacingFile, AFifoIsWrittenDirectlyAndStays) {
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
-    EXPECT_EQ(check_replaceable("fifo"), "");  // without waiting for a reader
+    EXPECT_EQ(replaceable("fifo"), "");  // without waiting for a reader
     // The reading end open first, so that the writer need not wait; the pipe holds the text.
     int reader = open("fifo", O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
@@ -53,7 +84,45 @@ TEST_F(ReplacingFile, AFifoIsWrittenDirectlyAndStays) {
 
 TEST_F(ReplacingFile, ADirectoryIsRefused) {
     std::filesystem::create_directory("dir");
-    EXPECT_EQ(check_replaceable("dir"), "Is a directory");
+    EXPECT_EQ(replaceable("dir"), "Is a directory");
     EXPECT_EQ(written("dir", "x"), "Is a directory");
     EXPECT_EQ(files_here(), std::vector<std::string>{"dir"});
+}
+
+// A replacement must not make a private file readable by all, nor a shared one private.
+TEST_F(ReplacingFile, AnExistingFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    umask_for_test mask(022);
+    struct {
+        const char* name;
+        mode_t before;  // 0: no file yet
+        mode_t after;
+    } cases[] = {
+        {"private", 0600, 0600},   {"group", 0640, 0640}, {"shared", 0664, 0664},
+        {"read_only", 0444, 0444}, {"new", 0, 0644},
+    };
+    for (const auto& c : cases) {
+        if (c.before) {
+            write_file(c.name, "old\n");
+            ASSERT_EQ(chmod(c.name, c.before), 0);
+            EXPECT_EQ(replaceable(c.name), "") << c.name;
+            EXPECT_EQ(mode_of(c.name), c.before) << c.name;  // the probe leaves it be
+        }
+        EXPECT_EQ(written(c.name, "new\n"), "") << c.name;
+        EXPECT_EQ(file_text(c.name), "new\n") << c.name;
+        EXPECT_EQ(mode_of(c.name), c.after) << c.name;
+    }
+    EXPECT_EQ(files_here(),
+              (std::vector<std::string>{"group", "new", "private", "read_only", "shared"}));
+}
+
+TEST_F(ReplacingFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+    write_file("kept", "the old content\n");
+    ASSERT_EQ(chmod("kept", 0600), 0);
+    // A write that fails half-way, on a file size limit.
+    std::string fault;
+    with_file_size_limit(100, [&] { fault = written("kept", std::string(100000, 'x')); });
+    EXPECT_EQ(fault, "File too large");
+    EXPECT_EQ(file_text("kept"), "the old content\n");
+    EXPECT_EQ(mode_of("kept"), 0600u);
+    EXPECT_EQ(files_here(), std::vector<std::string>{"kept"});
 }

@@ -6,7 +6,8 @@
 set -uo pipefail
 
 cases=(save_load_score max_passes_prefix quiet quiet_on_terminal interrupt_between_passes interrupt_long_pass
-       second_signal_ends_run signal_outside_training read_only_directory write_fails)
+       second_signal_ends_run signal_outside_training read_only_directory write_fails
+       private_files_stay_private)
 if [[ ${1:-} == --list ]]; then
     printf '%s\n' "${cases[@]}"
     exit 0
@@ -198,6 +199,26 @@ write_fails)
     [[ $(cat err) == "Aborting: can't write model file: File too large!" ]] ||
         fail "standard error: $(cat err)"
     left=$(ls -A | grep -v -e '^digits.pat$' -e '^distorted.pat$' -e '^err$')
+    [[ -z $left ]] || fail "left behind: $left"
+    ;;
+private_files_stay_private)
+    # A model and predictions saved over files of mode 0600 stay readable by their owner only,
+    # whatever the umask; a failed save leaves the old model whole, still 0600.
+    printf 'old model\n' > d.model
+    printf 'old answers\n' > d.codes
+    chmod 600 d.model d.codes
+    (umask 022 && exec "$bin" -t7 -a -qdistorted --save-model=d.model --predictions=d.codes \
+        digits) > /dev/null 2> err
+    expect_rc $? 0
+    [[ $(stat -c %a d.model d.codes) == $'600\n600' ]] ||
+        fail "modes after the save: $(stat -c %a d.model d.codes | tr '\n' ' ')"
+    head -1 d.model | grep -q '^varnok-model 1$' || fail "d.model was not replaced"
+    printf 'old model\n' > d.model
+    (ulimit -f 1 && trap '' XFSZ && exec "$bin" -t7 -a --save-model=d.model digits) > /dev/null 2> err
+    expect_rc $? 1
+    [[ $(cat d.model) == "old model" && $(stat -c %a d.model) == 600 ]] ||
+        fail "after the failed save: $(stat -c %a d.model) $(head -c 40 d.model)"
+    left=$(ls -A | grep -v -e '^digits.pat$' -e '^distorted.pat$' -e '^err$' -e '^d\.model$' -e '^d\.codes$')
     [[ -z $left ]] || fail "left behind: $left"
     ;;
 *)
