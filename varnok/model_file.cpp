@@ -292,19 +292,34 @@ bool write_model(const committee_model& model, FILE* file) {
     return !w.failed;
 }
 
-bool save_model(const committee_model& model, const std::string& path, std::string* err) {
-    replacing_file f;
+uint64_t model_file_bytes_at_most(const committee_model& model) {
+    // The shortest text of a float is at most 15 characters ("-1.17549435e-38"), then a
+    // blank or the line end; each size line at most 17 ("committees 32767\n").
+    const uint64_t lines = 15 + 4 * 17 + 22, checksum = 15;
+    return lines + uint64_t(model.tlu_total) * uint64_t(model.element_count) * 16 + checksum;
+}
+
+bool write_model_file(const committee_model& model, replacing_file& f, std::string* err) {
     std::string fault;
-    bool saved = open_replacing(f, path, &fault);
     errno = 0;
-    if (saved && !write_model(model, f.file)) {
+    bool saved = write_model(model, f.file);
+    if (!saved) {
         fault = errno ? std::strerror(errno) : "a write failed";
         abandon_replacing(f);
-        saved = false;
     }
     if (saved) saved = commit_replacing(f, &fault);
     if (!saved) *err = "can't write model file: " + fault + "!";
     return saved;
+}
+
+bool save_model(const committee_model& model, const std::string& path, std::string* err) {
+    replacing_file f;
+    std::string fault;
+    if (!open_replacing(f, path, &fault)) {
+        *err = "can't write model file: " + fault + "!";
+        return false;
+    }
+    return write_model_file(model, f, err);
 }
 
 bool load_model(const std::string& path, uint64_t memory_budget, committee_model& model,

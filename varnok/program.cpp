@@ -122,6 +122,27 @@ void check_output_paths(const run_settings& s) {
     }
 }
 
+// The model file, opened with its space reserved before training, so that a save that
+// cannot fit is refused before the work rather than after it.
+void reserve_model_file(const run_settings& s, const committee_model& model,
+                        replacing_file& saved) {
+    std::string fault;
+    if (!open_replacing(saved, s.save_model_name, &fault) ||
+        !reserve_replacing(saved, model_file_bytes_at_most(model), &fault))
+        abort_run("can't write model file: " + fault + "!");
+}
+
+// A fault met after some passes ends the run, but the model trained so far is kept.
+void save_before_abort(const varnok_state& state, replacing_file& saved, FILE* err) {
+    if (!saved.file || state.training.pass_count == 0) return;
+    std::string fault;
+    if (write_model_file(state.model, saved, &fault))
+        std::fprintf(err, "the model trained so far (%lld passes) is saved in %s\n",
+                     (long long)state.training.pass_count, state.settings.save_model_name.c_str());
+    else
+        std::fprintf(err, "the model trained so far is not saved: %s\n", fault.c_str());
+}
+
 // The recognition phase, its answers also written to the predictions file when one is named.
 int recognize_into_predictions(varnok_state& state, open_file& remembered, FILE* out) {
     const run_settings& s = state.settings;
@@ -152,6 +173,7 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
     }
     open_file remembered;
     if (!s.remember_file_name.empty()) remembered = open_remembering_early(s, err);
+    replacing_file saved;
     if (!s.load_model_name.empty()) load_or_abort(state, out);
     check_output_paths(s);
     open_file scored;
@@ -168,20 +190,37 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         // Sized now: the score file must fit before any pass is made.
         if (!s.score_file_name.empty())
             scored.reset(open_score_file(s.score_file_name, state.model));
-        run_training(t);
+        if (!s.save_model_name.empty()) reserve_model_file(s, state.model, saved);
+        try {
+            run_training(t);
+        } catch (const run_aborted&) {
+            save_before_abort(state, saved, err);
+            throw;
+        }
         if (state.reader.pattern_count == 0)
             warn(err,
                  "pattern file " + s.pattern_file_name + " has no whole record: nothing trained");
         closed = close_file(training);
     }
-    std::string fault;
-    if (!s.save_model_name.empty() && !save_model(state.model, s.save_model_name, &fault))
-        abort_run(fault);
-    if (!s.remember_file_name.empty()) closed = recognize_into_predictions(state, remembered, out);
-    if (scored) {
-        print_score(s.score_file_name, score_records(scored.get(), state.model), out);
-        closed = close_file(scored);
+    // A model that cannot be saved after all takes nothing else with it: the answers still
+    // come, and the run fails at its end.
+    std::string unsaved;
+    if (!s.save_model_name.empty()) {
+        if (!saved.file) reserve_model_file(s, state.model, saved);
+        write_model_file(state.model, saved, &unsaved);
     }
+    try {
+        if (!s.remember_file_name.empty())
+            closed = recognize_into_predictions(state, remembered, out);
+        if (scored) {
+            print_score(s.score_file_name, score_records(scored.get(), state.model), out);
+            closed = close_file(scored);
+        }
+    } catch (const run_aborted&) {
+        if (!unsaved.empty()) std::fprintf(err, "%s\n", unsaved.c_str());
+        throw;
+    }
+    if (!unsaved.empty()) abort_run(unsaved);
     return closed == 0 ? 0 : 1;
 }
 
