@@ -77,13 +77,21 @@ bool learn_mode(const dialogue_io& io, drell_state& state) {
             std::fflush(io.out);
         }
         // The last three steps present three different patterns, refreshing each error.
-        train_step(state.units, state.training, i >= total - 3);
+        int pattern = state.training.current_pattern;
+        if (state.plot.file.path.empty()) {
+            train_step(state.units, state.training, i >= total - 3);
+        } else {
+            double error;
+            train_step(state.units, state.training, i >= total - 3, &error);
+            state.plot.errors.add(pattern, error);
+        }
     }
     std::fputs(" Done\n\n", io.out);
 
     for (int p = 0; p < training_pattern_count; ++p)
         std::fprintf(io.out, error_formats[p], state.training.pattern_errors[p]);
     print_verdict(io, state.training);
+    update_plot(io, state);
     return true;
 }
 
@@ -98,7 +106,25 @@ bool recognize_mode(const dialogue_io& io, drell_state& state) {
     set_inputs(state.units, state.training, query_row);
     forward_pass(state.units);
     print_behaviours(io, state.units);
+    if (!state.plot.file.path.empty()) {
+        drell_plot& plot = state.plot;
+        plot.recognized = true;
+        plot.recognized_after = plot.errors.iterations;
+        for (int n = 0; n < unit_count; ++n) plot.outputs[n] = state.units[n]->output;
+        for (int k = 0; k < input_count; ++k)
+            plot.answers[k] = state.training.input_patterns[query_row][k] == 1.0;
+        update_plot(io, state);
+    }
     return true;
+}
+
+void update_plot(const dialogue_io& io, drell_state& state) {
+    if (state.plot.file.path.empty()) return;
+    picture::update_picture(state.plot.file, drell_picture(state.units, state.plot),
+                            [&](const std::string& message) {
+                                std::fflush(io.out);  // the complaint after what was said
+                                std::fprintf(io.err, "drell: %s\n", message.c_str());
+                            });
 }
 
 void print_behaviours(const dialogue_io& io, const unit_table& units) {

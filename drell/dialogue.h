@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "network.h"
+#include "plot.h"
 #include "propagation.h"
 
 /// The streams of the dialogue: replies come from `in`, answers go to `out`,
@@ -19,6 +20,7 @@ struct drell_state {
     training_state training;
     int16_t iteration_count = 250;  // training steps per Learn
     record_allowance memory;
+    drell_plot plot;  // rewritten after every Learn and Recognize when it has a path
 };
 
 /// Room for one reply piece: at most 511 characters and the terminator.
@@ -46,6 +48,10 @@ int run_commands(const dialogue_io& io, drell_state& state);
 /// The whole program on a fresh `state`: banner, network, command loop. Returns the exit
 /// status, 1 also when memory runs out while the network is built (reported on `io.err`).
 int run_program(const dialogue_io& io, drell_state& state);
+
+/// Rewrites the picture, if one is asked for; the first failure of the run is told on
+/// `io.err`, and the dialogue goes on.
+void update_plot(const dialogue_io& io, drell_state& state);
 
 /// The leading decimal integer of `text` as atoi would take it, cut to 16 bits.
 int16_t leading_count(const char* text);

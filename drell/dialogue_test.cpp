@@ -1,6 +1,7 @@
 #include "dialogue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,57 @@ TEST_F(Dialogue, VerdictNamesTheFirstErrorAboveOneHundredth) {
         EXPECT_EQ(output_.substr(at + expected.size()),
                   "\nEnter Command (Learn, Recognize, Quit) => ");
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_text(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "";
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+// The picture changes nothing the dialogue says, and is rewritten after each Learn and Recognize.
+TEST_F(Dialogue, APictureLeavesTheDialogueAsItIs) {
+    const std::string session = "L\n\nR\ny\ny\ny\nn\nn\nn\nL\n7\nQ\n";
+    run(session);
+    std::string plain = output_;
+    release_network(state_.units);
+    state_ = drell_state{};
+    rng_ = random_state{};  // the same starting weights again
+    SetUp();
+    char dir[] = "/tmp/drell_plot.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/plot.svg";
+    state_.plot.file.path = path;
+    run(session);
+    EXPECT_EQ(output_, plain);
+    EXPECT_EQ(errors_, "");
+    std::string text = file_text(path);
+    EXPECT_NE(text.find("after 257 learning iterations</title>"), std::string::npos);
+    EXPECT_NE(text.find("(after 250 iterations; yes to Big Ears, Big Eyes, Big Teeth)"),
+              std::string::npos);
+    run("L\n5\n");
+    EXPECT_NE(file_text(path).find("after 262 learning iterations</title>"), std::string::npos);
+    run("R\nn\nn\nn\nn\nn\ny\n");
+    EXPECT_NE(file_text(path).find("(after 262 iterations; yes to Handsome)"), std::string::npos);
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+
+TEST_F(Dialogue, APictureThatCannotBeWrittenIsToldOnceAndTheRunGoesOn) {
+    state_.plot.file.path = "/nonexistent-dir/plot.svg";
+    EXPECT_EQ(run("L\n3\nR\n\n\n\n\n\n\nL\n\nQ\n"), 1);
+    EXPECT_EQ(errors_,
+              "drell: cannot write picture /nonexistent-dir/plot.svg: No such file or directory\n");
+    EXPECT_EQ(count("Learning"), 2u);
+    EXPECT_EQ(count("Little Red Riding Hood: "), 1u);
 }
 
 }  // namespace

@@ -63,11 +63,12 @@ void backward_pass(int pattern, unit_table& units) {
     for (int16_t n = first_hidden; n <= last_hidden; ++n) update_weights_into(units, n);
 }
 
-void train_step(unit_table& units, training_state& training, bool record) {
+void train_step(unit_table& units, training_state& training, bool record, double* measured) {
     int p = training.current_pattern;
     set_inputs(units, training, p);
     forward_pass(units);
     if (record) training.pattern_errors[p] = pattern_error(p, units);
+    if (measured) *measured = pattern_error(p, units);
     backward_pass(p, units);
     training.current_pattern = static_cast<int16_t>(p < 2 ? p + 1 : 0);
 }

@@ -51,8 +51,10 @@ void hidden_delta(unit_table& units, int16_t number, int pattern);
 /// Error terms of all units first, then the weight changes with momentum.
 void backward_pass(int pattern, unit_table& units);
 
-/// Presents the current pattern once, recording its error first when `record` is set.
-void train_step(unit_table& units, training_state& training, bool record);
+/// Presents the current pattern once, recording its error first when `record` is set;
+/// `measured`, when given, gets that error whether recorded or not.
+void train_step(unit_table& units, training_state& training, bool record,
+                double* measured = nullptr);
 
 /// The routines of back-propagation's units, for build_units.
 constexpr unit_routines propagation_routines = {logistic_output, hidden_delta, logistic_output,

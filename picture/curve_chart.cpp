@@ -111,8 +111,8 @@ void draw(const curve_chart& chart, svg_canvas& canvas, double top) {
     double ly = plot_top + 14;
     for (size_t k = 0; k < chart.curves.size(); ++k) {
         if (chart.curves[k].name.empty()) continue;
-        canvas.line(right - 150, ly - 4, right - 128, ly - 4, curve_colour(k), 2.5);
-        canvas.text(right - 122, ly, chart.curves[k].name, 11, anchor::start);
+        canvas.line(right - 180, ly - 4, right - 158, ly - 4, curve_colour(k), 2.5);
+        canvas.text(right - 152, ly, chart.curves[k].name, 11, anchor::start);
         ly += 16;
     }
 }

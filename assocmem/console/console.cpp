@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 void open_console(console& con, console_backend& backend) {
@@ -36,16 +37,16 @@ static void line_feed(console& con) {
 static void teletype(console& con, int ch) {
     if (!cursor_on_screen(con)) return;
     switch (ch) {
-        case 7:
+        case code_bell:
             con.backend->beep();
             return;
-        case 8:
+        case code_backspace:
             if (con.column > 0) --con.column;
             return;
-        case 10:
+        case code_line_feed:
             line_feed(con);
             return;
-        case 13:
+        case code_enter:
             con.column = 0;
             return;
     }
@@ -57,12 +58,12 @@ static void teletype(console& con, int ch) {
 }
 
 void put_char(console& con, int ch) {
-    if (ch == '\n') teletype(con, '\r');
+    if (ch == code_line_feed) teletype(con, code_enter);
     teletype(con, ch);
 }
 
 void put_char_direct(console& con, int ch) {
-    teletype(con, ch == 0 ? ' ' : ch);
+    teletype(con, ch == '\0' ? ' ' : ch);
 }
 
 void hide_cursor(console& con) {
@@ -90,9 +91,9 @@ int read_key(console& con) {
 
 int read_key_echo(console& con) {
     int code = read_key(con);
-    if (code == 3) con.backend->end_program(interrupted_status);
-    if (code == 26) return -1;
-    if (code >= 32 || code == 8 || code == 13) put_char(con, code);
+    if (code == code_ctrl_c) con.backend->end_program(interrupted_status);
+    if (code == code_ctrl_z) return -1;
+    if (code >= ' ' || code == code_backspace || code == code_enter) put_char(con, code);
     return code;
 }
 
@@ -138,28 +139,38 @@ void print(console& con, const char* format, ...) {
     for (int k = 0; k < length; ++k) put_char(con, static_cast<unsigned char>(text[k]));
 }
 
-std::string read_line(console& con) {
+// The typed line; with `escape_leaves`, nothing once ESC is pressed.
+static std::optional<std::string> typed_line(console& con, bool escape_leaves) {
     std::string line;
     for (;;) {
         int code = read_key(con);
-        if (code == 3) con.backend->end_program(interrupted_status);
-        if (code == 13 || code == 10) {
+        if (code == code_ctrl_c) con.backend->end_program(interrupted_status);
+        if (code == code_escape && escape_leaves) return std::nullopt;
+        if (code == code_enter || code == code_line_feed) {
             put_char(con, '\n');
             return line;
         }
-        if (code == 0) {
+        if (code == code_extended) {
             read_key(con);  // the scan code of an extended key: not text
-        } else if (code == 8) {
+        } else if (code == code_backspace) {
             if (line.empty()) continue;
             line.pop_back();
-            put_char(con, 8);
+            put_char(con, code_backspace);
             put_char(con, ' ');
-            put_char(con, 8);
-        } else if (code >= 32 && code < 127) {
+            put_char(con, code_backspace);
+        } else if (code >= ' ' && code < code_delete) {
             line.push_back(static_cast<char>(code));
             put_char(con, code);
         }
     }
+}
+
+std::string read_line(console& con) {
+    return *typed_line(con, false);
+}
+
+std::optional<std::string> read_line_or_escape(console& con) {
+    return typed_line(con, true);
 }
 
 const glyph& glyph_of(uint8_t code) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 constexpr int screen_rows = 25;
@@ -14,6 +15,20 @@ constexpr int box_top_right = 191;
 constexpr int box_bottom_left = 192;
 constexpr int box_bottom_right = 217;
 constexpr int full_block = 219;
+
+/// Key codes as read_key and poll_key deliver them (the PC's), and the control
+/// characters put_char acts on.
+constexpr int code_extended = 0;  ///< comes before the scan code of an extended key
+constexpr int code_ctrl_c = 3;
+constexpr int code_bell = 7;
+constexpr int code_backspace = 8;
+constexpr int code_line_feed = 10;
+constexpr int code_enter = 13;  ///< also a carriage return
+constexpr int code_ctrl_z = 26;
+constexpr int code_escape = 27;
+constexpr int code_delete = 127;  ///< what most terminals send for Backspace
+/// Scan codes of the arrow keys, as they follow code_extended.
+constexpr int scan_up = 72, scan_left = 75, scan_right = 77, scan_down = 80;
 
 struct console;
 
@@ -85,6 +100,9 @@ void print(console& con, const char* format, ...) __attribute__((format(printf, 
 /// A line typed by the user, echoed and editable with Backspace, ended by Enter.
 /// Ctrl-C ends the program.
 std::string read_line(console& con);
+
+/// As read_line, but ESC gives the line up: nothing comes back, the ESC used up.
+std::optional<std::string> read_line_or_escape(console& con);
 
 /// The ways one screen cell can be shown: in UTF-8, with the terminal's
 /// line-drawing set, or in plain ASCII.

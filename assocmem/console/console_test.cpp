@@ -129,6 +129,33 @@ TEST_F(Console, ReadLineEchoesAndEditsWithBackspace) {
     EXPECT_EQ(con_.column, 0);
 }
 
+// The prompts for a file name take ESC as a way back; other lines ignore it.
+TEST_F(Console, EscGivesUpALineWhereTheCallerAllowsIt) {
+    move_cursor(con_, 3, 0);
+    type(screen_.keys, "ab\x1bz");
+    EXPECT_EQ(read_line_or_escape(con_), std::nullopt);
+    EXPECT_EQ(row(3), "ab");  // the ESC neither echoed nor ended the line
+    EXPECT_EQ(con_.column, 2);
+    EXPECT_EQ(read_key(con_), 'z');
+    type(screen_.keys, "cd\r");
+    EXPECT_EQ(read_line_or_escape(con_), std::optional<std::string>("cd"));
+    type(screen_.keys,
+         "e\x1b"
+         "f\r");
+    EXPECT_EQ(read_line(con_), "ef");
+}
+
+// The codes are the PC's, which the screens and the terminal's key table share.
+TEST(KeyCodes, AreThoseOfThePc) {
+    const int codes[][2] = {
+        {code_extended, 0},   {code_ctrl_c, 3}, {code_bell, 7},    {code_backspace, 8},
+        {code_line_feed, 10}, {code_enter, 13}, {code_ctrl_z, 26}, {code_escape, 27},
+        {code_delete, 127},   {scan_up, 72},    {scan_left, 75},   {scan_right, 77},
+        {scan_down, 80},
+    };
+    for (const auto& code : codes) EXPECT_EQ(code[0], code[1]);
+}
+
 // A waiting read returns on a change of size; while the terminal is too small
 // nothing goes on and nothing is shown, and keys typed meanwhile come after.
 TEST_F(Console, TooSmallTerminalHoldsTheProgramUntilItFitsAgain) {

@@ -76,7 +76,7 @@ void put_on_cursor_cell(console& con, const edit_cursor& cursor, int ch) {
     move_cursor(con, cell_screen_row(cursor.row), cell_screen_column(cursor.on_b, cursor.column));
     hide_cursor(con);
     put_char_direct(con, ch);
-    put_char_direct(con, 8);
+    put_char_direct(con, code_backspace);
     show_cursor(con);
 }
 
@@ -89,7 +89,7 @@ void restore_cell(console& con, const edit_cursor& cursor, const bam_parameters&
                   bam_memory& memory) {
     cursor_cell cell = cell_under(cursor, params, memory);
     if (cell.visible && cell.value)
-        put_on_cursor_cell(con, cursor, *cell.value > 0 ? full_block : 0);
+        put_on_cursor_cell(con, cursor, *cell.value > 0 ? full_block : ' ');
 }
 
 void wrap(edit_cursor& cursor, int width, int height) {
@@ -132,19 +132,19 @@ void edit_run(console& con, const bam_parameters& params, bam_memory& memory, ba
         int width = cursor.on_b ? bw : aw, height = cursor.on_b ? bh : ah;
         restore_cell(con, cursor, params, memory);
         switch (key) {
-            case 27:
+            case code_escape:
                 read_key(con);
                 return;  // uses the ESC up
-            case 77:
+            case scan_right:
                 ++cursor.column;
                 break;
-            case 75:
+            case scan_left:
                 --cursor.column;
                 break;
-            case 72:
+            case scan_up:
                 --cursor.row;
                 break;
-            case 80:
+            case scan_down:
                 ++cursor.row;
                 break;
             case 'a':
@@ -162,7 +162,7 @@ void edit_run(console& con, const bam_parameters& params, bam_memory& memory, ba
                 break;
             case '1':
                 learn_pattern(params, memory);
-                put_char(con, 7);
+                put_char(con, code_bell);
                 break;
             case '2':
                 add_noise(params, memory, rng, 'A');

@@ -18,8 +18,8 @@ int main_menu(console& con) {
     for (;;) {
         int key = read_key(con);
         if (key >= '1' && key <= '6') return key - '0';
-        if (key == 27) return 6;
-        if (key == 3) con.backend->end_program(1);
+        if (key == code_escape) return 6;
+        if (key == code_ctrl_c) con.backend->end_program(1);
     }
 }
 

@@ -153,7 +153,8 @@ TEST_F(MatrixScreens, SaveWritesTheFileAndRingsTheBell) {
 
 TEST_F(MatrixScreens, SaveThatCannotCreateIsReportedAndAskedAgain) {
     mkdir(path("sub").c_str(), 0755);
-    const std::string names[] = {"", path("sub"), path("no/such/dir"), "/dev/null"};
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);  // stands for a device: never replaced
+    const std::string names[] = {"", path("sub"), path("no/such/dir"), path("fifo")};
     for (const std::string& name : names) {
         EXPECT_FALSE(save(name + "\r"));
         EXPECT_EQ(text().substr(text().find("you wish to save:")),

@@ -25,7 +25,7 @@ void edit_parameters(console& con, bam_parameters& params, bam_memory& memory) {
         int16_t value = 0;
         int key = read_key_echo(con);
         int selection = 7;
-        if (key != 27) {
+        if (key != code_escape) {
             selection = key - '0';
             value = typed_value(read_line(con));
         }

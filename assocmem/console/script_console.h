@@ -63,5 +63,3 @@ constexpr int resize_mark = -3;
 
 /// Appends an extended key: 0, then its scan code.
 void type_extended(script_backend& keys, int scan_code);
-
-constexpr int scan_up = 72, scan_left = 75, scan_right = 77, scan_down = 80;

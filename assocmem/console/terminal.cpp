@@ -30,11 +30,12 @@ const struct {
     int key;
     int scan_code;
 } extended_keys[] = {
-    {KEY_UP, 72},     {KEY_DOWN, 80},   {KEY_LEFT, 75},  {KEY_RIGHT, 77}, {KEY_HOME, 71},
-    {KEY_END, 79},    {KEY_PPAGE, 73},  {KEY_NPAGE, 81}, {KEY_IC, 82},    {KEY_DC, 83},
-    {KEY_F(1), 59},   {KEY_F(2), 60},   {KEY_F(3), 61},  {KEY_F(4), 62},  {KEY_F(5), 63},
-    {KEY_F(6), 64},   {KEY_F(7), 65},   {KEY_F(8), 66},  {KEY_F(9), 67},  {KEY_F(10), 68},
-    {KEY_F(11), 133}, {KEY_F(12), 134}, {KEY_B2, 76},
+    {KEY_UP, scan_up}, {KEY_DOWN, scan_down}, {KEY_LEFT, scan_left}, {KEY_RIGHT, scan_right},
+    {KEY_HOME, 71},    {KEY_END, 79},         {KEY_PPAGE, 73},       {KEY_NPAGE, 81},
+    {KEY_IC, 82},      {KEY_DC, 83},          {KEY_F(1), 59},        {KEY_F(2), 60},
+    {KEY_F(3), 61},    {KEY_F(4), 62},        {KEY_F(5), 63},        {KEY_F(6), 64},
+    {KEY_F(7), 65},    {KEY_F(8), 66},        {KEY_F(9), 67},        {KEY_F(10), 68},
+    {KEY_F(11), 133},  {KEY_F(12), 134},      {KEY_B2, 76},
 };
 
 // What the signal handler notes, for the normal flow to act on; the byte it
@@ -136,17 +137,17 @@ struct curses_backend : console_backend {
             any = true;
             if (kind == KEY_CODE_YES) {
                 if (ch == KEY_BACKSPACE)
-                    codes.push_back(8);
+                    codes.push_back(code_backspace);
                 else if (ch == KEY_ENTER)
-                    codes.push_back(13);
+                    codes.push_back(code_enter);
                 for (const auto& k : extended_keys)
                     if (k.key == static_cast<int>(ch)) {
-                        codes.push_back(0);
+                        codes.push_back(code_extended);
                         codes.push_back(k.scan_code);
                     }
-            } else if (ch == 127) {
-                codes.push_back(8);  // Backspace as most terminals send it
-            } else if (ch < 127) {
+            } else if (ch == code_delete) {
+                codes.push_back(code_backspace);  // Backspace as most terminals send it
+            } else if (ch < code_delete) {
                 codes.push_back(static_cast<int>(ch));
             }
         }

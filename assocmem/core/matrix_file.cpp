@@ -110,6 +110,7 @@ namespace {
 struct pending_save {
     std::FILE* file = nullptr;
     std::string temp, target;
+    sync_routine sync;
 };
 
 // Mode of the file that plain creation would give: what an existing file has, or 0666 less umask.
@@ -118,6 +119,16 @@ mode_t creation_mode(const struct stat* existing) {
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+// Gives the new file the owner and group of the one it replaces, as far as the
+// process may: root both, a member of the file's group that group; otherwise
+// they stay the process's own. The mode comes after, as a change of owner may clear it.
+void take_owner_and_mode(int fd, const struct stat* existing) {
+    if (existing && fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+        [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+    }
+    fchmod(fd, creation_mode(existing));
 }
 
 // Creates the temporary file for saving to `path`; false when that cannot be
@@ -139,7 +150,7 @@ bool begin_save(const std::string& path, pending_save& save) {
     save.temp = save.target + ".XXXXXX";
     int fd = mkstemp(save.temp.data());
     if (fd < 0) return false;
-    fchmod(fd, creation_mode(exists ? &st : nullptr));
+    take_owner_and_mode(fd, exists ? &st : nullptr);
     save.file = fdopen(fd, "wb");
     if (save.file) return true;
     close(fd);
@@ -147,23 +158,42 @@ bool begin_save(const std::string& path, pending_save& save) {
     return false;
 }
 
-// Writes the matrix and renames the temporary over the target only when every
-// write and the close succeeded; otherwise removes it and returns false.
+// Syncs the directory that holds `path`, so that a rename into it outlives a
+// power loss. The file is whole in its place by then, so a failure here has
+// nothing to undo and is not reported.
+void sync_directory(const std::string& path, sync_routine sync) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    sync(fd);
+    close(fd);
+}
+
+// Writes the matrix, syncs it and renames the temporary over the target only
+// when every write, the sync and the close succeeded; otherwise removes it and
+// returns false.
 bool finish_save(pending_save& save, const bam_parameters& params, const bam_memory& memory) {
     bool ok = write_matrix(save.file, params, memory);
     ok = std::fflush(save.file) == 0 && ok;
+    ok = ok && save.sync(fileno(save.file)) == 0;  // on the disk before it takes the name
     ok = std::fclose(save.file) == 0 && ok;
     save.file = nullptr;
     ok = ok && std::rename(save.temp.c_str(), save.target.c_str()) == 0;
-    if (!ok) unlink(save.temp.c_str());
-    return ok;
+    if (!ok) {
+        unlink(save.temp.c_str());
+        return false;
+    }
+    sync_directory(save.target, save.sync);
+    return true;
 }
 
 }  // namespace
 
 save_failure save_matrix_file(const std::string& path, const bam_parameters& params,
-                              const bam_memory& memory) {
+                              const bam_memory& memory, sync_routine sync) {
     pending_save save;
+    save.sync = sync ? sync : fsync;
     if (!begin_save(path, save)) return save_failure::cannot_create;
     if (!finish_save(save, params, memory)) return save_failure::write_error;
     return save_failure::none;

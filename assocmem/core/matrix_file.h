@@ -41,8 +41,14 @@ enum class save_failure {
 /// false when a write failed or the shape does not fit the storage.
 bool write_matrix(std::FILE* file, const bam_parameters& params, const bam_memory& memory);
 
+/// Makes what was written to `fd` durable, as fsync does; 0 on success.
+using sync_routine = int (*)(int fd);
+
 /// Saves the matrix to `path` whole or not at all: written to a temporary file
-/// beside it, which replaces the target only when every write succeeded and is
-/// removed otherwise. Through a symbolic link the file it points to is replaced.
+/// beside it, which replaces the target only when every write and its sync
+/// succeeded and is removed otherwise; the directory is synced after the rename.
+/// The replacement keeps an existing file's mode, and its owner and group where
+/// the process may give them. Through a symbolic link the file it points to is
+/// replaced. `sync` stands in for fsync in tests.
 save_failure save_matrix_file(const std::string& path, const bam_parameters& params,
-                              const bam_memory& memory);
+                              const bam_memory& memory, sync_routine sync = nullptr);

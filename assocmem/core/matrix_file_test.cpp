@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,14 @@ struct MatrixFile : testing::Test {
     temp_dir dir_;
     void SetUp() override { clear_memory(memory_); }
     std::string path(const char* name) { return dir_ / name; }
+    // The names in the test's directory, sorted.
+    std::vector<std::string> files_left() {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        return left;
+    }
     // Loads `text` from a file over a BAM of shapes a x a and b x b.
     load_result load(const std::string& text, int a = 5, int b = 6) {
         set_dimensions(params_, a, a, b, b);
@@ -172,14 +182,103 @@ TEST_F(MatrixFile, FailedLoadSaysWhyAndLeavesTheBamAsItWas) {
 
 TEST_F(MatrixFile, SaveReplacesAnExistingFileAndKeepsItsMode) {
     set_dimensions(params_, 1, 1, 1, 1);
-    std::ofstream(path("m.txt")) << "old contents that are longer than the new ones";
-    chmod(path("m.txt").c_str(), 0640);
-    memory_.xty[0][0] = -3;
+    for (mode_t mode : {0640, 0600, 0604}) {  // a private file stays private
+        SCOPED_TRACE(mode);
+        std::ofstream(path("m.txt")) << "old contents that are longer than the new ones";
+        chmod(path("m.txt").c_str(), mode);
+        memory_.xty[0][0] = -3;
+        ASSERT_EQ(save_matrix_file(path("m.txt"), params_, memory_), save_failure::none);
+        EXPECT_EQ(slurp(path("m.txt")), "1 1 1 1\r\n-3");
+        struct stat st;
+        stat(path("m.txt").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    mode_t before = umask(027);  // a new file as plain creation would make it
+    save_failure saved = save_matrix_file(path("new.txt"), params_, memory_);
+    umask(before);
+    ASSERT_EQ(saved, save_failure::none);
+    struct stat st;
+    stat(path("new.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Only root may give a file to another owner; for anyone else the file becomes theirs.
+TEST_F(MatrixFile, SaveAsRootKeepsTheOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may keep another user's file theirs";
+    set_dimensions(params_, 1, 1, 1, 1);
+    std::ofstream(path("m.txt")) << "old";
+    ASSERT_EQ(chown(path("m.txt").c_str(), 65534, 65533), 0);
+    chmod(path("m.txt").c_str(), 0600);
     ASSERT_EQ(save_matrix_file(path("m.txt"), params_, memory_), save_failure::none);
-    EXPECT_EQ(slurp(path("m.txt")), "1 1 1 1\r\n-3");
     struct stat st;
     stat(path("m.txt").c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65533u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(slurp(path("m.txt")), "1 1 1 1\r\n0");
+}
+
+// What each sync of a save saw: the synced file, and which file the target
+// name held at that moment.
+struct sync_seen {
+    ino_t synced;
+    bool directory;
+    ino_t target_then;
+};
+std::vector<sync_seen> syncs_seen;
+std::string watched_target;
+int sync_error = 0;  // what a sync of a plain file fails with, or 0
+
+int watching_sync(int fd) {
+    struct stat synced, target;
+    fstat(fd, &synced);
+    ino_t then = stat(watched_target.c_str(), &target) == 0 ? target.st_ino : 0;
+    syncs_seen.push_back({synced.st_ino, S_ISDIR(synced.st_mode), then});
+    if (sync_error != 0 && !S_ISDIR(synced.st_mode)) {
+        errno = sync_error;
+        return -1;
+    }
+    return 0;
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A power loss right after a save keeps the new file: it reaches the disk
+// before it takes the name, and the directory with the name after.
+TEST_F(MatrixFile, SaveSyncsTheFileBeforeTheRenameAndTheDirectoryAfter) {
+    std::ofstream(path("m.bam")) << "old";
+    ino_t old_file = inode_of(path("m.bam"));
+    watched_target = path("m.bam");
+    syncs_seen.clear();
+    sync_error = 0;
+    ASSERT_EQ(save_matrix_file(path("m.bam"), params_, memory_, watching_sync), save_failure::none);
+    ino_t new_file = inode_of(path("m.bam"));
+    ASSERT_NE(new_file, old_file);
+    ASSERT_EQ(syncs_seen.size(), 2u);
+    EXPECT_EQ(syncs_seen[0].synced, new_file);
+    EXPECT_FALSE(syncs_seen[0].directory);
+    EXPECT_EQ(syncs_seen[0].target_then, old_file);
+    EXPECT_EQ(syncs_seen[1].synced, inode_of(dir_.path));
+    EXPECT_TRUE(syncs_seen[1].directory);
+    EXPECT_EQ(syncs_seen[1].target_then, new_file);
+}
+
+TEST_F(MatrixFile, FailedSyncLeavesTheOldFileWholeAndNoTemporary) {
+    std::ofstream(path("old.bam")) << "kept";
+    watched_target = path("old.bam");
+    syncs_seen.clear();
+    sync_error = EIO;
+    save_failure to_old = save_matrix_file(path("old.bam"), params_, memory_, watching_sync);
+    save_failure to_new = save_matrix_file(path("new.bam"), params_, memory_, watching_sync);
+    sync_error = 0;
+    EXPECT_EQ(to_old, save_failure::write_error);
+    EXPECT_EQ(to_new, save_failure::write_error);
+    EXPECT_EQ(syncs_seen.size(), 2u);  // the files', no directory's
+    EXPECT_EQ(slurp(path("old.bam")), "kept");
+    EXPECT_EQ(files_left(), std::vector<std::string>{"old.bam"});
 }
 
 TEST_F(MatrixFile, SaveThroughALinkWritesTheFileItPointsTo) {
@@ -198,16 +297,17 @@ TEST_F(MatrixFile, FailedSaveLeavesNothingBehind) {
     mkdir(path("sub").c_str(), 0755);
     std::ofstream(path("sub/keep")) << "x";
     const std::string too_long = path(std::string(300, 'n').c_str());
-    for (const std::string& name : {path("sub"), path("missing/m.txt"), std::string(), too_long,
-                                    std::string("/dev/null")})  // never replace a device
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);  // stands for a device: never replaced
+    for (const std::string& name :
+         {path("sub"), path("missing/m.txt"), std::string(), too_long, path("fifo")})
         EXPECT_EQ(save_matrix_file(name, params_, memory_), save_failure::cannot_create) << name;
     set_dimensions(params_, 13, 12, 1, 1);  // a shape no write takes: fails once created
     EXPECT_EQ(save_matrix_file(path("m.txt"), params_, memory_), save_failure::write_error);
     EXPECT_EQ(slurp(path("sub/keep")), "x");
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"sub"});  // no temporaries
+    struct stat st;
+    ASSERT_EQ(lstat(path("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(files_left(), (std::vector<std::string>{"fifo", "sub"}));  // no temporaries
 }
 
 // The program ignores SIGXFSZ, so a write past the file-size limit fails with
@@ -227,19 +327,22 @@ TEST_F(MatrixFile, SaveBeyondTheFileSizeLimitLeavesNothingBehind) {
     EXPECT_EQ(to_new, save_failure::write_error);
     EXPECT_EQ(to_old, save_failure::write_error);
     EXPECT_EQ(slurp(path("old.bam")), "kept");
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"old.bam"});
+    EXPECT_EQ(files_left(), std::vector<std::string>{"old.bam"});
 }
 
-TEST_F(MatrixFile, WriteReportsAFullDevice) {
+// A pipe whose reader has gone refuses every write, as a full disk does.
+TEST_F(MatrixFile, WriteReportsAFailedWrite) {
     set_dimensions(params_, 12, 12, 12, 12);
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    bool ok = write_matrix(full, params_, memory_);
-    ok = std::fflush(full) == 0 && ok;
-    std::fclose(full);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    auto* before = std::signal(SIGPIPE, SIG_IGN);
+    std::FILE* gone = fdopen(ends[1], "w");
+    ASSERT_NE(gone, nullptr);
+    bool ok = write_matrix(gone, params_, memory_);
+    ok = std::fflush(gone) == 0 && ok;
+    std::fclose(gone);
+    std::signal(SIGPIPE, before);
     EXPECT_FALSE(ok);
 }
 

@@ -11,6 +11,8 @@ int clock_seconds_into_hour() {
 
 void seed_from_clock(bam_random& rng) {
     int seconds = rng.seconds_into_hour ? rng.seconds_into_hour() : clock_seconds_into_hour();
+    if (seconds == rng.last_seed) return;  // seeding again would repeat the last draws
+    rng.last_seed = seconds;
     rng.next = static_cast<uint32_t>(seconds);
 }
 

@@ -35,3 +35,21 @@ TEST(Random, FractionsFollowTheReferenceSequencePastTheStateWrap) {
     const int expected[] = {2749, 12767, 9084, 12060, 32225, 17543, 25089, 21183, 25137, 25566};
     for (int value : expected) EXPECT_EQ(random_fraction(rng), value / 32767.0);
 }
+
+// Noise pressed twice within a second would otherwise undo itself: the same
+// seed goes on with the sequence, a new one starts it afresh from that seed.
+TEST(Random, SeedOfTheLastSecondGoesOnWithTheSequence) {
+    static int clock = 1;
+    bam_random rng;
+    rng.seconds_into_hour = [] { return clock; };
+    seed_from_clock(rng);
+    EXPECT_EQ(next_random(rng), 16838);
+    seed_from_clock(rng);
+    EXPECT_EQ(next_random(rng), 5758);
+    clock = 1234;
+    seed_from_clock(rng);
+    EXPECT_EQ(next_random(rng), 3558);
+    clock = 1;
+    seed_from_clock(rng);
+    EXPECT_EQ(next_random(rng), 16838);
+}

@@ -49,15 +49,23 @@ TEST_F(VectorOps, FullNoiseFlipsEveryCellInUseWhoseDrawIsBelowTheTop) {
     for (int k = 0; k < max_cells; ++k) EXPECT_EQ(memory_.vector_b[k], before.vector_b[k]);
 }
 
-TEST_F(VectorOps, NoiseOnBStaysWithinBSizeAndRepeatsWithinTheSameSecond) {
+// Within one second of the clock the second noise goes on with the draws after
+// the first one's: were it seeded again, it would flip the same cells back.
+TEST_F(VectorOps, NoiseOnBStaysWithinBSizeAndGoesOnWithinTheSameSecond) {
     params_.noise_percent = 40;
-    add_noise(params_, memory_, rng_, 'B');
-    static bam_memory first;
-    first = memory_;
-    for (int k = params_.b_size; k < max_cells; ++k) EXPECT_EQ(memory_.vector_b[k], k % 3 == 0);
-    for (int k = 0; k < max_cells; ++k) memory_.vector_b[k] = k % 3 == 0;
-    add_noise(params_, memory_, rng_, 'x');  // any letter but A selects B
-    for (int k = 0; k < max_cells; ++k) EXPECT_EQ(memory_.vector_b[k], first.vector_b[k]);
+    bam_random draws;
+    draws.next = 17;
+    for (char letter : {'B', 'x'}) {  // any letter but A selects B
+        SCOPED_TRACE(letter);
+        for (int k = 0; k < max_cells; ++k) memory_.vector_b[k] = k % 3 == 0;
+        add_noise(params_, memory_, rng_, letter);
+        for (int k = 0; k < params_.b_size; ++k) {
+            bool flipped = random_fraction(draws) < 0.4;
+            EXPECT_EQ(memory_.vector_b[k], flipped ? k % 3 != 0 : k % 3 == 0) << k;
+        }
+        for (int k = params_.b_size; k < max_cells; ++k)
+            EXPECT_EQ(memory_.vector_b[k], k % 3 == 0) << k;
+    }
 }
 
 TEST_F(VectorOps, ZeroClearsAllCellsComplementOnlyThoseInUse) {

@@ -121,10 +121,11 @@ save_to_directory() {
     [ "$(cat "$work/out.bam/inside")" = keep ] || fail "the directory's file changed"
     expect_only out.bam
 }
-save_to_device() {
-    save_refused save_to_device : /dev/full
-    [ -c /dev/full ] || fail "/dev/full replaced"
-    expect_only
+# A FIFO stands for a device: written to, it would be replaced by a plain file.
+save_to_fifo() {
+    save_refused save_to_fifo "mkfifo out.fifo" out.fifo
+    [ -p "$work/out.fifo" ] || fail "out.fifo replaced"
+    expect_only out.fifo
 }
 save_long_name() {
     save_refused save_long_name : "$long_name"
@@ -135,7 +136,7 @@ save_over_size_limit() {
     launcher="prlimit --fsize=4 --" save_refused save_over_size_limit : out.bam
     expect_only
 }
-for name in save_to_directory save_to_device save_long_name save_over_size_limit; do
+for name in save_to_directory save_to_fifo save_long_name save_over_size_limit; do
     run_case $name $name
 done
 
