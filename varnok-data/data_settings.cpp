@@ -1,6 +1,9 @@
 #include "data_settings.h"
 
+#include <type_traits>
+
 #include "numbers.h"
+#include "option_argument.h"
 
 const char* const data_help_text =
     "Usage: varnok-data COMMAND FILE... [OPTION]...\n"
@@ -55,79 +58,86 @@ constexpr command_name commands[] = {
     {"check", data_command::check, 1},
 };
 
-struct option_spec {
+// The commands an option goes with, one bit each.
+constexpr unsigned command_bit(data_command c) {
+    return c == data_command::from_idx      ? 1u
+           : c == data_command::from_csv    ? 2u
+           : c == data_command::from_libsvm ? 4u
+           : c == data_command::check       ? 8u
+                                            : 0u;
+}
+constexpr unsigned idx = 1, csv = 2, libsvm = 4, check = 8, every_from = idx | csv | libsvm;
+
+// One command-line option: its name, whether it takes a value, the commands it goes with,
+// and what it sets; false with the message when it refuses its value.
+struct option_rule {
     const char* name;
     bool takes_value;
+    unsigned commands;
+    bool (*apply)(data_settings& s, const std::string& value, std::string* error);
 };
 
-constexpr option_spec options[] = {
-    {"rows", true},       {"columns", true},      {"label", true},  {"header", false},
-    {"crop", true},       {"pool", true},         {"skip", true},   {"count", true},
-    {"committees", true}, {"images-only", false}, {"labels", true}, {"output", true},
+constexpr int64_t most = INT64_MAX / 2;
+
+// A whole number from `low` to `high` into the field `member` of the settings.
+template <const char* name, auto member, int64_t low, int64_t high>
+bool set_count(data_settings& s, const std::string& value, std::string* error) {
+    int64_t v = 0;
+    if (!parse_count(value.c_str(), low, high, &v)) {
+        *error = std::string("--") + name + " needs a whole number from " + std::to_string(low) +
+                 (high == most ? " up" : " to " + std::to_string(high)) + ", not '" + value + "'";
+        return false;
+    }
+    auto& field = s.*member;
+    field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+    return true;
+}
+
+// A file name into `member`.
+template <const char* name, auto member>
+bool set_file(data_settings& s, const std::string& value, std::string* error) {
+    if (value.empty()) {
+        *error = std::string("--") + name + " needs a file name";
+        return false;
+    }
+    s.*member = value;
+    return true;
+}
+
+bool set_label(data_settings& s, const std::string& value, std::string* error) {
+    if (value != "first" && value != "last") {
+        *error = "--label is first or last, not '" + value + "'";
+        return false;
+    }
+    s.label = value == "first" ? label_place::first : label_place::last;
+    return true;
+}
+
+constexpr char rows[] = "rows", columns[] = "columns", crop[] = "crop", pool[] = "pool",
+               skip[] = "skip", count[] = "count", committees[] = "committees", labels[] = "labels",
+               output[] = "output";
+
+constexpr option_rule options[] = {
+    {rows, true, csv | libsvm | check, set_count<rows, &data_settings::rows, 1, 32767>},
+    {columns, true, csv | libsvm | check, set_count<columns, &data_settings::columns, 1, 32767>},
+    {"label", true, csv, set_label},
+    {"header", false, csv,
+     [](data_settings& s, const std::string&, std::string*) { return s.csv_header = true; }},
+    {crop, true, every_from, set_count<crop, &data_settings::crop, 0, 16383>},
+    {pool, true, every_from, set_count<pool, &data_settings::pool, 1, 32767>},
+    {skip, true, every_from, set_count<skip, &data_settings::skip, 0, most>},
+    {count, true, every_from, set_count<count, &data_settings::count, 1, most>},
+    {committees, true, every_from, set_count<committees, &data_settings::committees, 1, 32767>},
+    {"images-only", false, every_from | check,
+     [](data_settings& s, const std::string&, std::string*) { return s.images_only = true; }},
+    {labels, true, every_from, set_file<labels, &data_settings::labels_file>},
+    {output, true, every_from, set_file<output, &data_settings::output_file>},
 };
 
-const option_spec* find_option(const std::string& name) {
-    for (const option_spec& o : options)
+const option_rule* find_option(const std::string& name) {
+    for (const option_rule& o : options)
         if (name == o.name) return &o;
     return nullptr;
-}
-
-bool set_option(const std::string& name, const std::string& value, data_settings& s,
-                std::string* error) {
-    constexpr int64_t most = INT64_MAX / 2;
-    struct numeric {
-        const char* name;
-        int64_t low, high;
-    };
-    static constexpr numeric numerics[] = {
-        {"rows", 1, 32767}, {"columns", 1, 32767}, {"crop", 0, 16383},       {"pool", 1, 32767},
-        {"skip", 0, most},  {"count", 1, most},    {"committees", 1, 32767},
-    };
-    for (const numeric& n : numerics) {
-        if (name != n.name) continue;
-        int64_t v = 0;
-        if (!parse_count(value.c_str(), n.low, n.high, &v)) {
-            *error = "--" + name + " needs a whole number from " + std::to_string(n.low) +
-                     (n.high == most ? " up" : " to " + std::to_string(n.high)) + ", not '" +
-                     value + "'";
-            return false;
-        }
-        if (name == "rows") s.rows = int32_t(v);
-        if (name == "columns") s.columns = int32_t(v);
-        if (name == "crop") s.crop = int32_t(v);
-        if (name == "pool") s.pool = int32_t(v);
-        if (name == "skip") s.skip = v;
-        if (name == "count") s.count = v;
-        if (name == "committees") s.committees = int32_t(v);
-        return true;
-    }
-    if (name == "label") {
-        if (value != "first" && value != "last") {
-            *error = "--label is first or last, not '" + value + "'";
-            return false;
-        }
-        s.label = value == "first" ? label_place::first : label_place::last;
-    } else if (name == "header") {
-        s.csv_header = true;
-    } else if (name == "images-only") {
-        s.images_only = true;
-    } else if (name == "labels" || name == "output") {
-        if (value.empty()) {
-            *error = "--" + name + " needs a file name";
-            return false;
-        }
-        (name == "labels" ? s.labels_file : s.output_file) = value;
-    }
-    return true;
-}
-
-// Which options each command takes, beyond the conversion options of every from- command.
-bool allowed(data_command c, const std::string& name) {
-    if (c == data_command::check)
-        return name == "images-only" || name == "rows" || name == "columns";
-    if (name == "rows" || name == "columns") return c != data_command::from_idx;
-    if (name == "label" || name == "header") return c == data_command::from_csv;
-    return true;
 }
 
 bool check_combination(data_settings& s, const char* command, std::string* error) {
@@ -170,35 +180,27 @@ bool parse_data_arguments(const std::vector<std::string>& args, data_settings& s
         return false;
     }
     s.command = command->command;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() < 3 || a.compare(0, 2, "--") != 0) {
-            s.inputs.push_back(a);
+    std::vector<const char*> words;
+    for (const std::string& a : args) words.push_back(a.c_str());
+    const int word_count = int(words.size());
+    for (int i = 1; i < word_count; ++i) {
+        if (!is_long_option(words[i])) {
+            s.inputs.push_back(args[i]);
             continue;
         }
-        size_t equals = a.find('=');
-        std::string name =
-            a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const option_spec* spec = find_option(name);
-        if (!spec || !allowed(s.command, name)) {
-            *error = (spec ? "option --" + name + " does not go with " + command->name
+        std::string name = long_option_name(words[i]);
+        const option_rule* rule = find_option(name);
+        if (!rule || !(rule->commands & command_bit(s.command))) {
+            *error = (rule ? "option --" + name + " does not go with " + command->name
                            : "unknown option --" + name);
             return false;
         }
-        std::string value;
-        if (spec->takes_value && equals != std::string::npos) {
-            value = a.substr(equals + 1);
-        } else if (spec->takes_value) {
-            if (i + 1 == args.size()) {
-                *error = "option --" + name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        } else if (equals != std::string::npos) {
-            *error = "option --" + name + " takes no value";
+        std::string value, fault;
+        if (!long_option_value(words.data(), word_count, &i, rule->takes_value, &value, &fault)) {
+            *error = "option --" + name + " " + fault;
             return false;
         }
-        if (!set_option(name, value, s, error)) return false;
+        if (!rule->apply(s, value, error)) return false;
     }
     if (s.inputs.size() != command->files) {
         *error = std::string(command->name) + " takes " +

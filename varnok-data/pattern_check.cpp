@@ -5,28 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "layout_check.h"
 #include "numbers.h"
 #include "pattern_reader.h"
 #include "pattern_writer.h"
 
 namespace {
-
-// Counts of values a line should hold when the file is laid out as the converters write it.
-struct layout_tracker {
-    enum { deciding, on, off } state = deciding;
-    bool images_only = false;
-    int64_t rows = 0, columns = 0;  ///< 0 until known
-    bool header_alone = false;      ///< line 1 is "hdr B R C" and nothing else
-    int64_t blank_from = 0;         ///< first of the empty lines just seen
-    int64_t passed_over = 0;        ///< empty lines between records, which the layout leaves out
-    int64_t last_filled = 0;        ///< last line with an item
-    struct line_count {
-        int64_t line, position, items;  ///< position: the line's place in the layout
-    };
-    std::vector<line_count> held;  ///< first lines, until they tell whether the layout holds
-    bool broken = false;
-    check_fault fault;
-};
 
 // The file, a line at a time, and the place of the next byte to read.
 struct item_cursor {
@@ -38,96 +22,6 @@ struct item_cursor {
     int64_t number = 0;  ///< of the current line, from 1
     layout_tracker layout;
 };
-
-int64_t count_items(std::string_view line) {
-    int64_t items = 0;
-    for (size_t i = 0; i < line.size(); ++i)
-        items += !is_space(line[i]) && (i == 0 || is_space(line[i - 1]));
-    return items;
-}
-
-std::string where_in_layout(const layout_tracker& t, int64_t position) {
-    if (t.images_only) {
-        if (t.rows == 0) return "";
-        return " (record " + std::to_string((position - 1) / t.rows + 1) + ", row " +
-               std::to_string((position - 1) % t.rows + 1) + ")";
-    }
-    int64_t record = (position - 2) / (t.rows + 1) + 1, row = (position - 2) % (t.rows + 1);
-    if (row == t.rows) return " (the code of record " + std::to_string(record) + ")";
-    return " (record " + std::to_string(record) + ", row " + std::to_string(row + 1) + ")";
-}
-
-int64_t expected_items(const layout_tracker& t, int64_t position) {
-    if (t.images_only) return t.columns;
-    return (position - 2) % (t.rows + 1) < t.rows ? t.columns : 1;
-}
-
-// True where a record starts; without a known row count every line may be one.
-bool record_starts(const layout_tracker& t, int64_t position) {
-    if (t.images_only) return t.rows == 0 || (position - 1) % t.rows == 0;
-    return (position - 2) % (t.rows + 1) == 0;
-}
-
-void check_line(layout_tracker& t, const layout_tracker::line_count& l) {
-    if (t.broken || l.items == expected_items(t, l.position)) return;
-    t.broken = true;
-    t.fault = {l.line, std::to_string(l.items) + " values where the layout has " +
-                           std::to_string(expected_items(t, l.position)) +
-                           where_in_layout(t, l.position)};
-}
-
-// The layout holds when two of its first three lines (or all, when fewer) have the counts it
-// gives, so that one damaged line among them is still found.
-void decide_layout(layout_tracker& t) {
-    std::vector<layout_tracker::line_count> held = std::move(t.held);
-    t.held.clear();
-    auto sharing = [&](int64_t items) {
-        return std::count_if(held.begin(), held.end(), [&](auto& h) { return h.items == items; });
-    };
-    if (t.images_only && t.columns == 0)
-        for (const auto& h : held)
-            if (h.items > 0 && (sharing(h.items) >= 2 || held.size() == 1)) t.columns = h.items;
-    size_t matches = std::count_if(held.begin(), held.end(), [&](auto& h) {
-        return t.columns > 0 && h.items == expected_items(t, h.position);
-    });
-    bool enough = held.size() >= 3 ? matches >= 2 : !held.empty() && matches == held.size();
-    t.state = (t.images_only || t.header_alone) && t.columns > 0 && enough ? t.on : t.off;
-    if (t.state == t.on)
-        for (const auto& h : held) check_line(t, h);
-}
-
-void count_line(layout_tracker& t, int64_t number, int64_t items) {
-    layout_tracker::line_count l{number, number - t.passed_over, items};
-    if (t.state == t.deciding) {
-        t.held.push_back(l);
-        if (t.held.size() == 3) decide_layout(t);
-    } else if (t.state == t.on) {
-        check_line(t, l);
-    }
-}
-
-// Empty lines between records are passed over; inside a record they stand where values were
-// lost, and a run of them counts as one line of none.
-void observe_line(layout_tracker& t, int64_t number, std::string_view line) {
-    int64_t items = count_items(line);
-    if (items > 0) t.last_filled = number;
-    if (number == 1 && !t.images_only) {
-        t.header_alone = items == 4 && line.substr(0, 4) == "hdr ";
-        return;
-    }
-    if (items == 0) {
-        if (t.blank_from == 0) t.blank_from = number;
-        return;
-    }
-    if (t.blank_from != 0) {
-        if (record_starts(t, t.blank_from - t.passed_over))
-            t.passed_over += number - t.blank_from;
-        else
-            count_line(t, t.blank_from, 0);
-        t.blank_from = 0;
-    }
-    count_line(t, number, items);
-}
 
 bool load_line(item_cursor& c) {
     ssize_t n = getline(&c.buffer, &c.capacity, c.file);
@@ -367,12 +261,9 @@ check_result check_pattern_file(FILE* file, const check_options& options) {
     check_result r;
     item_cursor c;
     c.file = file;
-    c.layout.images_only = options.images_only;
-    c.layout.rows = options.rows;
-    c.layout.columns = options.columns;
+    start_layout(c.layout, options.images_only, options.rows, options.columns);
     if (!options.images_only && read_header_fields(c, r)) {
-        c.layout.rows = r.rows;
-        c.layout.columns = r.columns;
+        size_layout(c.layout, r.rows, r.columns);
         std::map<int64_t, code_use> uses;
         const int64_t per_record = int64_t(r.rows) * r.columns;
         for (int64_t n = 1; read_record(c, r, n, per_record, true, uses); ++n) {
@@ -392,8 +283,7 @@ check_result check_pattern_file(FILE* file, const check_options& options) {
     }
     std::free(c.buffer);
     layout_tracker& t = c.layout;
-    if (t.state == t.deciding) decide_layout(t);
-    r.layout_checked = t.state == t.on;
+    r.layout_checked = end_layout(t);
     bool cut_last = std::any_of(r.faults.begin(), r.faults.end(), [&](const check_fault& f) {
         return f.line == t.last_filled && f.text.find("cut short") != std::string::npos;
     });

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "as_varnok_reads.h"
 #include "data_test_support.h"
-#include "pattern_reader.h"
 
 namespace {
 
@@ -41,36 +41,11 @@ std::string spaced_records() {
     return text;
 }
 
-// What varnok's own reader takes from the file: records, and the range of their values.
-struct varnok_read {
-    int64_t records = 0;
-    float low = 0, high = 0;
-};
-
+// What varnok's own reader takes from file `name`: nothing when it refuses the file.
 varnok_read read_as_varnok(const std::string& name, const check_options& options) {
     varnok_read v;
     FILE* file = open_for_reading(name);
-    pattern_reader reader;
-    reader.cache.enabled = false;
-    pattern_header header;
-    attach_reader(reader, file);
-    if (options.images_only) {
-        header.row_count = int16_t(options.rows);
-        header.column_count = int16_t(options.columns);
-    } else if (!read_header(reader, header) || header.committee_count < 1 || header.row_count < 1 ||
-               header.column_count < 1) {
-        std::fclose(file);
-        return v;
-    }
-    pattern_record record;
-    size_record(record, element_count(header));
-    while (options.images_only ? read_elements(reader, record)
-                               : read_training_record(reader, record)) {
-        auto [low, high] = std::minmax_element(record.image.begin(), record.image.end() - 1);
-        v.low = v.records == 0 ? *low : std::min(v.low, *low);
-        v.high = v.records == 0 ? *high : std::max(v.high, *high);
-        ++v.records;
-    }
+    read_as_varnok(file, options, &v);
     std::fclose(file);
     return v;
 }

@@ -1,7 +1,6 @@
 #include "long_options.h"
 
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "numbers.h"
@@ -57,31 +56,20 @@ std::span<const long_option> long_options() {
     return options;
 }
 
-bool is_long_option(const char* arg) {
-    return arg[0] == '-' && arg[1] == '-' && arg[2] != '\0';
-}
-
 bool apply_long_option(run_settings& settings, int argc, const char* const* argv, int* index,
                        std::string* err) {
     auto refuse = [err](std::string message) {
         *err = std::move(message);
         return false;
     };
-    std::string_view arg(argv[*index] + 2);
-    size_t equals = arg.find('=');
-    std::string name(arg.substr(0, equals));
+    std::string name = long_option_name(argv[*index]);
     const long_option* option = nullptr;
     for (const long_option& o : options)
         if (name == o.name) option = &o;
     if (!option) return refuse("unknown option --" + name + "!");
-    std::string value;
-    if (equals != std::string_view::npos) {
-        if (!option->value_name) return refuse("option --" + name + " takes no value!");
-        value = arg.substr(equals + 1);
-    } else if (option->value_name) {
-        if (*index + 1 >= argc) return refuse("option --" + name + " needs a value!");
-        value = argv[++*index];
-    }
+    std::string value, fault;
+    if (!long_option_value(argv, argc, index, option->value_name != nullptr, &value, &fault))
+        return refuse("option --" + name + " " + fault + "!");
     // An empty value names no file and no number.
     if (option->value_name && value.empty()) return refuse("option --" + name + " needs a value!");
     if (!option->apply(settings, option->value_name ? value.c_str() : nullptr))

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "option_argument.h"
 #include "run_settings.h"
 
 /// One long option: "--name", "--name=value" or "--name value".
@@ -20,10 +21,6 @@ struct long_option {
 
 /// Every long option, in the order --help lists them.
 std::span<const long_option> long_options();
-
-/// True for an argument the long options take: "--" and at least one more character. The
-/// classic rules ignore every such argument (its second character is no letter).
-bool is_long_option(const char* arg);
 
 /// Applies the long option argv[*index]; in the "--name value" form it takes the next
 /// argument, whatever it is, and moves *index onto it. False, with the message naming the

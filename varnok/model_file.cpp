@@ -131,8 +131,9 @@ file_lines read_lines(FILE* file) {
     return f;
 }
 
-// The first pass over a model file: its first line, and the checksum at its end.
-std::string check_whole(FILE* file) {
+// The first pass over a model file: its first line, and the checksum at its end. "" or the
+// fault.
+std::string whole_file_fault(FILE* file) {
     file_lines f = read_lines(file);
     if (std::ferror(file)) return "can't read model file!";
     const std::string name = std::string(model_format) + " ";
@@ -175,6 +176,11 @@ std::string check_whole(FILE* file) {
     return "";
 }
 
+bool check_whole(FILE* file, std::string* err) {
+    std::string fault = whole_file_fault(file);
+    return fault.empty() || fail(err, fault);
+}
+
 // The next item of at most 63 bytes after white space; empty at the end of the file.
 std::string next_item(FILE* file) {
     std::string item;
@@ -189,14 +195,14 @@ std::string next_item(FILE* file) {
     return item;
 }
 
-// "not a number" and the like for an item that should be a finite float; null when it is one.
-const char* read_float(const std::string& item, float* value) {
+// An item that should be a finite float; false with "not a number" and the like.
+bool read_float(const std::string& item, float* value, std::string* err) {
     const char* end = item.data() + item.size();
     auto [ptr, ec] = std::from_chars(item.data(), end, *value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) return "beyond the float range";
-    if (ec != std::errc() || ptr != end) return "not a number";
-    if (!std::isfinite(*value)) return "not a finite number";
-    return nullptr;
+    if (ec == std::errc::result_out_of_range) return fail(err, "beyond the float range");
+    if (ec != std::errc() || ptr != end) return fail(err, "not a number");
+    if (!std::isfinite(*value)) return fail(err, "not a finite number");
+    return true;
 }
 
 struct model_sizes {
@@ -204,8 +210,8 @@ struct model_sizes {
 };
 
 // The second pass, once the checksum holds: sizes, maxel and the weights in file order.
-std::string parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* maxel,
-                        std::vector<float>& values) {
+bool parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* maxel,
+                 std::vector<float>& values, std::string* err) {
     next_item(file), next_item(file);  // the first line, checked already
     struct {
         const char* key;
@@ -217,9 +223,11 @@ std::string parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, 
     for (const auto& f : fields) {
         std::string key = next_item(file), value = next_item(file);
         if (key != f.key)
-            return "model file is malformed: '" + key + "' where '" + f.key + "' belongs!";
+            return fail(err,
+                        "model file is malformed: '" + key + "' where '" + f.key + "' belongs!");
         if (!parse_count(value.c_str(), 1, INT16_MAX, f.value))
-            return "model file has " + key + " " + value + ", beyond the limits of 1 to 32767!";
+            return fail(
+                err, "model file has " + key + " " + value + ", beyond the limits of 1 to 32767!");
     }
     const int64_t elements = sizes.rows * sizes.columns + 1;
     const uint64_t count = uint64_t(sizes.committees) * uint64_t(sizes.tlus) * uint64_t(elements);
@@ -227,34 +235,39 @@ std::string parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, 
     uint64_t bytes =
         committee_bytes(int32_t(sizes.committees), int32_t(elements), int32_t(sizes.tlus)) +
         4 * count;
-    if (bytes > memory_budget_bytes(memory_budget)) return "model file sizes do not fit in memory!";
+    if (bytes > memory_budget_bytes(memory_budget))
+        return fail(err, "model file sizes do not fit in memory!");
     std::string key = next_item(file), value = next_item(file);
-    if (key != "maxel") return "model file is malformed: '" + key + "' where 'maxel' belongs!";
-    if (read_float(value, maxel) || *maxel < 0)
-        return "model file has a bad maxel '" + value + "'!";
+    if (key != "maxel")
+        return fail(err, "model file is malformed: '" + key + "' where 'maxel' belongs!");
+    std::string fault;
+    if (!read_float(value, maxel, &fault) || *maxel < 0)
+        return fail(err, "model file has a bad maxel '" + value + "'!");
     try {
         values.resize(count);
     } catch (const std::bad_alloc&) {
-        return "model file sizes do not fit in memory!";
+        return fail(err, "model file sizes do not fit in memory!");
     }
     uint64_t read = 0;
     for (std::string item = next_item(file); item != "crc32"; item = next_item(file)) {
-        if (item.empty()) return "model file is truncated (no checksum line at its end)!";
+        if (item.empty())
+            return fail(err, "model file is truncated (no checksum line at its end)!");
         if (read < count) {
-            if (const char* fault = read_float(item, &values[read])) {
+            if (!read_float(item, &values[read], &fault)) {
                 uint64_t per_tlu = uint64_t(elements), per_committee = per_tlu * sizes.tlus;
-                return "model file weight " + std::to_string(read + 1) + " (committee " +
-                       std::to_string(read / per_committee) + ", TLU " +
-                       std::to_string(read % per_committee / per_tlu) + ", element " +
-                       std::to_string(read % per_tlu) + ") is " + fault + ": '" + item + "'!";
+                return fail(err, "model file weight " + std::to_string(read + 1) + " (committee " +
+                                     std::to_string(read / per_committee) + ", TLU " +
+                                     std::to_string(read % per_committee / per_tlu) + ", element " +
+                                     std::to_string(read % per_tlu) + ") is " + fault + ": '" +
+                                     item + "'!");
             }
         }
         ++read;
     }
     if (read != count)
-        return "model file has " + std::to_string(read) + " weights, " + std::to_string(count) +
-               " expected!";
-    return "";
+        return fail(err, "model file has " + std::to_string(read) + " weights, " +
+                             std::to_string(count) + " expected!");
+    return true;
 }
 
 }  // namespace
@@ -308,17 +321,14 @@ bool write_model_file(const committee_model& model, replacing_file& f, std::stri
         abandon_replacing(f);
     }
     if (saved) saved = commit_replacing(f, &fault);
-    if (!saved) *err = "can't write model file: " + fault + "!";
-    return saved;
+    return saved || fail(err, "can't write model file: " + fault + "!");
 }
 
 bool save_model(const committee_model& model, const std::string& path, std::string* err) {
     replacing_file f;
     std::string fault;
-    if (!open_replacing(f, path, &fault)) {
-        *err = "can't write model file: " + fault + "!";
-        return false;
-    }
+    if (!open_replacing(f, path, &fault))
+        return fail(err, "can't write model file: " + fault + "!");
     return write_model_file(model, f, err);
 }
 
@@ -329,13 +339,13 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     model_sizes sizes;
     float maxel = 0;
     std::vector<float> values;
-    std::string fault = check_whole(file);
-    if (fault.empty()) {
+    bool read = check_whole(file, err);
+    if (read) {
         std::rewind(file);
-        fault = parse_model(file, memory_budget, sizes, &maxel, values);
+        read = parse_model(file, memory_budget, sizes, &maxel, values, err);
     }
     std::fclose(file);
-    if (!fault.empty()) return fail(err, fault);
+    if (!read) return false;
     model.committee_count = int16_t(sizes.committees);
     model.row_count = int16_t(sizes.rows);
     model.column_count = int16_t(sizes.columns);

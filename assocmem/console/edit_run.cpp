@@ -120,7 +120,8 @@ void draw_edit_screen(console& con, const bam_memory& memory, int a_width, int a
     }
 }
 
-void edit_run(console& con, const bam_parameters& params, bam_memory& memory, bam_random& rng) {
+void edit_run(console& con, const bam_parameters& params, bam_memory& memory, bam_random& rng,
+              const bam_events& events) {
     const int aw = params.a_width, ah = params.a_height, bw = params.b_width, bh = params.b_height;
     auto redraw = [&] { redraw_vectors(con, memory, aw, ah, bw, bh); };
     draw_edit_screen(con, memory, aw, ah, bw, bh);
@@ -173,10 +174,13 @@ void edit_run(console& con, const bam_parameters& params, bam_memory& memory, ba
                 redraw();
                 break;
             case '4':
+                tell(events.run_started);
                 run_network(params, memory, rng, [&] {
                     redraw();
+                    tell(events.half_iteration);
                     show_frame(con);  // the point of the demonstration: recall at work
                 });
+                tell(events.run_ended);
                 break;
             case '5':
                 zero_vector(memory, which_vector::a);

@@ -23,7 +23,8 @@ int main_menu(console& con) {
     }
 }
 
-int run_program(console& con, bam_parameters& params, bam_memory& memory, bam_random& rng) {
+int run_program(console& con, bam_parameters& params, bam_memory& memory, bam_random& rng,
+                const bam_events& events) {
     clear_memory(memory);
     init_parameters(params);
     show_title_and_help(con);
@@ -36,13 +37,13 @@ int run_program(console& con, bam_parameters& params, bam_memory& memory, bam_ra
                 clear_memory(memory);
                 break;
             case 3:
-                load_matrix(con, params, memory);
+                if (load_matrix(con, params, memory)) tell(events.matrix_loaded);
                 break;
             case 4:
                 save_matrix(con, params, memory);
                 break;
             case 5:
-                edit_run(con, params, memory, rng);
+                edit_run(con, params, memory, rng, events);
                 break;
             case 6:
                 return 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include "bam.h"
+#include "bam_events.h"
 #include "console.h"
 #include "random.h"
 
@@ -8,5 +9,6 @@
 int main_menu(console& con);
 
 /// The whole program: fresh BAM, title and help, then the menu until the user
-/// quits. Returns the exit status.
-int run_program(console& con, bam_parameters& params, bam_memory& memory, bam_random& rng);
+/// quits. Returns the exit status. Runs and loads are told to `events`.
+int run_program(console& con, bam_parameters& params, bam_memory& memory, bam_random& rng,
+                const bam_events& events = {});

@@ -168,4 +168,67 @@ TEST_F(MatrixScreens, SaveThatCannotCreateIsReportedAndAskedAgain) {
     EXPECT_EQ(screen_.keys.bells, 0);
 }
 
+// A file that is not a matrix, or not all of one, is refused with the reason;
+// a key then leads back to the menu with the BAM as it was.
+TEST_F(MatrixScreens, FileThatIsNotWholeIsRefusedAndTheBamKept) {
+    const std::string counted =
+        " Reading A array 2 x 1 and B array 1 x 2\n"
+        "2x2 xTy -> 4 lines to be read!\n"
+        "Depending upon your machine, this could take a minute or so...\n"
+        "\n";
+    struct Case {
+        const char* contents;
+        std::string shown;  // after the typed name and the blank line below it
+    } cases[] = {
+        {"hdr 4 7 5\n0 1 1 0 1",
+         "This file does not begin with the four dimensions of a matrix.\n"
+         "The BAM is left as it was.\n"},
+        {"2 1",
+         "This file does not begin with the four dimensions of a matrix.\n"
+         "The BAM is left as it was.\n"},
+        {"2 1 1 2\r\n4\r\n5",
+         counted + "The file ends after 2 of these 4 cells.  The BAM is left as it was.\n"},
+        {"2 1 1 2\r\n4\r\n5x",
+         counted + "Cell 3 of these 4 is not a number.  The BAM is left as it was.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        set_dimensions(params_, 3, 2, 1, 4);
+        memory_.xty[0][0] = memory_.vector_a[0] = 4;
+        write("bad.txt", c.contents);
+        EXPECT_TRUE(load(path("bad.txt") + "\r\r"));
+        std::string shown = text().substr(text().find("you wish to restore:"));
+        EXPECT_EQ(shown.substr(0, shown.find("Hit [ENTER] to continue...")),
+                  "you wish to restore: " + path("bad.txt") + "\n\n\n" + c.shown)
+            << text();
+        EXPECT_EQ(params_.a_width, 3);
+        EXPECT_EQ(params_.b_size, 4);
+        EXPECT_EQ(memory_.xty[0][0], 4);
+        EXPECT_EQ(memory_.vector_a[0], 4);
+    }
+}
+
+// ESC gives up a name prompt, typed text or not and after a name that failed;
+// nothing is read or written.
+TEST_F(MatrixScreens, EscAtANamePromptReturnsToTheMenu) {
+    write("m.txt", "1 1 1 1 5");
+    set_dimensions(params_, 2, 1, 1, 1);
+    memory_.xty[0][0] = 3;
+    const std::string typed[] = {"\x1b", path("m.txt") + "\x1b", path("no/such/dir") + "\rx\x1b"};
+    for (const std::string& keys : typed) {
+        SCOPED_TRACE(keys);
+        EXPECT_TRUE(load(keys + "z"));
+        EXPECT_EQ(read_key(screen_.con), 'z');  // the ESC was used up, nothing after it
+        EXPECT_EQ(text().substr(0, 55),
+                  "\n\n\n\nPlease enter name of file containing memory values\n");
+        EXPECT_TRUE(save(keys));
+        EXPECT_EQ(text().substr(0, 55),
+                  "\n\n\n\nPlease enter name of file to contain memory values\n");
+    }
+    EXPECT_EQ(params_.a_width, 2);
+    EXPECT_EQ(memory_.xty[0][0], 3);
+    EXPECT_EQ(read("m.txt"), "1 1 1 1 5");
+    EXPECT_EQ(screen_.keys.bells, 0);
+}
+
 }  // namespace

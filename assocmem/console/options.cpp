@@ -3,11 +3,12 @@
 #include <cstring>
 
 const char help_text[] =
-    "Usage: assocmem [--delay=MS] [--help | --version]\n"
+    "Usage: assocmem [--delay=MS] [--plot=FILE.svg] [--help | --version]\n"
     "A Bidirectional Associative Memory, full screen in a terminal of at least 80x25:\n"
     "teach it pattern pairs and watch it recall them. Other arguments are ignored.\n"
     "\n"
     "--delay=MS  pause MS ms after each frame of a run (0 to 60000, default 125)\n"
+    "--plot=FILE after every run and load, draw xTy and the run's energy in FILE (SVG)\n"
     "--help      print this text and exit\n"
     "--version   print the version and exit\n";
 
@@ -28,10 +29,10 @@ bool parse_pause(const char* text, int* ms) {
     return true;
 }
 
-program_options refused(const std::string& why) {
+program_options refused(const std::string& why, const char* option = "--delay") {
     program_options options;
     options.what = program_options::action::refused;
-    options.message = "assocmem: --delay " + why + " (see assocmem --help)";
+    options.message = "assocmem: " + std::string(option) + " " + why + " (see assocmem --help)";
     return options;
 }
 
@@ -49,6 +50,12 @@ program_options parse_options(int argc, const char* const* argv) {
         if (std::strcmp(arg, "--version") == 0) {
             options.what = program_options::action::version;
             return options;
+        }
+        if (std::strncmp(arg, "--plot=", 7) == 0 || std::strcmp(arg, "--plot") == 0) {
+            const char* path = arg[6] == '=' ? arg + 7 : i + 1 < argc ? argv[++i] : "";
+            if (*path == '\0') return refused("needs a file name", "--plot");
+            options.plot_path = path;
+            continue;
         }
         const char* value;
         if (std::strncmp(arg, "--delay=", 8) == 0)

@@ -11,11 +11,12 @@ struct program_options {
     enum class action { run, help, version, refused };
     action what = action::run;
     int frame_pause_ms = default_frame_pause_ms;
-    std::string message;  ///< why the command line was refused
+    std::string plot_path;  ///< --plot: the picture to rewrite after each run and load, or empty
+    std::string message;    ///< why the command line was refused
 };
 
-/// Reads --delay=MS (or --delay MS), --help and --version; the first --help or
-/// --version, or the first bad --delay, decides.
+/// Reads --delay=MS (or --delay MS), --plot=FILE (or --plot FILE), --help and
+/// --version; the first --help or --version, or the first bad --delay or --plot, decides.
 program_options parse_options(int argc, const char* const* argv);
 
 /// The text of --help: the usage line, then one line an option, starting with its name.

@@ -71,3 +71,39 @@ TEST(Options, HelpNamesEveryOptionAtTheStartOfALine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Options, PlotTakesAFileName) {
+    const struct {
+        std::vector<const char*> args;
+        action what;
+        const char* plot;
+        std::string message;
+    } cases[] = {
+        {{"--plot=bam.svg"}, action::run, "bam.svg", ""},
+        {{"--plot", "--delay=5"},
+         action::run,
+         "--delay=5",
+         ""},  // the next argument, whatever it is
+        {{"--plot=a.svg", "--plot", "b <&>.svg"}, action::run, "b <&>.svg", ""},
+        {{"--plot="},
+         action::refused,
+         "",
+         "assocmem: --plot needs a file name (see assocmem --help)"},
+        {{"--plot"},
+         action::refused,
+         "",
+         "assocmem: --plot needs a file name (see assocmem --help)"},
+        {{"--help", "--plot"}, action::help, "", ""},
+    };
+    for (const auto& c : cases) {
+        program_options options = parse(c.args);
+        EXPECT_EQ(options.what, c.what) << c.args[0];
+        EXPECT_EQ(options.plot_path, c.plot) << c.args[0];
+        EXPECT_EQ(options.message, c.message) << c.args[0];
+    }
+    EXPECT_NE(std::string(help_text).find("\n--plot=FILE "), std::string::npos);
+}
+
+}  // namespace

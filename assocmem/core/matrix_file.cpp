@@ -18,6 +18,7 @@ namespace {
 struct matrix_reader {
     std::FILE* file;
     bool stopped = false;
+    bool bad_token = false;  ///< stopped at something that is not a number, not at the end
 };
 
 // Next integer (optional '-' and digits after any white space), cut to 16 bits;
@@ -31,6 +32,7 @@ bool read_value(matrix_reader& reader, int16_t* value) {
     if (negative) c = std::getc(reader.file);
     if (c == EOF || !std::isdigit(c)) {
         reader.stopped = true;
+        reader.bad_token = negative || c != EOF;
         return false;
     }
     long long number = 0;
@@ -41,11 +43,14 @@ bool read_value(matrix_reader& reader, int16_t* value) {
     return true;
 }
 
-// The a_size x b_size block of cells, row by row; cells not read are left alone.
-void read_cells(matrix_reader& reader, int a_size, int b_size, int16_t xty[][max_cells]) {
+// The a_size x b_size block of cells, row by row, as far as the file gives
+// them; the number of cells read.
+int read_cells(matrix_reader& reader, int a_size, int b_size, int16_t xty[][max_cells]) {
+    int read = 0;
     for (int i = 0; i < a_size; ++i)
-        for (int j = 0; j < b_size; ++j)
-            if (!read_value(reader, &xty[i][j])) return;
+        for (int j = 0; j < b_size; ++j, ++read)
+            if (!read_value(reader, &xty[i][j])) return read;
+    return read;
 }
 
 // The cells of a file being read, kept apart until the whole file has been read.
@@ -66,7 +71,8 @@ load_result load_matrix_file(const std::string& path, bam_parameters& params, ba
         return result;
     }
     matrix_reader reader{file};
-    for (int n = 0; n < 4; ++n) read_value(reader, &shape[n]);
+    int dimensions = 0;
+    while (dimensions < 4 && read_value(reader, &shape[dimensions])) ++dimensions;
     if (std::ferror(file)) {  // a directory, say
         std::fclose(file);
         result.failure = load_failure::cannot_open;
@@ -77,12 +83,23 @@ load_result load_matrix_file(const std::string& path, bam_parameters& params, ba
         result.failure = load_failure::shape_does_not_fit;
         return result;
     }
-    auto cells = std::make_unique<cell_block>();  // zeroed: cells not read stay 0
-    read_cells(reader, result.a_size(), result.b_size(), cells->xty);
+    if (dimensions < 4) {  // a pattern file, say, or one cut in its first line
+        std::fclose(file);
+        result.failure = load_failure::no_header;
+        return result;
+    }
+    auto cells = std::make_unique<cell_block>();  // zeroed: a header alone gives all 0
+    result.cells_read = read_cells(reader, result.a_size(), result.b_size(), cells->xty);
+    result.bad_token = reader.bad_token;
     bool failed = std::ferror(file);
     std::fclose(file);
     if (failed) {
         result.failure = load_failure::read_error;
+        return result;
+    }
+    bool header_alone = result.cells_read == 0 && !reader.bad_token;
+    if (result.cells_read < result.a_size() * result.b_size() && !header_alone) {
+        result.failure = load_failure::cells_missing;
         return result;
     }
     clear_memory(memory);

@@ -10,24 +10,28 @@ enum class load_failure {
     none,                ///< the file's shape and cells are current
     cannot_open,         ///< no such file, an empty name, or not a readable file
     shape_does_not_fit,  ///< the header breaks the limits of the storage
+    no_header,           ///< the file does not begin with four numbers
+    cells_missing,       ///< the cells end, or a token is not a number, before the last cell
     read_error,          ///< the file failed while its cells were read
 };
 
-/// What a load found: why it failed, if it did, and the dimensions as far as the
+/// What a load found: why it failed, if it did, the dimensions as far as the
 /// header gave them (a_width, a_height, b_width, b_height; each one the file does
-/// not give keeps the current value).
+/// not give keeps the current value), and how far the cells went.
 struct load_result {
     load_failure failure = load_failure::none;
     int16_t shape[4] = {};
+    int cells_read = 0;      ///< cells read before the reading stopped
+    bool bad_token = false;  ///< the reading stopped at a token that is not a number
     int a_size() const { return shape[0] * shape[1]; }
     int b_size() const { return shape[2] * shape[3]; }
 };
 
 /// Reads the matrix file at `path`: the four dimensions, then the cells of that
-/// shape as decimal integers after any white space, each cut to 16 bits. A token
-/// that is not a number ends the reading as the end of the file does; cells not
-/// read are 0. Only a file read through makes its shape and cells current, with
-/// both vectors and the rest of xTy cleared.
+/// shape as decimal integers after any white space, each cut to 16 bits; what
+/// follows them is ignored. Only a whole file makes its shape and cells current,
+/// with both vectors and the rest of xTy cleared; a file that ends right after
+/// its header counts as whole, with every cell 0. Otherwise the BAM is left as it was.
 load_result load_matrix_file(const std::string& path, bam_parameters& params, bam_memory& memory);
 
 /// Why a save left the file as it was.

@@ -97,35 +97,58 @@ TEST_F(MatrixFile, ReadingToleratesAnyWhiteSpaceAndIgnoresWhatFollows) {
     }
 }
 
-TEST_F(MatrixFile, EarlyEndOrABadTokenLeavesTheRestUnread) {
+// A pattern file, a file cut short or one with a token that is no number is
+// refused whole: the BAM keeps its shape, its cells and its vectors.
+TEST_F(MatrixFile, FileThatIsNotWholeLeavesTheBamAsItWas) {
     struct Case {
         const char* text;
-        int shape[4];
-        int cells[4];  // xty[0][0], [0][1], [1][0], [1][1]
+        load_failure failure;
+        int shape[4];  // as far as the header went
+        int cells_read;
+        bool bad_token;
     } cases[] = {
-        {"", {5, 5, 6, 6}, {0, 0, 0, 0}},
-        {"2 1", {2, 1, 6, 6}, {0, 0, 0, 0}},
-        {"2 1 1 2", {2, 1, 1, 2}, {0, 0, 0, 0}},
-        {"2 1 1 2\r\n4\r\n5", {2, 1, 1, 2}, {4, 5, 0, 0}},
-        {"2 1 1 2\n4\n5x\n6", {2, 1, 1, 2}, {4, 5, 0, 0}},
-        {"2 1 1 2\n4\n+5\n6", {2, 1, 1, 2}, {4, 0, 0, 0}},
-        {"2 1 1 2\n4\n- 5\n6", {2, 1, 1, 2}, {4, 0, 0, 0}},
-        {"2 x 1 2\n4", {2, 5, 6, 6}, {0, 0, 0, 0}},
-        {"2 1 1 2\n1.5\n6\n7", {2, 1, 1, 2}, {1, 0, 0, 0}},
-        {"\x01\xff 2 1 1 2", {5, 5, 6, 6}, {0, 0, 0, 0}},
+        {"", load_failure::no_header, {5, 5, 6, 6}, 0, false},
+        {"2 1", load_failure::no_header, {2, 1, 6, 6}, 0, false},
+        {"2 x 1 2\n4", load_failure::no_header, {2, 5, 6, 6}, 0, false},
+        {"\x01\xff 2 1 1 2", load_failure::no_header, {5, 5, 6, 6}, 0, false},
+        {"hdr 4 7 5\n0 1 1 0", load_failure::no_header, {5, 5, 6, 6}, 0, false},
+        {"2 1 1 2\r\n4\r\n5", load_failure::cells_missing, {2, 1, 1, 2}, 2, false},
+        {"2 1 1 2\n4\n5\n6\n", load_failure::cells_missing, {2, 1, 1, 2}, 3, false},
+        {"2 1 1 2\n4\n5x\n6", load_failure::cells_missing, {2, 1, 1, 2}, 2, true},
+        {"2 1 1 2\n4\n+5\n6", load_failure::cells_missing, {2, 1, 1, 2}, 1, true},
+        {"2 1 1 2\n4\n- 5\n6", load_failure::cells_missing, {2, 1, 1, 2}, 1, true},
+        {"2 1 1 2\n1.5\n6\n7", load_failure::cells_missing, {2, 1, 1, 2}, 1, true},
+        {"2 1 1 2\n4\n5\n6\n-", load_failure::cells_missing, {2, 1, 1, 2}, 3, true},
+        {"2 1 1 2 junk", load_failure::cells_missing, {2, 1, 1, 2}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        memory_.xty[0][0] = memory_.xty[1][1] = 9;
+        memory_.xty[0][0] = memory_.xty[1][1] = memory_.vector_b[0] = 9;
         load_result loaded = load(c.text);
-        EXPECT_EQ(loaded.failure, load_failure::none);
+        EXPECT_EQ(loaded.failure, c.failure);
         for (int n = 0; n < 4; ++n) EXPECT_EQ(loaded.shape[n], c.shape[n]);
-        EXPECT_EQ(params_.a_width, c.shape[0]);
-        EXPECT_EQ(params_.b_height, c.shape[3]);
-        EXPECT_EQ(memory_.xty[0][0], c.cells[0]);
-        EXPECT_EQ(memory_.xty[0][1], c.cells[1]);
-        EXPECT_EQ(memory_.xty[1][0], c.cells[2]);
-        EXPECT_EQ(memory_.xty[1][1], c.cells[3]);
+        EXPECT_EQ(loaded.cells_read, c.cells_read);
+        EXPECT_EQ(loaded.bad_token, c.bad_token);
+        EXPECT_EQ(params_.a_width, 5);
+        EXPECT_EQ(params_.b_height, 6);
+        EXPECT_EQ(params_.a_size, 25);
+        EXPECT_EQ(memory_.xty[0][0], 9);
+        EXPECT_EQ(memory_.xty[1][1], 9);
+        EXPECT_EQ(memory_.vector_b[0], 9);
+    }
+}
+
+TEST_F(MatrixFile, FileOfTheHeaderAloneGivesAnAllZeroMatrix) {
+    for (const char* text : {"2 1 1 2", "2 1 1 2\r\n"}) {
+        SCOPED_TRACE(text);
+        memory_.xty[0][0] = memory_.xty[100][100] = memory_.vector_a[0] = 9;
+        load_result loaded = load(text);
+        EXPECT_EQ(loaded.failure, load_failure::none);
+        EXPECT_EQ(params_.a_width, 2);
+        EXPECT_EQ(params_.b_size, 2);
+        EXPECT_EQ(memory_.xty[0][0], 0);
+        EXPECT_EQ(memory_.xty[100][100], 0);
+        EXPECT_EQ(memory_.vector_a[0], 0);
     }
 }
 

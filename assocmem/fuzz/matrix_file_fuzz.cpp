@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "matrix_file.h"
@@ -15,12 +17,23 @@
 
 namespace {
 
+std::string scratch_dir;
+
+void remove_scratch_dir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_dir, ignored);
+}
+
+// A file in a directory of the run's own, removed when the run ends.
 std::string scratch(const char* name) {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/assocmem-fuzz-XXXXXX";
-        return std::string(mkdtemp(tmpl));
-    }();
-    return dir + "/" + name;
+    if (scratch_dir.empty()) {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "assocmem-fuzz-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) abort();
+        scratch_dir = tmpl;
+        std::atexit(remove_scratch_dir);
+    }
+    return scratch_dir + "/" + name;
 }
 
 void write_file(const std::string& path, const uint8_t* data, size_t size) {

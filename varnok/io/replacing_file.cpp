@@ -40,9 +40,9 @@ kind kind_of(const std::string& path, struct stat* info) {
     return stat(path.c_str(), info) != 0 ? kind::none : kind_of(*info);
 }
 
-// Gives the new file the owner and group of the old one where it may (a file of another
-// owner can be replaced only by one of ours), then its mode: a private file stays private.
-// The set-id bits only with the owner and group kept, lest they mean someone else.
+// Gives the new file the owner and group of the old one where it may (only root gives a file
+// away, so another user's file is replaced by one of ours), then its mode: a private file
+// stays private. The set-id bits only with the owner and group kept, lest they mean us.
 int keep_mode(int fd, const struct stat& old) {
     bool kept = fchown(fd, old.st_uid, old.st_gid) == 0;
     // Else the group alone, if we are in it; else the file stays ours.

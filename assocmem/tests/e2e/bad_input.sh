@@ -75,15 +75,18 @@ load_unopened() { name_refused "$1" "$2" 3 "${3:-input}" "you wish to restore:";
 save_refused() { name_refused "$1" "$2" 4 "$3" "you wish to save:"; }
 
 rows=(
-    "load_taken    empty          : >input"
-    "load_taken    binary_junk    printf '\\000\\001\\377\\376\\200junk 2 1 1 1' >input"
-    "load_taken    nan_header     printf 'nan 1 1 1\\n5\\n6' >input"
-    "load_taken    infinity_cell  printf '2 1 1 1\\ninfinity\\n3' >input"
+    "load_refused  empty          : >input"
+    "load_refused  binary_junk    printf '\\000\\001\\377\\376\\200junk 2 1 1 1' >input"
+    "load_refused  nan_header     printf 'nan 1 1 1\\n5\\n6' >input"
+    "load_refused  pattern_file   printf 'hdr 1 2 1\\n1\\n0\\n1\\n' >input"
+    "load_refused  infinity_cell  printf '2 1 1 1\\ninfinity\\n3' >input"
     "load_taken    beyond_16_bits printf '2 1 1 1\\r\\n40000\\r\\n-99999999999999999999' >input"
     "load_taken    long_line      { printf '2 1 1 1 '; head -c 1000000 /dev/zero | tr '\\0' ' '; printf '5 6'; } >input"
     "load_taken    long_number    { printf '2 1 1 1 '; head -c 100000 /dev/zero | tr '\\0' 9; printf ' 3'; } >input"
-    "load_taken    cut_in_a_cell  printf '2 1 1 1\\r\\n7\\r\\n-' >input"
-    "load_taken    cut_in_header  printf '1 1' >input"
+    "load_refused  cut_in_a_cell  printf '2 1 1 1\\r\\n7\\r\\n-' >input"
+    "load_refused  cut_after_cell printf '2 1 1 1\\r\\n7' >input"
+    "load_refused  cut_in_header  printf '1 1' >input"
+    "load_taken    header_alone   printf '1 2 1 1' >input"
     "load_refused  huge_header    printf '99999999999999999999 1 1 1\\n1' >input"
     "load_refused  negative_width printf '2 1 -1 1\\n1 2' >input"
     "load_refused  too_tall       printf '1 17 1 1' >input"
@@ -139,6 +142,31 @@ save_over_size_limit() {
 for name in save_to_directory save_to_fifo save_long_name save_over_size_limit; do
     run_case $name $name
 done
+
+# ESC at a name prompt, with a name typed or not and after a name that failed,
+# leads back to the menu; nothing is read or written.
+escape_at_prompts() {
+    fresh_run
+    printf '1 1 1 1 5' >"$work/in.bam"
+    keys 3; text in.bam; keys Escape
+    expect_screen menu_after_escape
+    keys 4
+    wait_for "you wish to save:"
+    keys Escape
+    expect_screen menu_after_escape
+    keys 3; text missing; keys Enter
+    wait_for "Try again!"
+    keys x
+    wait_for "you wish to restore:"
+    keys Escape
+    expect_screen menu_after_escape
+    keys 4; text out.bam; keys Enter
+    wait_for "Enter your choice:"
+    expect_file "$work/out.bam" kept.bam
+    expect_only in.bam out.bam
+    quit
+}
+run_case escape_at_prompts escape_at_prompts
 
 # A save over an existing, longer file replaces all of it.
 save_replaces() {

@@ -22,6 +22,7 @@ version=$(sed -n 's/^project(classic_nets VERSION \([^ ]*\) .*/\1/p' "$(dirname 
 [ ! -s "$work/err" ] || fail "--version: standard error: $(cat "$work/err")"
 run_alone 1 "" "assocmem: --delay needs a whole number of milliseconds from 0 to 60000, not '2s' (see assocmem --help)" --delay=2s
 run_alone 1 "" "assocmem: --delay needs a value (see assocmem --help)" --delay
+run_alone 1 "" "assocmem: --plot needs a file name (see assocmem --help)" --plot
 run_alone 1 "" "assocmem: needs a terminal for its input and output" --delay=10 other words
 if [ -w /dev/full ]; then
     "$bin" --help >/dev/full 2>/dev/null && fail "--help into a full device: status 0"
