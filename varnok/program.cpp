@@ -84,16 +84,19 @@ void warn(FILE* err, const std::string& text) {
     std::fprintf(err, "Warning: %s\n", text.c_str());
 }
 
+// A device or FIFO (through any link): opening one may wait for the other end.
+bool is_device_or_fifo(const std::string& name) {
+    struct stat info;
+    return stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 // The remembering file, opened before training so that a typo costs nothing: a plain file at
 // once; a FIFO or device, whose opening may wait for a writer, is only tried. A classic run
 // (no long option) reports a file it cannot open after the training output, as it always has.
 open_file open_remembering_early(const run_settings& s, FILE* err) {
     open_file file;
     const std::string name = with_default_extension(s.remember_file_name);
-    struct stat info;
-    bool special =
-        stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
-    if (special) {
+    if (is_device_or_fifo(name)) {
         if (!s.classic && access(name.c_str(), R_OK) != 0)
             abort_run("can't open remembering pattern file!");
         return file;
@@ -190,7 +193,9 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         // Sized now: the score file must fit before any pass is made.
         if (!s.score_file_name.empty())
             scored.reset(open_score_file(s.score_file_name, state.model));
-        if (!s.save_model_name.empty()) reserve_model_file(s, state.model, saved);
+        // A device or FIFO takes the model as it comes, opened at the save.
+        if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name))
+            reserve_model_file(s, state.model, saved);
         try {
             run_training(t);
         } catch (const run_aborted&) {

@@ -8,7 +8,7 @@ set -uo pipefail
 cases=(save_load_score max_passes_prefix quiet quiet_on_terminal interrupt_between_passes interrupt_long_pass
        second_signal_ends_run signal_outside_training read_only_directory write_fails
        private_files_stay_private full_disk_before_training save_fails_after_training
-       fault_on_a_later_pass killed_while_training)
+       fault_on_a_later_pass killed_while_training save_into_a_fifo)
 if [[ ${1:-} == --list ]]; then
     printf '%s\n' "${cases[@]}"
     exit 0
@@ -295,6 +295,18 @@ killed_while_training)
         left=$(ls -A | grep -v -e '\.pat$' -e '^out$' -e '^err$' -e '^other.model$')
     fi
     [[ -z $left ]] || fail "left behind: $left"
+    ;;
+save_into_a_fifo)
+    # A FIFO is opened at the save, not before training: its reader may come only then.
+    mkfifo m.fifo
+    start -t7 -a --quiet --save-model=m.fifo digits
+    wait_for err '^pass 30: missed 0 ' 1 || exit 1
+    cat m.fifo > m.model
+    wait "$pid"
+    rc=$?
+    pid=
+    expect_rc "$rc" 0
+    "$bin" --load-model=m.model > loaded 2>&1 || fail "the model through the FIFO: $(cat loaded)"
     ;;
 *)
     echo "no case $name"
