@@ -125,14 +125,25 @@ void check_output_paths(const run_settings& s) {
     }
 }
 
-// The model file, opened with its space reserved before training, so that a save that
-// cannot fit is refused before the work rather than after it.
-void reserve_model_file(const run_settings& s, const committee_model& model,
-                        replacing_file& saved) {
+// The model file, opened with its space reserved, before training so that a save that cannot
+// fit is refused before the work rather than after it. False with the message.
+bool open_model_file(const run_settings& s, const committee_model& model, replacing_file& saved,
+                     std::string* err) {
     std::string fault;
-    if (!open_replacing(saved, s.save_model_name, &fault) ||
-        !reserve_replacing(saved, model_file_bytes_at_most(model), &fault))
-        abort_run("can't write model file: " + fault + "!");
+    if (open_replacing(saved, s.save_model_name, &fault) &&
+        reserve_replacing(saved, model_file_bytes_at_most(model), &fault))
+        return true;
+    *err = "can't write model file: " + fault + "!";
+    return false;
+}
+
+// The save after training, the model file opened now unless it was before; "" or the
+// message.
+std::string save_trained_model(const varnok_state& state, replacing_file& saved) {
+    std::string fault;
+    if (!saved.file && !open_model_file(state.settings, state.model, saved, &fault)) return fault;
+    write_model_file(state.model, saved, &fault);
+    return fault;
 }
 
 // A fault met after some passes ends the run, but the model trained so far is kept.
@@ -194,8 +205,10 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (!s.score_file_name.empty())
             scored.reset(open_score_file(s.score_file_name, state.model));
         // A device or FIFO takes the model as it comes, opened at the save.
-        if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name))
-            reserve_model_file(s, state.model, saved);
+        std::string fault;
+        if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name) &&
+            !open_model_file(s, state.model, saved, &fault))
+            abort_run(fault);
         try {
             run_training(t);
         } catch (const run_aborted&) {
@@ -209,11 +222,7 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
     }
     // A model that cannot be saved after all takes nothing else with it: the answers still
     // come, and the run fails at its end.
-    std::string unsaved;
-    if (!s.save_model_name.empty()) {
-        if (!saved.file) reserve_model_file(s, state.model, saved);
-        write_model_file(state.model, saved, &unsaved);
-    }
+    const std::string unsaved = s.save_model_name.empty() ? "" : save_trained_model(state, saved);
     try {
         if (!s.remember_file_name.empty())
             closed = recognize_into_predictions(state, remembered, out);

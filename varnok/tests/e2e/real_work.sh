@@ -260,6 +260,13 @@ save_fails_after_training)
         fail "standard error: $(cat err)"
     grep -q $'^\tpattern #20 is ' out || fail "no recognition after the failed save"
     [[ $(wc -l < p) == 20 ]] || fail "predictions: $(wc -l < p) lines"
+    # A device with no driver behind it, which only opening tells, opened at the save.
+    mknod nodev c 240 0
+    "$bin" -t7 -a -qdistorted --save-model=nodev digits > out 2> err
+    expect_rc $? 1
+    [[ $(cat err) == "Aborting: can't write model file: No such device or address!" ]] ||
+        fail "standard error: $(cat err)"
+    grep -q $'^\tpattern #20 is ' out || fail "no recognition after the save that could not open"
     ;;
 fault_on_a_later_pass)
     # The training file turns unreadable between passes: the model of the passes made is
