@@ -123,10 +123,11 @@ TEST_F(Scoring, ClassNamesMustNameEveryCodeOfTheScoreFile) {
         {"two.txt", "class-names file names 2 codes; the score file has codes 0 to 2!"},
         {"gap.txt", "class-names file line 2 is empty: a name a line, the first for code 0!"},
     };
+    write_file("r.pat", "1 0 0\n");
     for (const auto& c : cases) {
         program_result r =
             run_varnok({"--load-model=m.model", "--score=s.pat",
-                        std::string("--class-names=") + c.names, "-qs.pat", "--predictions=p.txt"});
+                        std::string("--class-names=") + c.names, "-qr.pat", "--predictions=p.txt"});
         EXPECT_EQ(r.code, 1) << c.message;
         EXPECT_EQ(r.err, std::string("Aborting: ") + c.message + "\n");
         EXPECT_EQ(r.out.find("Recognition"), std::string::npos);

@@ -123,6 +123,9 @@ void make_pass(trainer& t) {
         train_record(t);
         if (pass_ends_early(t)) break;
     }
+    // A pass that met damaged data is no pass: the model of the passes before it stands.
+    if (t.reader.scanner.damaged)
+        abort_run("pattern file's compressed data is damaged or cut short!");
     end_pass(t);
 }
 
@@ -165,8 +168,6 @@ void run_training(trainer& t) {
             if (t.settings.pass_limit > 0 && s.pass_count - s.first_pass >= t.settings.pass_limit)
                 abort_run("pass limit reached!");
             make_pass(t);
-            if (t.reader.scanner.damaged)
-                abort_run("pattern file's compressed data is damaged or cut short!");
             const bool clean = s.missed == 0 && !s.pass_cut,
                        interrupted = !clean && interrupt_requested(s.interrupts);
             limited = !clean && !interrupted && t.settings.max_passes > 0 &&
