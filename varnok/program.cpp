@@ -166,7 +166,8 @@ int recognize_into_predictions(varnok_state& state, open_file& remembered, FILE*
     if (!s.predictions_file_name.empty() &&
         !open_replacing(predictions, s.predictions_file_name, &fault))
         abort_run("can't write predictions file: " + fault + "!");
-    int closed = recognize(remembered.release(), state.model, state.reader, out, predictions.file);
+    int closed = recognize(remembered.release(), state.model, state.reader, out, predictions.file,
+                           s.known_codes);
     if (predictions.file && !commit_replacing(predictions, &fault))
         abort_run("can't write predictions file: " + fault + "!");
     return closed;
@@ -189,10 +190,21 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
     if (!s.remember_file_name.empty()) remembered = open_remembering_early(s, err);
     replacing_file saved;
     if (!s.load_model_name.empty()) load_or_abort(state, out);
+    if (s.known_codes && !training && state.model.known_codes.empty())
+        abort_run(
+            "option --known-codes needs a model that knows its codes: this one was saved "
+            "without them!");
     check_output_paths(s);
     open_file scored;
-    if (!s.score_file_name.empty() && !training)
+    std::vector<std::string> names;
+    // Opened once the model has its sizes; --class-names must name every code it holds.
+    auto open_scored = [&] {
         scored.reset(open_score_file(s.score_file_name, state.model));
+        if (!s.class_names_file_name.empty())
+            names = read_class_names(s.class_names_file_name,
+                                     largest_score_code(scored.get(), state.model) + 1);
+    };
+    if (!s.score_file_name.empty() && !training) open_scored();
     int closed = 0;
     if (training) {
         attach_reader(state.reader, training.get());
@@ -201,9 +213,13 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         trainer t{s, state.model, state.reader, state.training, out};
         if (s.quiet) t.progress = &progress;
         prepare_training(t);
-        // Sized now: the score file must fit before any pass is made.
-        if (!s.score_file_name.empty())
-            scored.reset(open_score_file(s.score_file_name, state.model));
+        // Sized now: the score and validation files must fit before any pass is made.
+        if (!s.score_file_name.empty()) open_scored();
+        if (!s.validation_file_name.empty()) {
+            load_validation(s.validation_file_name, state.model, s.memory_budget,
+                            &state.validation);
+            t.validation = &state.validation;
+        }
         // A device or FIFO takes the model as it comes, opened at the save.
         std::string fault;
         if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name) &&
@@ -227,7 +243,8 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (!s.remember_file_name.empty())
             closed = recognize_into_predictions(state, remembered, out);
         if (scored) {
-            print_score(s.score_file_name, score_records(scored.get(), state.model), out);
+            print_score(s.score_file_name, score_records(scored.get(), state.model, s.known_codes),
+                        out, names.empty() ? nullptr : &names);
             closed = close_file(scored);
         }
     } catch (const run_aborted&) {
