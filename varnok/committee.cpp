@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "known_codes.h"
 #include "run_settings.h"
 
 uint64_t committee_bytes(int32_t committee_count, int32_t element_count, int32_t tlus) {
@@ -83,6 +84,12 @@ bool votes_from_sums(committee_model& model, const float* sums) {
         wrong |= model.output_bits[i] != model.desired_bits[i];
     }
     return wrong;
+}
+
+int16_t answer_code(const committee_model& model, bool known_only) {
+    if (known_only && !model.known_codes.empty())
+        return nearest_known_code(model.votes, model.known_codes);
+    return category_code(model.output_bits);
 }
 
 void set_desired_bits(committee_model& model, int16_t code) {

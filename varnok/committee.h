@@ -26,9 +26,15 @@ struct committee_model {
     std::vector<int16_t> output_bits;   ///< (committee_count,) 0 or 1
     std::vector<int16_t> desired_bits;  ///< (committee_count,) 0 or 1
     float maxel = 0;                    ///< largest weight magnitude a correction has made
+    int64_t passes = 0;                 ///< passes made, over every run that went on from it
+    std::vector<int16_t> known_codes;   ///< the codes its training data held, ascending
     bool plain_sums = false;  ///< answer with the plain per-TLU loop instead of a vector kernel
     const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
 };
+
+/// The answer to the last response: the code of the output bits, or with `known_only` (and
+/// known codes) the known code nearest the votes.
+int16_t answer_code(const committee_model& model, bool known_only);
 
 /// The header counts the model was sized from.
 inline pattern_header header_of(const committee_model& model) {

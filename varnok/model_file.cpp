@@ -58,8 +58,9 @@ void put_float(checked_writer& w, float value) {
     put(w, std::string_view(text, end - text));
 }
 
-// The first pass over a model file: its first line, and the checksum at its end.
-bool check_whole(FILE* file, std::string* err) {
+// The first pass over a model file: its first line, and the checksum at its end; the
+// version into `version_read`.
+bool check_whole(FILE* file, int64_t* version_read, std::string* err) {
     std::string first_line, line, last_line;
     bool first_done = false, ended_line = false;
     uint32_t crc = 0, crc_at_line = 0, crc_before_last = 0;
@@ -93,9 +94,11 @@ bool check_whole(FILE* file, std::string* err) {
     int64_t number = 0;
     if (!parse_count(version.c_str(), 0, INT32_MAX, &number))
         return fail(err, "model file is not a varnok model!");
-    if (number != model_version)
-        return fail(err, "model file has version " + version + "; this program reads version " +
+    if (number < oldest_model_version || number > model_version)
+        return fail(err, "model file has version " + version + "; this program reads versions " +
+                             std::to_string(oldest_model_version) + " and " +
                              std::to_string(model_version) + "!");
+    *version_read = number;
     uint32_t stated = 0;
     bool has_sum = ended_line && line.empty() && last_line.size() == 15 &&
                    last_line.starts_with("crc32 ") && last_line.back() == '\n';
@@ -137,11 +140,48 @@ bool read_float(const std::string& item, float* value, std::string* err) {
 
 struct model_sizes {
     int64_t committees = 0, rows = 0, columns = 0, tlus = 0;
+    int64_t passes = 0;
+    std::vector<int16_t> codes;
 };
 
-// The second pass, once the checksum holds: sizes, maxel and the weights in file order.
-bool parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* maxel,
-                 std::vector<float>& values, std::string* err) {
+// A code of the codes line: an optional "-" and digits, within 16 bits.
+bool read_code(const std::string& item, int16_t* code) {
+    bool negative = item.starts_with("-");
+    int64_t magnitude = 0;
+    if (!parse_count(item.c_str() + negative, 0, negative ? 32768 : 32767, &magnitude))
+        return false;
+    *code = int16_t(negative ? -magnitude : magnitude);
+    return true;
+}
+
+// Version 2's pass count and codes, after the maxel.
+bool parse_history(FILE* file, model_sizes& sizes, std::string* err) {
+    std::string key = next_item(file), value = next_item(file);
+    if (key != "passes")
+        return fail(err, "model file is malformed: '" + key + "' where 'passes' belongs!");
+    if (!parse_count(value.c_str(), 0, INT64_MAX, &sizes.passes))
+        return fail(err, "model file has a bad pass count '" + value + "'!");
+    key = next_item(file), value = next_item(file);
+    if (key != "codes")
+        return fail(err, "model file is malformed: '" + key + "' where 'codes' belongs!");
+    int64_t count = 0;
+    if (!parse_count(value.c_str(), 0, 65536, &count))
+        return fail(err, "model file has a bad count of codes '" + value + "'!");
+    for (int64_t c = 0; c < count; ++c) {
+        std::string item = next_item(file);
+        int16_t code = 0;
+        if (!read_code(item, &code) || (!sizes.codes.empty() && code <= sizes.codes.back()))
+            return fail(err,
+                        "model file has a bad code '" + item + "' (codes are ascending, 16 bits)!");
+        sizes.codes.push_back(code);
+    }
+    return true;
+}
+
+// The second pass, once the checksum holds: sizes, maxel, pass count and codes, and the
+// weights in file order.
+bool parse_model(FILE* file, int64_t version, uint64_t memory_budget, model_sizes& sizes,
+                 float* maxel, std::vector<float>& values, std::string* err) {
     next_item(file), next_item(file);  // the first line, checked already
     struct {
         const char* key;
@@ -173,6 +213,7 @@ bool parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* 
     std::string fault;
     if (!read_float(value, maxel, &fault) || *maxel < 0)
         return fail(err, "model file has a bad maxel '" + value + "'!");
+    if (version >= 2 && !parse_history(file, sizes, err)) return false;
     try {
         values.resize(count);
     } catch (const std::bad_alloc&) {
@@ -219,6 +260,14 @@ bool write_model(const committee_model& model, FILE* file) {
     put(w, "tlus " + std::to_string(model.tlus_per_committee) + "\n");
     put(w, "maxel ");
     put_float(w, model.maxel);
+    put(w, "\npasses ");
+    put(w, std::to_string(model.passes));
+    put(w, "\ncodes ");
+    put(w, std::to_string(model.known_codes.size()));
+    for (int16_t code : model.known_codes) {
+        put(w, " ");
+        put(w, std::to_string(code));
+    }
     put(w, "\n");
     for (size_t t = 0; t < model.tlu_total; ++t) {
         for (int32_t k = 0; k < model.element_count; ++k) {
@@ -257,10 +306,11 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     model_sizes sizes;
     float maxel = 0;
     std::vector<float> values;
-    bool read = check_whole(file, err);
+    int64_t version = 0;
+    bool read = check_whole(file, &version, err);
     if (read) {
         std::rewind(file);
-        read = parse_model(file, memory_budget, sizes, &maxel, values, err);
+        read = parse_model(file, version, memory_budget, sizes, &maxel, values, err);
     }
     std::fclose(file);
     if (!read) return false;
@@ -273,5 +323,7 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     for (size_t t = 0; t < model.tlu_total; ++t)
         for (int32_t k = 0; k < model.element_count; ++k) weight(model, t, k) = *v++;
     model.maxel = maxel;
+    model.passes = sizes.passes;
+    model.known_codes = std::move(sizes.codes);
     return true;
 }

@@ -90,10 +90,21 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (!training) abort_run("can't open pattern file!");
     }
     if (!s.load_model_name.empty()) load_or_abort(state, out);
+    if (s.known_codes && !training && state.model.known_codes.empty())
+        abort_run(
+            "option --known-codes needs a model that knows its codes: this one was saved "
+            "without them!");
     check_output_paths(s);
     open_file scored;
-    if (!s.score_file_name.empty() && !training)
+    std::vector<std::string> names;
+    // Opened once the model has its sizes; --class-names must name every code it holds.
+    auto open_scored = [&] {
         scored.reset(open_score_file(s.score_file_name, state.model));
+        if (!s.class_names_file_name.empty())
+            names = read_class_names(s.class_names_file_name,
+                                     largest_score_code(scored.get(), state.model) + 1);
+    };
+    if (!s.score_file_name.empty() && !training) open_scored();
     int closed = 0;
     if (training) {
         attach_reader(state.reader, training.get());
@@ -102,9 +113,13 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         trainer t{s, state.model, state.reader, state.training, out};
         if (s.quiet) t.progress = &progress;
         prepare_training(t);
-        // Sized now: the score file must fit before any pass is made.
-        if (!s.score_file_name.empty())
-            scored.reset(open_score_file(s.score_file_name, state.model));
+        // Sized now: the score and validation files must fit before any pass is made.
+        if (!s.score_file_name.empty()) open_scored();
+        if (!s.validation_file_name.empty()) {
+            load_validation(s.validation_file_name, state.model, s.memory_budget,
+                            &state.validation);
+            t.validation = &state.validation;
+        }
         run_training(t);
         closed = close_file(training);
     }
@@ -113,7 +128,8 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         abort_run(fault);
     if (!s.remember_file_name.empty()) closed = recognize_into_predictions(state, out);
     if (scored) {
-        print_score(s.score_file_name, score_records(scored.get(), state.model), out);
+        print_score(s.score_file_name, score_records(scored.get(), state.model, s.known_codes), out,
+                    names.empty() ? nullptr : &names);
         closed = close_file(scored);
     }
     return closed == 0 ? 0 : 1;

@@ -6,6 +6,7 @@
 #include "pattern_reader.h"
 #include "run_settings.h"
 #include "training.h"
+#include "validation.h"
 
 /// All state of one run, owned by `main` (or a test) and handed down by reference.
 struct varnok_state {
@@ -13,6 +14,7 @@ struct varnok_state {
     committee_model model;
     pattern_reader reader;
     training_state training;
+    validation_set validation;
 };
 
 /// The whole program: title, arguments, training, recognition. Returns the exit code.

@@ -12,11 +12,12 @@ int recognize(const run_settings& settings, committee_model& model, pattern_read
     size_record(record, model.element_count);
     for (long long number = 1; read_elements(reader, record); ++number) {
         respond_to(model, record.image.data());
-        char label[32];
+        const int16_t code = answer_code(model, settings.known_codes);
+        char label[32], line[sizeof label + 8];
         std::snprintf(label, sizeof label, "pattern #%lld is", number);
-        print_code(out, label, model.output_bits);
+        std::fwrite(line, 1, size_t(put_code(line, label, code) - line), out);
         std::fprintf(out, "\n");
-        if (predictions) std::fprintf(predictions, "%d\n", category_code(model.output_bits));
+        if (predictions) std::fprintf(predictions, "%d\n", code);
     }
     return std::fclose(file);
 }
