@@ -112,7 +112,10 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (s.quiet) progress = {err, isatty(fileno(err)) == 1};
         trainer t{s, state.model, state.reader, state.training, out};
         if (s.quiet) t.progress = &progress;
+        state.pictures.progress = t.progress;
+        t.pictures = &state.pictures;
         prepare_training(t);
+        state.pictures.curve.first_pass = state.training.first_pass;
         // Sized now: the score and validation files must fit before any pass is made.
         if (!s.score_file_name.empty()) open_scored();
         if (!s.validation_file_name.empty()) {
@@ -121,15 +124,26 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
             t.validation = &state.validation;
         }
         run_training(t);
+        state.pictures.progress = nullptr;
         closed = close_file(training);
     }
+    varnok_pictures& pictures = state.pictures;
+    if (!pictures.templates_file.path.empty())
+        write_picture(pictures, pictures.templates_file,
+                      templates_picture(state.model, pictures.run));
     std::string fault;
     if (!s.save_model_name.empty() && !save_model(state.model, s.save_model_name, &fault))
         abort_run(fault);
     if (!s.remember_file_name.empty()) closed = recognize_into_predictions(state, out);
     if (scored) {
-        print_score(s.score_file_name, score_records(scored.get(), state.model, s.known_codes), out,
-                    names.empty() ? nullptr : &names);
+        score_counts counts = score_records(scored.get(), state.model, s.known_codes);
+        print_score(s.score_file_name, counts, out, names.empty() ? nullptr : &names);
+        if (!pictures.confusion_file.path.empty()) {
+            std::fflush(out);
+            write_picture(pictures, pictures.confusion_file,
+                          confusion_picture(counts, s.score_file_name,
+                                            names.empty() ? nullptr : &names, pictures.run));
+        }
         closed = close_file(scored);
     }
     return closed == 0 ? 0 : 1;
@@ -156,6 +170,7 @@ int run_program(varnok_state& state, int argc, const char* const* argv, FILE* ou
             print_usage(out);
         } else {
             if (!parsed) abort_run(refused);
+            start_pictures(state.pictures, state.settings, err);
             code = run_phases(state, out, err);
         }
         // Output that could not be written is no success.
