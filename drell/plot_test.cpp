@@ -80,12 +80,18 @@ TEST_F(Picture, ShowsEveryLinkBySignAndEveryIterationsError) {
     EXPECT_EQ(
         svg.values("//s:g[@class='curve']/s:title"),
         (std::vector<std::string>{"Wolf", "Grandma", "Woodcutter", "0.01: the verdict's limit"}));
+    double last_y[3];
     for (int p = 1; p <= 3; ++p) {
         auto points = polyline_points(
             svg.values("(//s:g[@class='curve'])[" + std::to_string(p) + "]/s:polyline/@points")
                 .at(0));
-        EXPECT_EQ(points.size(), 86u) << p;
+        ASSERT_EQ(points.size(), 86u) << p;
+        last_y[p - 1] = points.back().second;
     }
+    // The last point of each is the error the dialogue prints, on a log scale.
+    const double* errors = training_.pattern_errors;
+    EXPECT_NEAR((last_y[0] - last_y[1]) / (last_y[1] - last_y[2]),
+                std::log(errors[0] / errors[1]) / std::log(errors[1] / errors[2]), 0.02);
 }
 
 TEST_F(Picture, ShowsTheOutputsOfTheLastRecognition) {

@@ -85,7 +85,7 @@ void draw(const curve_chart& chart, svg_canvas& canvas, double top) {
     for (size_t k = 0; k < chart.curves.size(); ++k) {
         const curve& c = chart.curves[k];
         colour stroke = curve_colour(k);
-        canvas.body += "<g class=\"curve\"><title>" + xml_text(c.name) + "</title>\n";
+        canvas.open_group("curve", c.name);
         std::vector<std::pair<double, double>> run;
         auto flush = [&] {
             if (run.size() == 1)
@@ -105,7 +105,7 @@ void draw(const curve_chart& chart, svg_canvas& canvas, double top) {
     }
 
     for (const mark& m : chart.marks) {
-        canvas.body += "<g class=\"mark\"><title>" + xml_text(m.label) + "</title>\n";
+        canvas.open_group("mark", m.label);
         canvas.body += "<circle cx=\"" + number(px(m.x)) + "\" cy=\"" + number(py(m.y)) +
                        "\" r=\"5\" fill=\"none\" stroke=\"#222222\" stroke-width=\"1.5\"/>\n";
         // A label that would run off the plot goes left of its mark, or under it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace picture {
 
@@ -15,22 +16,41 @@ void heading_and_note(svg_canvas& canvas, const std::string& heading, const std:
     if (!note.empty()) canvas.text(panel_width / 2, top + 38, note, 11, anchor::middle);
 }
 
-// One image of rows x columns cells at (x, y); a run of equal cells in a row is one rect.
+// One image of rows x columns cells at (x, y). The cells of one colour are one path, a run
+// of them in a row one rectangle of it, so that a large grid stays a small file.
 void draw_cells(svg_canvas& canvas, const std::vector<double>& values, int rows, int columns,
                 double x, double y, double cell, const colour_scale& scale, double limit) {
+    std::map<std::string, std::string> paths;  // by colour, so the order is fixed
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns;) {
-            size_t at = size_t(r) * columns + c;
-            double value = at < values.size() ? values[at] : NAN;
+            auto colour_at = [&](int column) {
+                size_t at = size_t(r) * columns + column;
+                return hex(colour_of(scale, limit, at < values.size() ? values[at] : NAN));
+            };
+            std::string fill = colour_at(c);
             int run = 1;
-            while (c + run < columns && at + run < values.size() && values[at + run] == value)
-                ++run;
-            canvas.rect(x + c * cell, y + r * cell, run * cell, cell,
-                        colour_of(scale, limit, value),
-                        "class=\"cell\" shape-rendering=\"crispEdges\"");
+            while (c + run < columns && colour_at(c + run) == fill) ++run;
+            double left = x + c * cell, right = x + (c + run) * cell;
+            // Piece by piece: GCC 12 warns (falsely) of overlapping copies in "M" + string.
+            std::string& d = paths[fill];
+            d += 'M';
+            d += number(left);
+            d += ' ';
+            d += number(y + r * cell);
+            d += 'H';
+            d += number(right);
+            d += 'V';
+            d += number(y + (r + 1) * cell);
+            d += 'H';
+            d += number(left);
+            d += 'z';
             c += run;
         }
     }
+    canvas.body += "<g class=\"cells\" shape-rendering=\"crispEdges\">\n";
+    for (const auto& [fill, d] : paths)
+        canvas.body += "<path fill=\"" + fill + "\" d=\"" + d + "\"/>\n";
+    canvas.body += "</g>\n";
 }
 
 // Every how many labels one is shown so that `size` px of each fit into `cell` px.
@@ -47,14 +67,17 @@ double luminance(colour c) {
 void draw(const heat_map& map, svg_canvas& canvas, double top) {
     heading_and_note(canvas, map.heading, map.note, top);
     if (map.rows <= 0 || map.columns <= 0) return;
-    const double left = 84, area_top = top + 50, right = panel_width - legend_space,
-                 bottom = top + panel_height - 46;
+    size_t longest_row = 1;
+    for (const std::string& label : map.row_labels)
+        longest_row = std::max(longest_row, label.size());
+    // Room for the row labels right of the row title.
+    const double left = std::max(60.0, 34 + 6.2 * double(longest_row)), area_top = top + 50,
+                 right = panel_width - legend_space, bottom = top + panel_height - 46;
     double cell = std::min((right - left) / map.columns, (bottom - area_top) / map.rows);
     double limit = scale_limit(map.scale, map.values);
     double width = cell * map.columns, height = cell * map.rows;
 
-    canvas.body += "<g class=\"heat-map\"><title>" + std::to_string(map.rows) + " x " +
-                   std::to_string(map.columns) + "</title>\n";
+    canvas.open_group("heat-map", std::to_string(map.rows) + " x " + std::to_string(map.columns));
     draw_cells(canvas, map.values, map.rows, map.columns, left, area_top, cell, map.scale, limit);
     canvas.close_group();
     canvas.body += "<rect x=\"" + number(left) + "\" y=\"" + number(area_top) + "\" width=\"" +
@@ -100,20 +123,22 @@ namespace {
 struct tile_layout {
     bool any_apart = false;
     size_t per_line = 0, lines = 0;
-    double cell = 0;
+    double left = 0, cell = 0;
 };
 
-constexpr double tile_left = 70, tile_gap = 8, tile_row_gap = 14;
+constexpr double tile_gap = 8, tile_row_gap = 14;
 
 tile_layout layout_of(const tile_sheet& sheet) {
     tile_layout best;
-    size_t widest = 0;
+    size_t widest = 0, longest_row = 1;
     for (const tile_row& row : sheet.tile_rows) {
         widest = std::max(widest, row.tiles.size());
+        longest_row = std::max(longest_row, row.label.size());
         for (const tile& t : row.tiles) best.any_apart = best.any_apart || t.apart.has_value();
     }
+    best.left = std::max(40.0, 14 + 6.2 * double(longest_row));
     if (sheet.rows <= 0 || sheet.columns <= 0 || widest == 0) return best;
-    const double width = panel_width - legend_space - tile_left, height = panel_height - 74;
+    const double width = panel_width - legend_space - best.left, height = panel_height - 74;
     const double apart_gap = best.any_apart ? 2 : 0;
     // Unwrapped, one line a row; wrapped, as many a line as gives the largest cells.
     for (size_t k = sheet.wrap ? 1 : widest; k <= widest; ++k) {
@@ -139,7 +164,7 @@ double tile_cell_size(const tile_sheet& sheet) {
 
 void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
     heading_and_note(canvas, sheet.heading, sheet.note, top);
-    tile_layout layout = layout_of(sheet);
+    const tile_layout layout = layout_of(sheet);
     if (layout.per_line == 0) return;
     std::vector<double> all;
     for (const tile_row& row : sheet.tile_rows)
@@ -148,7 +173,8 @@ void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
             if (t.apart) all.push_back(*t.apart);
         }
     const bool any_apart = layout.any_apart;
-    const double area_top = top + 50, apart_gap = any_apart ? 2 : 0, cell = layout.cell;
+    const double left = layout.left, area_top = top + 50, apart_gap = any_apart ? 2 : 0,
+                 cell = layout.cell;
     double limit = scale_limit(sheet.scale, all);
     double tile_width = cell * sheet.columns + (any_apart ? apart_gap + cell : 0) + tile_gap;
     double row_height = cell * sheet.rows + tile_row_gap;
@@ -156,13 +182,12 @@ void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
     size_t line = 0;
     for (const tile_row& row : sheet.tile_rows) {
         double y = area_top + line * row_height;
-        canvas.text(tile_left - 6, y + cell * sheet.rows / 2 + 4, row.label, 11, anchor::end);
+        canvas.text(left - 6, y + cell * sheet.rows / 2 + 4, row.label, 11, anchor::end);
         for (size_t k = 0; k < row.tiles.size(); ++k) {
             const tile& t = row.tiles[k];
             if (k > 0 && k % layout.per_line == 0) y = area_top + ++line * row_height;
-            double x = tile_left + (k % layout.per_line) * tile_width;
-            canvas.body += "<g class=\"tile\"><title>" + xml_text(row.label) + " " +
-                           xml_text(t.label) + "</title>\n";
+            double x = left + (k % layout.per_line) * tile_width;
+            canvas.open_group("tile", row.label + " " + t.label);
             draw_cells(canvas, t.values, sheet.rows, sheet.columns, x, y, cell, sheet.scale, limit);
             if (t.apart) {
                 double ax = x + cell * sheet.columns + apart_gap;

@@ -40,9 +40,7 @@ void draw(const node_graph& graph, svg_canvas& canvas, double top) {
                        ? (*n.value - graph.value_low) / (graph.value_high - graph.value_low)
                        : 0;
         colour fill = n.value ? mix(light, dark, t) : light;
-        canvas.body += "<g class=\"node\"><title>" + xml_text(n.label) +
-                       (n.value ? ": " + fixed_decimals(*n.value, 4) : std::string()) +
-                       "</title>\n";
+        canvas.open_group("node", n.value ? n.label + ": " + fixed_decimals(*n.value, 4) : n.label);
         canvas.circle(x, y, radius, fill, {68, 68, 68});
         if (n.value)
             canvas.text(x, y + 4, fixed_decimals(*n.value, 2), 10, anchor::middle,

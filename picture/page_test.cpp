@@ -70,15 +70,9 @@ TEST(HeatMap, ShowsEveryCellInItsColourAndTheCountsWhereTheyFit) {
     map.show_values = true;
     parsed_svg svg(render(page{"counts & more", {map}}));
     ASSERT_TRUE(svg.well_formed()) << svg.errors();
-    auto xs = svg.values("//s:rect[@class='cell']/@x");
-    auto widths = svg.values("//s:rect[@class='cell']/@width");
-    auto fills = svg.values("//s:rect[@class='cell']/@fill");
-    ASSERT_EQ(xs.size(), 8u);  // runs of equal cells in a row are one rect
-    double cell = std::stod(widths[0]);
-    std::vector<std::string> grid;
-    for (size_t k = 0; k < xs.size(); ++k)
-        for (int n = 0; n < std::lround(std::stod(widths[k]) / cell); ++n) grid.push_back(fills[k]);
-    ASSERT_EQ(grid.size(), 12u);
+    // Runs of one colour in a row are one rectangle: 8 of them, in a path per colour.
+    EXPECT_EQ(svg.count("//s:g[@class='heat-map']/s:g[@class='cells']/s:path"), 6);
+    auto grid = grid_fills(svg, "//s:g[@class='heat-map']/s:g[@class='cells']", 3, 4);
     for (size_t k = 0; k < 12; ++k)
         EXPECT_EQ(grid[k], hex(colour_of(map.scale, 7, map.values[k]))) << k;
     EXPECT_EQ(svg.count("//s:text[.='7'][@text-anchor='middle']"), 3);
@@ -119,7 +113,10 @@ TEST(TileSheet, DrawsAnImageOfRowsByColumnsPerTileAndItsValueApart) {
     ASSERT_TRUE(svg.well_formed()) << svg.errors();
     EXPECT_EQ(svg.count("//s:g[@class='tile']"), 28);
     EXPECT_EQ(svg.count("//s:g[@class='tile']/s:rect[@class='apart']"), 28);
-    EXPECT_EQ(svg.count("(//s:g[@class='tile'])[1]/s:rect[@class='cell']"), 35);
+    auto first = grid_fills(svg, "(//s:g[@class='tile'])[1]/s:g[@class='cells']", 7, 5);
+    for (int k = 0; k < 35; ++k)
+        EXPECT_EQ(first[k], hex(colour_of(sheet.scale, 34, sheet.tile_rows[0].tiles[0].values[k])))
+            << k;
     EXPECT_EQ(svg.values("(//s:g[@class='tile'])[28]/s:title"),
               std::vector<std::string>{"committee 4 TLU 7"});
 }
@@ -128,7 +125,7 @@ TEST(TileSheet, AWrappedRowGoesOnOverLinesWhereThatDrawsItsImagesLarger) {
     tile_sheet sheet;
     sheet.rows = 4, sheet.columns = 4;
     tile_row row{"many", {}};
-    for (int t = 0; t < 40; ++t) row.tiles.push_back({"", std::vector<double>(16, t), {}});
+    for (int t = 0; t < 40; ++t) row.tiles.push_back({"", std::vector<double>(16, t), 0.0});
     sheet.tile_rows.push_back(row);
     const double unwrapped = tile_cell_size(sheet);
     sheet.wrap = true;
@@ -137,8 +134,9 @@ TEST(TileSheet, AWrappedRowGoesOnOverLinesWhereThatDrawsItsImagesLarger) {
     ASSERT_TRUE(svg.well_formed()) << svg.errors();
     EXPECT_EQ(svg.count("//s:g[@class='tile']"), 40);
     // The first image of each line starts at the left edge, below the one before.
-    auto xs = svg.values("//s:g[@class='tile']/s:rect[1]/@x");
-    auto ys = svg.values("//s:g[@class='tile']/s:rect[1]/@y");
+    auto xs = svg.values("//s:g[@class='tile']/s:rect[@class='apart']/@x");
+    auto ys = svg.values("//s:g[@class='tile']/s:rect[@class='apart']/@y");
+    ASSERT_EQ(ys.size(), 40u);
     std::set<std::string> lines(ys.begin(), ys.end());
     EXPECT_GT(lines.size(), 1u);
     for (size_t k = 1; k < ys.size(); ++k)
@@ -218,7 +216,7 @@ TEST(Page, StacksItsPanelsUnderTheTitle) {
     ASSERT_TRUE(in) << path;
     std::stringstream golden;
     golden << in.rdbuf();
-    EXPECT_EQ(text, golden.str());
+    EXPECT_TRUE(text == golden.str()) << "differs from " << path << " (UPDATE_GOLDEN=1 records it)";
     parsed_svg svg(text);
     ASSERT_TRUE(svg.well_formed()) << svg.errors();
     EXPECT_EQ(svg.values("/s:svg/@height"), std::vector<std::string>{"1236"});

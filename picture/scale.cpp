@@ -62,7 +62,9 @@ colour colour_of(const colour_scale& scale, double limit, double value) {
     constexpr colour light{247, 247, 247}, sequential_low{247, 251, 255},
         sequential_high{8, 69, 148};
     if (!std::isfinite(value)) return {255, 255, 255};
-    double t = std::min(std::fabs(value) / limit, 1.0);
+    // In 32 steps a side: the eye tells no more apart, and a grid's cells of one colour
+    // can share one path.
+    double t = std::round(std::min(std::fabs(value) / limit, 1.0) * 32) / 32;
     if (scale.kind == scale_kind::sequential)
         return mix(sequential_low, sequential_high, value > 0 ? t : 0);
     return mix(light, value < 0 ? negative_colour : positive_colour, t);

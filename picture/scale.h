@@ -40,7 +40,8 @@ struct colour_scale {
 /// magnitude, else 1.
 double scale_limit(const colour_scale& scale, const std::vector<double>& values);
 
-/// The colour of `value` on `scale` with deepest value `limit`; values beyond it are clipped.
+/// The colour of `value` on `scale` with deepest value `limit`, in 32 steps from the lightest;
+/// values beyond the limit are clipped.
 colour colour_of(const colour_scale& scale, double limit, double value);
 
 /// The scale as a vertical bar at (x, y), `height` px high, with its heading and ticks.

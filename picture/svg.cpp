@@ -1,8 +1,9 @@
 #include "svg.h"
 
 #include <algorithm>
-#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 
 namespace picture {
 
@@ -30,10 +31,25 @@ size_t utf8_length(std::string_view text, size_t i) {
     return length;
 }
 
-std::string formatted(double value, std::chars_format format, int precision) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-    return std::string(buffer, result.ptr);
+// printf's %.*f or %.*g, always with a point: the programs may run in a locale with a
+// decimal comma. (std::to_chars would do, but the page's C++ library lacks it for floats.)
+std::string formatted(double value, char conversion, int precision) {
+    char buffer[512];
+    const char format[] = {'%', '.', '*', conversion, '\0'};
+    int length = std::snprintf(buffer, sizeof buffer, format, precision, value);
+    const std::string_view printed(buffer,
+                                   length > 0 ? std::min<size_t>(length, sizeof buffer - 1) : 0);
+    const std::string_view point = std::localeconv()->decimal_point;
+    std::string text;
+    for (size_t i = 0; i < printed.size();) {
+        if (!point.empty() && printed.substr(i, point.size()) == point) {
+            text += '.';
+            i += point.size();
+        } else {
+            text += printed[i++];
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -83,7 +99,7 @@ std::string xml_text(std::string_view text) {
 
 std::string number(double value) {
     if (!std::isfinite(value)) value = 0;
-    std::string text = formatted(value, std::chars_format::fixed, 2);
+    std::string text = formatted(value, 'f', 2);
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
     if (text == "-0") text = "0";
@@ -92,14 +108,14 @@ std::string number(double value) {
 
 std::string fixed_decimals(double value, int decimals) {
     if (!std::isfinite(value)) return "?";
-    std::string text = formatted(value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
+    std::string text = formatted(value, 'f', std::clamp(decimals, 0, 17));
     if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
 }
 
 std::string value_label(double value) {
     if (value == 0) return "0";
-    return formatted(value, std::chars_format::general, 6);
+    return formatted(value, 'g', 6);
 }
 
 std::string hex(colour c) {
@@ -167,8 +183,12 @@ void svg_canvas::text(double x, double y, std::string_view content, double size,
     body += "</text>\n";
 }
 
-void svg_canvas::open_group(std::string_view tooltip) {
-    body += "<g><title>" + xml_text(tooltip) + "</title>\n";
+void svg_canvas::open_group(std::string_view kind, std::string_view tooltip) {
+    body += "<g class=\"";
+    body += kind;
+    body += "\"><title>";
+    body += xml_text(tooltip);
+    body += "</title>\n";
 }
 
 void svg_canvas::close_group() {

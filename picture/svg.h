@@ -42,19 +42,24 @@ enum class anchor { start, middle, end };
 struct svg_canvas {
     std::string body;
 
+    /// A filled rectangle; `extra` adds attributes, as with the others.
     void rect(double x, double y, double width, double height, colour fill,
               std::string_view extra = {});
+    /// A straight line `width` px wide.
     void line(double x1, double y1, double x2, double y2, colour stroke, double width,
               std::string_view extra = {});
     /// Points joined by straight lines; nothing for an empty list.
     void polyline(const std::vector<std::pair<double, double>>& points, colour stroke,
                   double width);
+    /// A filled circle with a thin outline.
     void circle(double cx, double cy, double radius, colour fill, colour stroke);
     /// Text of `size` px with its baseline at `y`; `extra` adds attributes.
     void text(double x, double y, std::string_view content, double size, anchor where,
               std::string_view extra = {});
-    /// A <title> child, which viewers show as the tooltip of the element before it.
-    void open_group(std::string_view tooltip);
+    /// A group of class `kind` (which tests look for) whose <title> viewers show as the
+    /// tooltip of what it holds.
+    void open_group(std::string_view kind, std::string_view tooltip);
+    /// Ends the group open_group began.
     void close_group();
 };
 

@@ -24,7 +24,7 @@ committee_model distinct_model(int committees, int tlus, int rows, int columns) 
     EXPECT_TRUE(size_committees(m, tlus, 0));
     for (size_t tlu = 0; tlu < m.tlu_total; ++tlu)
         for (int32_t e = 0; e < m.element_count; ++e)
-            weight(m, tlu, e) = float(tlu * 1000 + size_t(e)) - 500.0f;
+            weight(m, tlu, e) = float(e - 6) * float(tlu + 1) * 0.5f + float(tlu) * 0.01f;
     return m;
 }
 
@@ -86,16 +86,23 @@ TEST(LearningCurve, AResumedModelsPassesGoOnFromItsCount) {
 
 TEST(Templates, OneImageOfRowsByColumnsCellsPerTluAndItsLastWeightApart) {
     committee_model m = distinct_model(2, 3, 4, 3);
-    // The largest magnitude, so its square takes the deepest red.
-    weight(m, tlu_index(m, 1, 2), m.element_count - 1) = 1e6f;
+    // The largest magnitude, so its square takes the deepest red; the weights' colours
+    // differ from cell to cell, so a cell out of place shows.
+    weight(m, tlu_index(m, 1, 2), m.element_count - 1) = 20.0f;
     parsed_svg svg(templates_picture(m, "run"));
     ASSERT_TRUE(svg.well_formed()) << svg.errors();
     ASSERT_EQ(svg.count("//s:g[@class='tile']"), 6);
-    for (int k = 1; k <= 6; ++k)
-        EXPECT_EQ(
-            svg.count("(//s:g[@class='tile'])[" + std::to_string(k) + "]/s:rect[@class='cell']"),
-            12)
-            << k;
+    // Each image its TLU's 4 x 3 weights, row after row, each cell in its weight's colour.
+    picture::colour_scale scale{picture::scale_kind::diverging, 20, "weight"};
+    for (int k = 0; k < 6; ++k) {
+        auto fills = grid_fills(
+            svg, "(//s:g[@class='tile'])[" + std::to_string(k + 1) + "]/s:g[@class='cells']", 4, 3);
+        ASSERT_EQ(fills.size(), 12u);
+        for (int e = 0; e < 12; ++e)
+            EXPECT_EQ(fills[size_t(e)],
+                      picture::hex(picture::colour_of(scale, 20, weight(m, size_t(k), e))))
+                << "TLU " << k << ", element " << e;
+    }
     EXPECT_EQ(svg.values("//s:g[@class='tile']/s:title"),
               (std::vector<std::string>{"bit 0 TLU 1", "bit 0 TLU 2", "bit 0 TLU 3", "bit 1 TLU 1",
                                         "bit 1 TLU 2", "bit 1 TLU 3"}));
@@ -109,7 +116,8 @@ TEST(Templates, ManyTlusGoOnPanelsOfFewerCommitteesAndEveryOneIsDrawn) {
     parsed_svg svg(templates_picture(m, "run"));
     ASSERT_TRUE(svg.well_formed()) << svg.errors();
     EXPECT_EQ(svg.count("//s:g[@class='tile']"), 124);
-    EXPECT_EQ(svg.count("(//s:g[@class='tile'])[124]/s:rect[@class='cell']"), 196);
+    auto fills = grid_fills(svg, "(//s:g[@class='tile'])[124]/s:g[@class='cells']", 14, 14);
+    EXPECT_EQ(std::count(fills.begin(), fills.end(), ""), 0);
     // Too many to see on one panel: a panel a committee.
     EXPECT_EQ(svg.values("/s:svg/@height"),
               std::vector<std::string>{

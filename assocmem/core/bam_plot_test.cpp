@@ -66,14 +66,7 @@ TEST_F(BamPlot, PictureShowsTheBlockInUseAndEveryHalfIterationsEnergy) {
     ASSERT_TRUE(svg.well_formed()) << svg.errors();
     EXPECT_EQ(svg.values("/s:svg/s:title"), std::vector<std::string>{"assocmem: A 3 x 2, B 2 x 2"});
     EXPECT_EQ(svg.values("//s:g[@class='heat-map']/s:title"), std::vector<std::string>{"6 x 4"});
-    auto widths = svg.values("//s:rect[@class='cell']/@width");
-    auto fills = svg.values("//s:rect[@class='cell']/@fill");
-    double cell = std::stod(svg.values("//s:rect[@class='cell']/@height").at(0));
-    std::vector<std::string> grid;
-    for (size_t k = 0; k < widths.size(); ++k)
-        for (long n = std::lround(std::stod(widths[k]) / cell); n > 0; --n)
-            grid.push_back(fills[k]);
-    ASSERT_EQ(grid.size(), 24u);
+    auto grid = grid_fills(svg, "//s:g[@class='heat-map']/s:g[@class='cells']", 6, 4);
     picture::colour_scale scale;
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 4; ++j)
@@ -81,6 +74,9 @@ TEST_F(BamPlot, PictureShowsTheBlockInUseAndEveryHalfIterationsEnergy) {
                       picture::hex(picture::colour_of(scale, 2, memory_.xty[i][j])));
     auto points = polyline_points(svg.values("//s:g[@class='curve']/s:polyline/@points").at(0));
     ASSERT_EQ(points.size(), 5u);
+    // Each energy stands at its value: the gaps between the points are as 14 to 8 to 0.
+    EXPECT_NEAR((points[1].second - points[0].second) / (points[2].second - points[1].second),
+                14.0 / 8.0, 0.01);
     EXPECT_EQ(points[2].second, points[4].second);
     EXPECT_LT(points[0].second, points[1].second);  // the higher energy stands higher
     EXPECT_EQ(svg.values("//s:g[@class='mark']/s:title"), std::vector<std::string>{"lowest: -12"});

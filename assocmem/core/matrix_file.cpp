@@ -1,10 +1,13 @@
 #include "matrix_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -123,12 +126,75 @@ bool write_matrix(std::FILE* file, const bam_parameters& params, const bam_memor
 
 namespace {
 
-// A save under way: a temporary file beside its target.
+// A save under way: a temporary file beside its target, unnamed until it is
+// whole where the file system allows.
 struct pending_save {
     std::FILE* file = nullptr;
-    std::string temp, target;
+    std::string temp, target;  // temp is empty while the file has no name
     sync_routine sync;
 };
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// NAME.tmp<pid>_<n>: the name of a temporary file of process <pid>.
+std::string temporary_name(const std::string& target, int attempt) {
+    return target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+}
+
+// The process whose temporary file `name` is; 0 when it is no such name.
+pid_t temporary_owner(const char* name) {
+    const char* mark = nullptr;
+    for (const char* next = std::strstr(name, ".tmp"); next; next = std::strstr(next + 1, ".tmp"))
+        mark = next;
+    if (!mark || mark == name) return 0;
+    char* end = nullptr;
+    long pid = std::strtol(mark + 4, &end, 10);
+    if (end == mark + 4 || *end != '_' || pid <= 0) return 0;
+    const char* digits = end + 1;
+    if (!std::isdigit(static_cast<unsigned char>(*digits))) return 0;
+    std::strtol(digits, &end, 10);
+    return *end == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+// A save killed midway leaves its named temporary file: each save removes those
+// in its directory of processes that have ended (plain files of our own only).
+void remove_dead_temporaries(const std::string& directory) {
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        pid_t owner = temporary_owner(entry->d_name);
+        if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// A file with no name in `directory`, so that a save killed before it is whole
+// leaves nothing; -1 where the file system has none or /proc cannot name it later.
+int open_unnamed(const std::string& directory) {
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// Gives the whole unnamed file its temporary name beside the target, for the rename.
+bool name_unnamed(pending_save& save) {
+    const std::string fd_path = "/proc/self/fd/" + std::to_string(fileno(save.file));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = temporary_name(save.target, attempt);
+        if (linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            save.temp = temp;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
 
 // Mode of the file that plain creation would give: what an existing file has, or 0666 less umask.
 mode_t creation_mode(const struct stat* existing) {
@@ -164,14 +230,25 @@ bool begin_save(const std::string& path, pending_save& save) {
     bool exists = stat(save.target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return false;  // never rename over a device or directory
 
-    save.temp = save.target + ".XXXXXX";
-    int fd = mkstemp(save.temp.data());
+    const std::string directory = directory_of(save.target);
+    // The unnamed file is named only at the end: a name the directory cannot hold
+    // must fail here, as any name that cannot be created does.
+    long name_max = pathconf(directory.c_str(), _PC_NAME_MAX);
+    std::string longest = temporary_name(save.target, 99);
+    if (name_max > 0 && longest.size() - (longest.rfind('/') + 1) > size_t(name_max)) return false;
+    remove_dead_temporaries(directory);
+    int fd = open_unnamed(directory);
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        save.temp = temporary_name(save.target, attempt);
+        fd = open(save.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return false;
     take_owner_and_mode(fd, exists ? &st : nullptr);
     save.file = fdopen(fd, "wb");
     if (save.file) return true;
     close(fd);
-    unlink(save.temp.c_str());
+    if (!save.temp.empty()) unlink(save.temp.c_str());
     return false;
 }
 
@@ -179,9 +256,7 @@ bool begin_save(const std::string& path, pending_save& save) {
 // power loss. The file is whole in its place by then, so a failure here has
 // nothing to undo and is not reported.
 void sync_directory(const std::string& path, sync_routine sync) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     sync(fd);
     close(fd);
@@ -194,11 +269,12 @@ bool finish_save(pending_save& save, const bam_parameters& params, const bam_mem
     bool ok = write_matrix(save.file, params, memory);
     ok = std::fflush(save.file) == 0 && ok;
     ok = ok && save.sync(fileno(save.file)) == 0;  // on the disk before it takes the name
+    ok = ok && (!save.temp.empty() || name_unnamed(save));
     ok = std::fclose(save.file) == 0 && ok;
     save.file = nullptr;
     ok = ok && std::rename(save.temp.c_str(), save.target.c_str()) == 0;
     if (!ok) {
-        unlink(save.temp.c_str());
+        if (!save.temp.empty()) unlink(save.temp.c_str());
         return false;
     }
     sync_directory(save.target, save.sync);

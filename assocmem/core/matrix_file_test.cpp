@@ -1,8 +1,10 @@
 #include "matrix_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,6 +249,7 @@ struct sync_seen {
     ino_t synced;
     bool directory;
     ino_t target_then;
+    std::vector<std::string> names_then;  // in the target's directory, sorted
 };
 std::vector<sync_seen> syncs_seen;
 std::string watched_target;
@@ -256,7 +259,12 @@ int watching_sync(int fd) {
     struct stat synced, target;
     fstat(fd, &synced);
     ino_t then = stat(watched_target.c_str(), &target) == 0 ? target.st_ino : 0;
-    syncs_seen.push_back({synced.st_ino, S_ISDIR(synced.st_mode), then});
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(watched_target).parent_path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    syncs_seen.push_back({synced.st_ino, S_ISDIR(synced.st_mode), then, names});
     if (sync_error != 0 && !S_ISDIR(synced.st_mode)) {
         errno = sync_error;
         return -1;
@@ -302,6 +310,39 @@ TEST_F(MatrixFile, FailedSyncLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(syncs_seen.size(), 2u);  // the files', no directory's
     EXPECT_EQ(slurp(path("old.bam")), "kept");
     EXPECT_EQ(files_left(), std::vector<std::string>{"old.bam"});
+}
+
+// Where the file system has unnamed files, the new file has no name until it is
+// whole and synced, so a save killed before then (kill -9) leaves nothing.
+TEST_F(MatrixFile, SaveNamesNothingBeforeTheFileIsWhole) {
+    int probe = open(dir_.path.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files";
+    close(probe);
+    std::ofstream(path("m.bam")) << "old";
+    watched_target = path("m.bam");
+    syncs_seen.clear();
+    sync_error = 0;
+    ASSERT_EQ(save_matrix_file(path("m.bam"), params_, memory_, watching_sync), save_failure::none);
+    ASSERT_EQ(syncs_seen.size(), 2u);
+    EXPECT_EQ(syncs_seen[0].names_then, std::vector<std::string>{"m.bam"});
+    EXPECT_EQ(files_left(), std::vector<std::string>{"m.bam"});
+}
+
+// What a save killed midway left where files had to be named (NAME.tmp<pid>_<n>)
+// goes with the next save into that directory, unless its process still runs.
+TEST_F(MatrixFile, SaveRemovesTemporariesOfProcessesThatHaveEnded) {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);  // its pid now names no process
+    const std::string dead = "old.bam.tmp" + std::to_string(child) + "_0";
+    const std::string alive = "old.bam.tmp" + std::to_string(getppid()) + "_0";
+    for (const std::string& name : {dead, alive, std::string("notes.tmp_0")})
+        std::ofstream(path(name.c_str())) << "left";
+    ASSERT_EQ(save_matrix_file(path("new.bam"), params_, memory_), save_failure::none);
+    std::vector<std::string> expected = {"new.bam", "notes.tmp_0", alive};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files_left(), expected);
 }
 
 TEST_F(MatrixFile, SaveThroughALinkWritesTheFileItPointsTo) {

@@ -31,6 +31,10 @@ for svg in "$@"; do
     rm -f "$png"
     timeout 120 "$browser" "${flags[@]}" --window-size="$width,$height" --screenshot="$png" \
         "file://$(realpath "$svg")" >"$work/log" 2>&1
+    if [ ! -s "$png" ] && grep -q "No usable sandbox" "$work/log"; then
+        echo "skipped: Chromium's sandbox cannot run here (no user namespaces) and this is not root"
+        exit 77
+    fi
     if [ ! -s "$png" ]; then
         echo "$svg: Chromium made no image:"; tail -5 "$work/log"; status=1; continue
     fi

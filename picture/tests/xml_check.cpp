@@ -4,6 +4,8 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <sstream>
@@ -73,4 +75,36 @@ std::vector<std::pair<double, double>> polyline_points(const std::string& attrib
         points.emplace_back(std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1)));
     }
     return points;
+}
+
+std::vector<std::string> grid_fills(const parsed_svg& svg, const std::string& group, int rows,
+                                    int columns) {
+    struct box {
+        double left, top, right, bottom;
+        std::string fill;
+    };
+    std::vector<box> boxes;
+    auto fills = svg.values(group + "/s:path/@fill");
+    auto paths = svg.values(group + "/s:path/@d");
+    for (size_t k = 0; k < paths.size() && k < fills.size(); ++k) {
+        box b{0, 0, 0, 0, fills[k]};
+        // Each rectangle is "M left top H right V bottom H left z".
+        std::istringstream in(paths[k]);
+        char m, h, v, h2, z;
+        double back;
+        while (in >> m >> b.left >> b.top >> h >> b.right >> v >> b.bottom >> h2 >> back >> z)
+            boxes.push_back(b);
+    }
+    std::vector<std::string> grid(size_t(rows) * columns);
+    if (boxes.empty()) return grid;
+    double left = boxes[0].left, top = boxes[0].top, cell = boxes[0].bottom - boxes[0].top;
+    for (const box& b : boxes) left = std::min(left, b.left), top = std::min(top, b.top);
+    for (const box& b : boxes) {
+        int r = int(std::lround((b.top - top) / cell));
+        int first = int(std::lround((b.left - left) / cell));
+        int last = int(std::lround((b.right - left) / cell));
+        for (int c = first; c < last && r < rows && c < columns; ++c)
+            grid[size_t(r) * columns + c] = b.fill;
+    }
+    return grid;
 }

@@ -27,3 +27,8 @@ class parsed_svg {
 
 /// The points of a polyline's points attribute, as (x, y) pairs.
 std::vector<std::pair<double, double>> polyline_points(const std::string& attribute);
+
+/// The fill of each cell of a rows x columns grid drawn as paths of rectangles under the
+/// element `group` selects, row after row; "" for a cell no rectangle covers.
+std::vector<std::string> grid_fills(const parsed_svg& svg, const std::string& group, int rows,
+                                    int columns);

@@ -1,0 +1,740 @@
+// The page in headless Chromium against the console programs' golden files, byte for
+// byte: node browser_test.mjs <drell|assocmem|page> <site dir> <source root>.
+// Every case runs on a page of its own origin; any request outside it fails the suite.
+import { readdirSync, readFileSync, existsSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { mkdtempSync, rmSync } from 'node:fs';
+import puppeteer from 'puppeteer-core';
+import { serve } from '../serve.mjs';
+
+const [suite, site, root] = process.argv.slice(2);
+const timeoutMs = 30000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+class Failure extends Error {}
+const fail = (message) => {
+  throw new Failure(message);
+};
+
+function describeDifference(want, got) {
+  const a = want.split('\n');
+  const b = got.split('\n');
+  for (let i = 0; i < Math.max(a.length, b.length); ++i) {
+    if (a[i] !== b[i]) {
+      return `first difference on line ${i + 1}:\n  expected ${JSON.stringify(a[i])}\n  shown    ${JSON.stringify(b[i])}`;
+    }
+  }
+  return 'they differ';
+}
+
+// ---- the browser and the pages
+
+const profile = mkdtempSync(join(tmpdir(), 'classic-nets-chromium-'));
+const flags = [
+  '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+  '--disable-sync', '--no-first-run', '--disable-default-apps', '--mute-audio',
+  `--user-data-dir=${profile}`,
+];
+if (process.geteuid && process.geteuid() === 0) flags.push('--no-sandbox');
+const { server, address } = await serve(site, 0);
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM,
+  headless: 'shell',
+  args: flags,
+  userDataDir: profile,
+});
+const outside = [];
+
+async function openPage({ beforeLoad } = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(address) && !url.startsWith('data:') && !url.startsWith('blob:')) {
+      outside.push(url);
+    }
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(address, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.classicNets, { timeout: timeoutMs });
+  page.errors = errors;
+  return page;
+}
+
+let failed = 0;
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok ${name}`);
+  } catch (error) {
+    failed = 1;
+    console.log(`FAILED ${name}: ${error instanceof Failure ? error.message : error.stack}`);
+  }
+}
+
+// ---- drell: every golden dialogue through classicNets.run, and one typed in the pane
+
+const drellGolden = join(root, 'drell/tests/e2e/golden');
+const readIf = (path) => (existsSync(path) ? readFileSync(path) : Buffer.alloc(0));
+
+async function drellSuite() {
+  const page = await openPage();
+  for (const name of readdirSync(drellGolden).sort()) {
+    const dir = join(drellGolden, name);
+    await check(`drell golden ${name}`, async () => {
+      const args = existsSync(join(dir, 'args'))
+        ? readFileSync(join(dir, 'args'), 'utf8').split('\n').filter((_, i, all) => i < all.length - 1)
+        : [];
+      // Standard input closed or a directory reads as at once ended, as it does natively.
+      const stdin = existsSync(join(dir, 'stdin')) ? [...readFileSync(join(dir, 'stdin'))] : null;
+      const got = await page.evaluate(async (args, stdin) => {
+        const outcome = await classicNets.run('drell', args, {
+          stdin: stdin && Uint8Array.from(stdin),
+        });
+        return {
+          stdout: [...outcome.stdoutBytes],
+          stderr: [...outcome.stderrBytes],
+          status: outcome.status,
+          files: Object.keys(outcome.files),
+        };
+      }, args, stdin);
+      const wantOut = readFileSync(join(dir, 'expected.stdout'));
+      const wantErr = readIf(join(dir, 'expected.stderr'));
+      const wantStatus = Number(readFileSync(join(dir, 'expected.status'), 'utf8'));
+      if (!Buffer.from(got.stdout).equals(wantOut)) {
+        fail(`standard output: ${describeDifference(wantOut.toString('latin1'), Buffer.from(got.stdout).toString('latin1'))}`);
+      }
+      if (!Buffer.from(got.stderr).equals(wantErr)) {
+        fail(`standard error: ${JSON.stringify(Buffer.from(got.stderr).toString('latin1'))}`);
+      }
+      if (got.status !== wantStatus) fail(`exit status ${got.status}, expected ${wantStatus}`);
+      if (got.files.length) fail(`files left: ${got.files.join(' ')}`);
+    });
+  }
+
+  await check('drell dialogue typed in the pane', async () => {
+    const dir = join(drellGolden, 'full_session');
+    const lines = readFileSync(join(dir, 'stdin'), 'utf8').split('\n').slice(0, -1);
+    const shown = () => page.$eval('#drell-output', (e) => e.textContent);
+    await page.click('#drell-start');
+    let transcript = ''; // what the program wrote, without the echoed lines
+    let before = '';
+    for (const line of lines) {
+      // The prompt without a line end shows before the reply is typed.
+      await page
+        .waitForFunction(
+          (length) => {
+            const text = document.getElementById('drell-output').textContent;
+            return text.length > length && /(=> |\(y\/n\) )$/.test(text);
+          },
+          { timeout: timeoutMs },
+          before.length,
+        )
+        .catch(async () => fail(`no prompt before "${line}"; the pane shows:\n${await shown()}`));
+      const now = await shown();
+      transcript += now.slice(before.length);
+      await page.focus('#drell-line');
+      await page.keyboard.type(line);
+      await page.keyboard.press('Enter');
+      before = now + line + '\n';
+      const echoed = await shown();
+      if (!echoed.startsWith(before)) fail(`"${line}" was not echoed after the prompt`);
+    }
+    await page.waitForFunction(
+      () => document.getElementById('drell-status').textContent.includes('exit status 1'),
+      { timeout: timeoutMs },
+    );
+    transcript += (await shown()).slice(before.length);
+    const want = readFileSync(join(dir, 'expected.stdout'), 'utf8');
+    if (transcript !== want) fail(`the dialogue: ${describeDifference(want, transcript)}`);
+  });
+  await check('drell picture beside the dialogue, redrawn after a Learn', async () => {
+    const help = await page.evaluate(() => classicNets.run('drell', ['--help']));
+    if (!help.stdout.includes('--plot')) {
+      console.log('  skipped: this drell draws no picture (no --plot in its --help)');
+      return;
+    }
+    // What the program itself writes for the same dialogue, run to its end.
+    const want = await page.evaluate(async () => {
+      const outcome = await classicNets.run('drell', ['--plot=drell.svg'], { stdin: 'L\n\n' });
+      return outcome.files['drell.svg'] ? new TextDecoder().decode(outcome.files['drell.svg']) : null;
+    });
+    if (!want) fail('drell --plot=drell.svg wrote no drell.svg');
+    await page.click('#drell-start');
+    await page.waitForFunction(() => document.getElementById('drell-output').textContent.endsWith('=> '));
+    await page.focus('#drell-line');
+    for (const line of ['L', '']) {
+      await page.keyboard.type(line);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('drell-output').textContent.endsWith('=> '));
+    }
+    await page.waitForFunction(
+      () => document.getElementById('drell-output').textContent.includes('Done'),
+      { timeout: timeoutMs },
+    );
+    await page.waitForFunction(() => !document.getElementById('drell-plot').hidden, { timeout: timeoutMs });
+    const shown = await page.$eval('#drell-plot-image', (image) => fetch(image.src).then((r) => r.text()));
+    if (shown !== want) fail('the picture shown is not the one drell wrote');
+  });
+  if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
+}
+
+// ---- assocmem: the console program's e2e cases replayed on the page
+
+const amGolden = join(root, 'assocmem/tests/e2e/golden');
+
+function assocmemDriver(page, caseName) {
+  const golden = (name) => readFileSync(join(amGolden, caseName, `${name}.txt`), 'utf8');
+  const screen = () =>
+    page.evaluate(() => {
+      const { row, column } = classicNets.assocmem.cursor();
+      return `${classicNets.assocmem.screen()}cursor=${row},${column}\n`;
+    });
+  const driver = {
+    // `files`: name -> array of bytes, placed in the working directory after `directories`.
+    start: (args = [], files = {}, directories = []) =>
+      page.evaluate(
+        (args, files, directories) => {
+          const bytes = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Uint8Array.from(b)]));
+          return classicNets.assocmem.start(args, { download: false, files: bytes, directories });
+        },
+        args,
+        files,
+        directories,
+      ),
+    keys: (...words) => page.evaluate((words) => classicNets.assocmem.keys(...words), words),
+    text: (text) => page.evaluate((text) => classicNets.assocmem.type(text), text),
+    screen,
+    golden,
+    async expectScreen(name) {
+      const want = golden(name);
+      const deadline = Date.now() + timeoutMs;
+      let got;
+      while ((got = await screen()) !== want) {
+        if (Date.now() > deadline) fail(`screen ${caseName}/${name}: ${describeDifference(want, got)}`);
+        await sleep(20);
+      }
+    },
+    async waitFor(text) {
+      const deadline = Date.now() + timeoutMs;
+      while (!(await screen()).includes(text)) {
+        if (Date.now() > deadline) fail(`"${text}" never showed; the screen:\n${await screen()}`);
+        await sleep(20);
+      }
+    },
+    async expectExit(status) {
+      const outcome = await Promise.race([
+        page.evaluate(() => classicNets.assocmem.ended().then((o) => ({ status: o.status, stderr: o.stderr }))),
+        sleep(timeoutMs).then(() => fail('the program did not end')),
+      ]);
+      if (outcome.status !== status) fail(`exit status ${outcome.status}, expected ${status}`);
+      if (outcome.stderr) fail(`standard error: ${outcome.stderr}`);
+    },
+    async expectFile(name, goldenName) {
+      const bytes = await page.evaluate((name) => {
+        const file = classicNets.assocmem.files()[name];
+        return file ? [...file] : null;
+      }, name);
+      if (!bytes) fail(`no file ${name}`);
+      if (!Buffer.from(bytes).equals(readFileSync(join(amGolden, caseName, goldenName)))) {
+        fail(`${name} differs from ${goldenName}`);
+      }
+    },
+    // From a screen of the menu's: back to the menu, and 6 ends the run.
+    async quitFromScreen() {
+      await driver.keys('Escape');
+      await driver.waitFor('Enter your choice:');
+      await driver.keys('6');
+      await driver.expectExit(0);
+    },
+    // From the menu: the parameters screen given `entries`, back at the menu.
+    async shape(entries, bSize) {
+      await driver.keys('1');
+      for (const entry of entries) {
+        await driver.text(entry);
+        await driver.keys('Enter');
+      }
+      await driver.waitFor(`Total B array size =           ${bSize}`);
+      await driver.keys('Escape');
+      await driver.waitFor('Enter your choice:');
+    },
+    async toMenu() {
+      await driver.waitFor('Press any key to continue:');
+      await driver.keys('x');
+      await driver.waitFor('USING THE BAM DEMONSTRATION PROGRAM');
+      await driver.keys('Enter');
+      await driver.waitFor('Edit/Run BAM Menu');
+      await driver.keys('Escape');
+      await driver.waitFor('Enter your choice:');
+    },
+  };
+  return driver;
+}
+
+// Every screen shown from now on, one entry a change, with the time it came.
+const recordScreens = (page) =>
+  page.evaluate(() => {
+    window.shownScreens = [];
+    const record = () => {
+      const { row, column } = classicNets.assocmem.cursor();
+      const text = `${classicNets.assocmem.screen()}cursor=${row},${column}\n`;
+      const last = window.shownScreens[window.shownScreens.length - 1];
+      if (!last || last.text !== text) window.shownScreens.push({ text, at: performance.now() });
+    };
+    new MutationObserver(record).observe(document.getElementById('assocmem-screen'), {
+      childList: true, characterData: true, subtree: true,
+    });
+  });
+
+// From the title: a BAM of A 2 x 1 and B 1 x 1 taught one pair, saved as `name`
+// (save_and_load's steps).
+async function savePair(am, name) {
+  await am.toMenu();
+  await am.shape(['1 2', '2 1', '3 1', '4 1'], 1);
+  await am.keys('5');
+  await am.waitFor('Vector A');
+  await am.keys('+', 'b', '+', '1', 'Escape');
+  await am.waitFor('Enter your choice:');
+  await am.keys('4');
+  await am.expectScreen('save_prompt');
+  await am.text(name);
+  await am.keys('Enter');
+  await am.waitFor('Enter your choice:');
+}
+
+async function assocmemSuite() {
+  const page = await openPage();
+  const cases = {
+    async startup_screens(am) {
+      await am.start();
+      await am.expectScreen('title');
+      await am.keys('x');
+      await am.expectScreen('help_page_1');
+      await am.keys('Enter');
+      await am.expectScreen('help_page_2');
+      await am.keys('Escape');
+      await am.expectScreen('main_menu');
+      await am.keys('0', '7', '9', 'q', 'Enter', 'Up'); // ignored: the menu stays as it is
+      await sleep(300);
+      await am.expectScreen('main_menu');
+      await am.keys('6');
+      await am.expectExit(0);
+    },
+    async edit_run(am) {
+      await am.start();
+      await am.toMenu();
+      await am.keys('5');
+      await am.expectScreen('edit_default');
+      await am.keys(...'Right Right + Down + Down + Left + b + Up + Right Right +'.split(' '));
+      await am.expectScreen('edit_drawn');
+      await am.keys('1', '6');
+      await am.expectScreen('edit_b_zeroed');
+      await am.keys('4');
+      await am.expectScreen('edit_recalled');
+      await am.keys('Escape');
+      await am.expectScreen('main_menu');
+      await am.keys('5');
+      await am.expectScreen('edit_revisited');
+      await am.keys('Escape');
+      await am.waitFor('Enter your choice:');
+      await am.keys('Escape');
+      await am.expectExit(0);
+    },
+    async edit_run_small(am) {
+      await am.start();
+      await am.toMenu();
+      await am.shape(['1 5', '2 3', '3 2', '4 4'], 8);
+      await am.keys('5');
+      await am.expectScreen('edit_small');
+      await am.keys('8', 'b', 'Down', 'Down', '+', 'Right');
+      await am.expectScreen('edit_small_complemented');
+      await am.keys('7');
+      await am.expectScreen('edit_small_zeroed');
+      await am.quitFromScreen();
+    },
+    async parameters_screen(am) {
+      await am.start();
+      await am.toMenu();
+      await am.keys('1');
+      await am.expectScreen('parameters');
+      await am.text('2 17');
+      await am.keys('Enter');
+      await am.expectScreen('parameters_rejected');
+      await am.text('1 13');
+      await am.keys('Enter');
+      await am.expectScreen('parameters_accepted');
+      await am.keys('Escape');
+      await am.expectScreen('parameters_too_large');
+      await am.text('1 12');
+      await am.keys('Enter');
+      await am.waitFor('Total A array size =           144');
+      await am.keys('Escape');
+      await am.expectScreen('main_menu');
+      await am.keys('6');
+      await am.expectExit(0);
+    },
+    async watch_run(am) {
+      const noisyPair = async () => {
+        await am.toMenu();
+        await am.keys('5');
+        await am.waitFor('Vector A');
+        await am.keys(...'Right Right + Down + Down + Left + b + Up + Right Right + 1'.split(' '));
+        await am.keys(...'- Left + a Right Right -'.split(' '));
+      };
+      const frames = ['run_start', 'run_b_recalled', 'run_a_recalled', 'run_end'];
+      // Paced as in the console: each frame of the run shown, in order, for 125 ms.
+      await am.start();
+      await noisyPair();
+      await am.expectScreen('run_start');
+      await recordScreens(page);
+      const started = await page.evaluate(() => performance.now());
+      await am.keys('4');
+      await am.expectScreen('run_end');
+      const seen = await page.evaluate(() => window.shownScreens);
+      let found = 1;
+      for (const shown of seen) if (found < frames.length && shown.text === am.golden(frames[found])) ++found;
+      if (found !== frames.length) fail(`the run did not show ${frames[found]}`);
+      const runMs = seen[seen.length - 1].at - started;
+      if (runMs < 500 || runMs > 3000) fail(`the run took ${runMs} ms, not about half a second`);
+      await am.quitFromScreen();
+      // --delay=0: at once; a key typed during a run acts after it.
+      await am.start(['--delay=0']);
+      await noisyPair();
+      await am.expectScreen('run_start');
+      await am.keys('4');
+      await am.expectScreen('run_end');
+      await am.quitFromScreen();
+      await am.start();
+      await noisyPair();
+      await am.expectScreen('run_start');
+      await am.keys('4', 'Right');
+      await am.expectScreen('run_end_moved');
+      await am.quitFromScreen();
+    },
+    async save_and_load(am) {
+      await page.evaluate(() => localStorage.clear());
+      await am.start();
+      await savePair(am, 'pair.bam');
+      await am.expectFile('pair.bam', 'pair.bam');
+      await am.keys('2', '1');
+      await am.waitFor('Current BAM parameter values');
+      await am.text('1 12');
+      await am.keys('Enter');
+      await am.keys('Escape');
+      await am.waitFor('Enter your choice:');
+      await am.keys('3');
+      await am.text('pair.bam');
+      await am.keys('Enter');
+      await am.waitFor('Enter your choice:');
+      await am.keys('5');
+      await am.waitFor('Vector A');
+      await am.keys('+', '4');
+      await am.expectScreen('loaded_recall');
+      await am.quitFromScreen();
+    },
+    async quit_with_escape(am) {
+      await am.start();
+      await am.toMenu();
+      await am.keys('Escape');
+      await am.expectExit(0);
+      await am.expectScreen('menu_left');
+    },
+    async quit_with_ctrl_c(am) {
+      await am.start();
+      await am.toMenu();
+      await am.keys('C-c');
+      await am.expectExit(1);
+      await am.expectScreen('menu_left');
+    },
+    async command_line(am) {
+      const help = await page.evaluate(() => classicNets.run('assocmem', ['--help']).then((o) => o));
+      const want = readFileSync(join(amGolden, 'command_line', 'help.txt'), 'utf8');
+      if (help.stdout !== want || help.status !== 0 || help.stderr) fail(`--help: ${JSON.stringify(help)}`);
+      const refused = await page.evaluate(() => classicNets.run('assocmem', ['--delay=2s']));
+      const message =
+        "assocmem: --delay needs a whole number of milliseconds from 0 to 60000, not '2s' (see assocmem --help)\n";
+      if (refused.status !== 1 || refused.stderr !== message || refused.stdout) {
+        fail(`--delay=2s: ${JSON.stringify(refused)}`);
+      }
+      void am;
+    },
+  };
+  for (const [name, body] of Object.entries(cases)) {
+    await check(`assocmem golden ${name}`, () => body(assocmemDriver(page, name)));
+  }
+
+  // bad_input's rows that need no terminal or system trick: what the program took from a
+  // file (saved again and compared), or the screen refusing it, each in a fresh run with
+  // A of 2 x 1 and B of 1 x 1.
+  const bytes = (text) => [...Buffer.from(text, 'latin1')];
+  const longName = 'n'.repeat(300);
+  const badInput = [
+    ['refused', 'empty', ''],
+    ['refused', 'binary_junk', '\x00\x01\xff\xfe\x80junk 2 1 1 1'],
+    ['refused', 'nan_header', 'nan 1 1 1\n5\n6'],
+    ['refused', 'pattern_file', 'hdr 1 2 1\n1\n0\n1\n'],
+    ['refused', 'infinity_cell', '2 1 1 1\ninfinity\n3'],
+    ['taken', 'beyond_16_bits', '2 1 1 1\r\n40000\r\n-99999999999999999999'],
+    ['taken', 'long_line', `2 1 1 1 ${' '.repeat(1000000)}5 6`],
+    ['taken', 'long_number', `2 1 1 1 ${'9'.repeat(100000)} 3`],
+    ['refused', 'cut_in_a_cell', '2 1 1 1\r\n7\r\n-'],
+    ['refused', 'cut_after_cell', '2 1 1 1\r\n7'],
+    ['refused', 'cut_in_header', '1 1'],
+    ['taken', 'header_alone', '1 2 1 1'],
+    ['refused', 'huge_header', '99999999999999999999 1 1 1\n1'],
+    ['refused', 'negative_width', '2 1 -1 1\n1 2'],
+    ['refused', 'too_tall', '1 17 1 1'],
+    ['refused', 'too_many_cells', '2 1 13 12'],
+    ['unopened', 'directory', 'a directory', 'input'],
+    ['unopened', 'missing', null, 'input'],
+    ['unopened', 'long_name', null, longName],
+  ];
+  const freshRun = async (am, files, directories = []) => {
+    await page.evaluate(() => localStorage.clear()); // no kept file of an earlier case
+    await am.start([], files, directories);
+    await am.toMenu();
+    await am.shape(['1 2', '2 1', '3 1', '4 1'], 1);
+  };
+  const saveAs = async (am, name) => {
+    await am.keys('4');
+    await am.text(name);
+    await am.keys('Enter');
+    await am.waitFor('Enter your choice:');
+  };
+  for (const [kind, name, content, typed = 'input'] of badInput) {
+    await check(`assocmem golden bad_input ${name}`, async () => {
+      const am = assocmemDriver(page, 'bad_input');
+      if (content === 'a directory') await freshRun(am, {}, ['input']);
+      else await freshRun(am, content === null ? {} : { input: bytes(content) });
+      await am.keys('3');
+      await am.text(typed);
+      await am.keys('Enter');
+      if (kind === 'taken') {
+        await am.waitFor('Enter your choice:');
+        await saveAs(am, 'out.bam');
+        await am.expectFile('out.bam', `${name}.bam`);
+      } else if (kind === 'refused') {
+        await am.expectScreen(name);
+        await am.keys('Enter');
+        await am.waitFor('Enter your choice:');
+        await saveAs(am, 'out.bam');
+        await am.expectFile('out.bam', 'kept.bam');
+      } else {
+        await am.expectScreen(name);
+        await am.keys('x');
+        await am.waitFor('you wish to restore:');
+        await am.keys('C-c');
+        await am.expectExit(130);
+        return;
+      }
+      await am.keys('6');
+      await am.expectExit(0);
+    });
+  }
+  await check('assocmem golden bad_input save_long_name', async () => {
+    const am = assocmemDriver(page, 'bad_input');
+    await freshRun(am, {});
+    await am.keys('4');
+    await am.text(longName);
+    await am.keys('Enter');
+    await am.expectScreen('save_long_name');
+    const files = await page.evaluate(() => Object.keys(classicNets.assocmem.files()));
+    if (files.length) fail(`files left: ${files.join(' ')}`);
+  });
+  await check('assocmem golden bad_input save_to_directory', async () => {
+    const am = assocmemDriver(page, 'bad_input');
+    await freshRun(am, { 'out.bam/inside': bytes('keep\n') }, ['out.bam']);
+    await am.keys('4');
+    await am.text('out.bam');
+    await am.keys('Enter');
+    await am.expectScreen('save_to_directory');
+    const left = await page.evaluate(() => Object.keys(classicNets.assocmem.files()));
+    if (left.length) fail(`files left beside the directory: ${left.join(' ')}`);
+  });
+  await check('assocmem golden bad_input save_replaces', async () => {
+    const am = assocmemDriver(page, 'bad_input');
+    await freshRun(am, { 'out.bam': bytes('x'.repeat(5000)) });
+    await saveAs(am, 'out.bam');
+    await am.expectFile('out.bam', 'kept.bam');
+    const files = await page.evaluate(() => Object.keys(classicNets.assocmem.files()));
+    if (files.join() !== 'out.bam') fail(`files: ${files.join(' ')}`);
+  });
+
+  await check('assocmem save kept in the browser across a reload, and downloaded', async () => {
+    const am = assocmemDriver(page, 'save_and_load');
+    await page.evaluate(() => {
+      window.downloads = [];
+      HTMLAnchorElement.prototype.click = function () {
+        if (this.download) window.downloads.push(this.download);
+      };
+    });
+    await page.evaluate(() => classicNets.assocmem.start([], { download: true }));
+    await savePair(am, 'kept.bam');
+    const downloads = await page.evaluate(() => window.downloads);
+    if (downloads.join() !== 'kept.bam') fail(`downloads: ${downloads.join()}`);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.classicNets);
+    const listed = await page.$$eval('#assocmem-file-list button', (b) => b.map((e) => e.textContent));
+    if (!listed.includes('Type "kept.bam"')) fail(`after a reload the list offers ${listed.join(', ')}`);
+    await am.start();
+    await am.expectFile('kept.bam', 'pair.bam');
+    // Loaded by typing its name, from the button that offers it.
+    await am.toMenu();
+    await am.keys('3');
+    await page.click('#assocmem-file-list li button');
+    await am.keys('Enter');
+    await am.waitFor('Enter your choice:');
+    await am.keys('5');
+    await am.waitFor('Vector A');
+    await am.keys('+', '4');
+    await am.expectScreen('loaded_recall');
+  });
+
+  await check('assocmem loads a file the user picked', async () => {
+    const am = assocmemDriver(page, 'save_and_load');
+    await page.evaluate(() => localStorage.clear());
+    await am.start();
+    const picker = await page.$('#assocmem-pick');
+    await picker.uploadFile(join(amGolden, 'save_and_load', 'pair.bam'));
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('#assocmem-file-list button')].some((b) => b.textContent === 'Type "pair.bam"'));
+    await am.expectFile('pair.bam', 'pair.bam');
+    await am.toMenu();
+    await am.keys('3');
+    await am.text('pair.bam');
+    await am.keys('Enter');
+    await am.waitFor('Enter your choice:');
+    await am.keys('5');
+    await am.waitFor('Vector A');
+    await am.keys('+', '4');
+    await am.expectScreen('loaded_recall');
+  });
+
+  await check('assocmem refusing its --delay says why on the page', async () => {
+    await page.$eval('#assocmem-delay', (field) => (field.value = '70000'));
+    await page.click('#assocmem-start');
+    const want =
+      "assocmem ended with exit status 1. It wrote: assocmem: --delay needs a whole number of milliseconds from 0 to 60000, not '70000' (see assocmem --help)";
+    await page
+      .waitForFunction((want) => document.getElementById('assocmem-status').textContent === want, { timeout: timeoutMs }, want)
+      .catch(async () => fail(`the page says "${await page.$eval('#assocmem-status', (e) => e.textContent)}"`));
+    await page.$eval('#assocmem-delay', (field) => (field.value = '125'));
+  });
+
+  await check('assocmem keys typed on the screen pane', async () => {
+    const am = assocmemDriver(page, 'edit_run');
+    await am.start();
+    await page.focus('#assocmem-screen');
+    await am.waitFor('Press any key to continue:');
+    await page.keyboard.press('x');
+    await am.waitFor('USING THE BAM DEMONSTRATION PROGRAM');
+    await page.keyboard.press('Enter');
+    await am.waitFor('Edit/Run BAM Menu');
+    await page.keyboard.press('Escape');
+    await am.waitFor('Enter your choice:');
+    await page.keyboard.press('5');
+    await am.expectScreen('edit_default');
+    for (const key of 'ArrowRight ArrowRight + ArrowDown + ArrowDown + ArrowLeft + b + ArrowUp + ArrowRight ArrowRight +'.split(' ')) {
+      await page.keyboard.press(key);
+    }
+    await am.expectScreen('edit_drawn');
+  });
+  if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
+}
+
+// ---- the page itself
+
+function siteBytes(dir) {
+  let total = 0;
+  for (const name of readdirSync(dir)) {
+    const path = join(dir, name);
+    const info = statSync(path);
+    total += info.isDirectory() ? siteBytes(path) : info.size;
+  }
+  return total;
+}
+
+async function pageSuite() {
+  await check('the site is under 5 MB', async () => {
+    const bytes = siteBytes(site);
+    console.log(`  the site holds ${bytes} bytes`);
+    if (bytes >= 5 * 1024 * 1024) fail(`the site holds ${bytes} bytes`);
+  });
+  await check('the page starts both programs with no script error', async () => {
+    const page = await openPage();
+    await page.waitForFunction(
+      () => document.getElementById('drell-output').textContent.endsWith('Quit) => '),
+      { timeout: timeoutMs },
+    );
+    await page.waitForFunction(
+      () => document.getElementById('assocmem-screen').textContent.includes('Press any key'),
+      { timeout: timeoutMs },
+    );
+    if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
+    await page.close();
+  });
+  await check('without WebAssembly the page says so', async () => {
+    const page = await openPage({ beforeLoad: () => delete window.WebAssembly });
+    const shown = await page.$eval('#failure', (e) => (e.hidden ? '' : e.textContent));
+    if (!shown.startsWith('This browser cannot run WebAssembly')) fail(`the page shows "${shown}"`);
+    await page.close();
+  });
+  await check('a program that cannot be loaded is shown as failed', async () => {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (request) =>
+      request.url().endsWith('/drell.wasm') ? request.respond({ status: 404, body: 'gone' }) : request.continue());
+    await page.goto(address, { waitUntil: 'load' });
+    await page
+      .waitForFunction(() => document.getElementById('failure').textContent.startsWith('drell could not run: '), {
+        timeout: timeoutMs,
+      })
+      .catch(async () => fail(`the page shows "${await page.$eval('#failure', (e) => e.textContent)}"`));
+    await page.close();
+  });
+  await check('the keyboard reaches every control', async () => {
+    const page = await openPage();
+    const wanted = ['drell-start', 'drell-end', 'drell-line', 'assocmem-delay', 'assocmem-start',
+      'assocmem-screen', 'assocmem-pick'];
+    const reached = new Set();
+    for (let i = 0; i < 40 && reached.size < wanted.length; ++i) {
+      await page.keyboard.press('Tab');
+      const id = await page.evaluate(() => document.activeElement && document.activeElement.id);
+      if (wanted.includes(id)) reached.add(id);
+    }
+    const missed = wanted.filter((id) => !reached.has(id));
+    if (missed.length) fail(`Tab never reached ${missed.join(', ')}`);
+    const labels = await page.evaluate(() =>
+      ['drell-output', 'assocmem-screen'].map((id) => document.getElementById(id).getAttribute('aria-label')));
+    if (labels.some((label) => !label)) fail('a terminal pane has no name for screen readers');
+    await page.close();
+  });
+  await check('the programs not yet in the page say so', async () => {
+    const page = await openPage();
+    const message = await page.evaluate(() =>
+      classicNets.run('varnok', []).then(() => 'ran', (e) => e.message));
+    if (message !== 'varnok is not in the page yet') fail(message);
+    await page.close();
+  });
+}
+
+try {
+  if (suite === 'drell') await drellSuite();
+  else if (suite === 'assocmem') await assocmemSuite();
+  else if (suite === 'page') await pageSuite();
+  else fail(`no suite ${suite}`);
+} catch (error) {
+  failed = 1;
+  console.log(`FAILED: ${error.message}`);
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+if (outside.length) {
+  failed = 1;
+  console.log(`FAILED: requests outside the page's origin: ${outside.join(' ')}`);
+}
+process.exit(failed);
