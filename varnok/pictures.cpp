@@ -30,7 +30,7 @@ picture::tile_sheet template_sheet(const committee_model& m, int first, int coun
                         std::to_string(first + count - 1);
     sheet.note = "a TLU's weights over the " + std::to_string(m.row_count) + " x " +
                  std::to_string(m.column_count) +
-                 " values of an image; committee N decides bit N of the code";
+                 " values of an image, the largest 1% in the deepest colours";
     sheet.rows = m.row_count;
     sheet.columns = m.column_count;
     sheet.apart_label = "the last weight";
@@ -92,20 +92,28 @@ std::string curve_picture(const learning_curve& curve, const std::string& run) {
 }
 
 std::string templates_picture(const committee_model& m, const std::string& run) {
-    float largest = 0;
-    for (int c = 0; c < m.committee_count; ++c)
-        for (int k = 0; k < m.tlus_per_committee; ++k)
-            for (int32_t e = 0; e < m.element_count; ++e)
-                largest = std::max(largest, std::fabs(weight(m, tlu_index(m, c, k), e)));
+    // A few large weights (the last ones, often) would leave the rest near white: the deepest
+    // colours go to the largest hundredth of the magnitudes.
+    std::vector<float> magnitudes;
+    magnitudes.reserve(m.tlu_total * size_t(m.element_count));
+    for (size_t tlu = 0; tlu < m.tlu_total; ++tlu)
+        for (int32_t e = 0; e < m.element_count; ++e)
+            magnitudes.push_back(std::fabs(weight(m, tlu, e)));
+    auto at = magnitudes.begin() + std::ptrdiff_t(magnitudes.size() * 99 / 100);
+    float deepest = 0;
+    if (at != magnitudes.end()) {
+        std::nth_element(magnitudes.begin(), at, magnitudes.end());
+        deepest = *at;
+    }
     // The fewest panels whose images can be seen; one committee a panel at the least.
     int per_panel = m.committee_count;
-    while (per_panel > 1 && picture::tile_cell_size(template_sheet(m, 0, per_panel, largest)) <
+    while (per_panel > 1 && picture::tile_cell_size(template_sheet(m, 0, per_panel, deepest)) <
                                 smallest_readable_cell)
         per_panel = (per_panel + 1) / 2;
     picture::page page{run, {}};
     for (int first = 0; first < m.committee_count; first += per_panel) {
         int count = std::min(per_panel, m.committee_count - first);
-        picture::tile_sheet sheet = template_sheet(m, first, count, largest);
+        picture::tile_sheet sheet = template_sheet(m, first, count, deepest);
         fill_templates(m, first, sheet);
         page.panels.push_back(std::move(sheet));
     }
