@@ -31,10 +31,11 @@ expect_rc() { [[ $1 == "$2" ]] || fail "exit code $1, expected $2"; }
 mask() { sed -E 's/training completed in -?[0-9]+ seconds\./training completed in N seconds./' "$@"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# 60000 images of 8 random values in two categories, which no committee learns.
+# N images (60000 unless given) of 8 random values in two categories, which no committee
+# learns.
 long_file() {
-    awk 'BEGIN { srand(7); print "hdr 1 1 8"
-                 for (r = 0; r < 60000; r++) { line = ""
+    awk -v n="${2:-60000}" 'BEGIN { srand(7); print "hdr 1 1 8"
+                 for (r = 0; r < n; r++) { line = ""
                      for (k = 0; k < 8; k++) line = line int(rand() * 10) " "
                      print line (r % 2) } }' > "$1"
 }
@@ -125,12 +126,14 @@ quiet_on_terminal)
     grep -q 'pass 30: missed 0 of 30 records (0.00%), [0-9.]* s' screen || fail "no last pass"
     ;;
 interrupt_between_passes)
-    long_file long.pat
+    # Passes short enough to end within half a second of the signal even in the sanitizer
+    # build on a loaded machine, so the pass under way is finished, not cut short.
+    long_file long.pat 15000
     start -t15 -a --quiet -qdistorted long.pat
     wait_for err '^pass ' 2 && signal_and_wait INT
     expect_rc "$rc" 0
     passes=$(grep -c '^pass ' err)
-    grep -q '^training stopped by SIGINT before a clean pass: the last pass missed [0-9]* of 60000 records$' out ||
+    grep -q '^training stopped by SIGINT before a clean pass: the last pass missed [0-9]* of 15000 records$' out ||
         fail "no stopped line: $(grep stopped out)"
     grep -qxF "number of passes thru file: $passes" out || fail "not $passes passes"
     grep -qxF $'\tpattern #20 is '"$(sed -n 's/^\tpattern #20 is //p' out)" out ||
