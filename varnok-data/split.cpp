@@ -55,7 +55,10 @@ bool read_whole(const std::string& name, read_records* r, std::string* error) {
             r->codes.push_back(record.code);
         }
         // Where varnok would stop reading before the end, split would drop records silently.
-        if (skip_space(reader.scanner)) {
+        if (reader.scanner.damaged) {
+            *error = name + ": the compressed data is damaged or cut short";
+            read = false;
+        } else if (skip_space(reader.scanner)) {
             *error = name + ": record " + std::to_string(r->codes.size() + 1) +
                      " is cut short or holds a value that is no number (varnok-data check " + name +
                      " names the line)";

@@ -95,4 +95,9 @@ TEST_F(Split, StratifiedDeterministicAndWholeInFileOrder) {
     ASSERT_EQ(split("5", "10").code, 0);
     EXPECT_EQ(file_text("held.pat"), held);
     EXPECT_EQ(file_text("train.pat"), train);
+    // A gzipped file splits as its text does.
+    write_gzip_file("in.pat", text);
+    ASSERT_EQ(split("5", "25%").code, 0);
+    EXPECT_EQ(file_text("held.pat"), held);
+    EXPECT_EQ(file_text("train.pat"), train);
 }

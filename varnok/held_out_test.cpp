@@ -287,3 +287,31 @@ TEST_F(HeldOut, KnownCodesTurnOnlyTheAnswersThatAreNoCodeOfTheData) {
     ASSERT_GT(turned, 0);  // the run must have had answers to turn
     EXPECT_NE(known.out.find("\nanswers that are no code of the file: 0\n"), std::string::npos);
 }
+
+TEST_F(HeldOut, GzippedFilesReadAsTheirTextAndGiveTheSameRun) {
+    for (const char* name : {"digits.pat", "distorted.pat", "held.pat"})
+        write_gzip_file(std::string(name) + ".gz", file_text(name));
+    auto run = [](const std::string& z) {
+        program_result r =
+            run_varnok({"-t7", "-a", "--validation=held.pat" + z, "--keep-best",
+                        "-qdistorted.pat" + z, "--score=held.pat" + z, "digits.pat" + z});
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string out = r.out.erase(0, r.out.find("\nelement"));
+        size_t named = out.find("Now scoring held.pat" + z);
+        if (named != std::string::npos) out.erase(named + 20, z.size());
+        return mask_seconds(out);
+    };
+    const std::string plain = run("");
+    EXPECT_EQ(run(".gz"), plain);
+    EXPECT_NE(plain.find("accuracy: "), std::string::npos);
+    // A damaged file ends the run, naming which one.
+    const std::string whole = file_text("digits.pat.gz");
+    write_file("cut.pat", whole.substr(0, whole.size() / 2));
+    program_result r = run_varnok({"-t7", "-a", "--save-model=m.model", "cut.pat"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Aborting: pattern file's compressed data is damaged or cut short!\n");
+    EXPECT_FALSE(std::filesystem::exists("m.model"));
+    write_file("cut.pat", file_text("held.pat.gz").substr(0, 200));
+    r = run_varnok({"-t7", "-a", "--validation=cut.pat", "digits"});
+    EXPECT_EQ(r.err, "Aborting: validation file's compressed data is damaged or cut short!\n");
+}

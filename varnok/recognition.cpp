@@ -19,5 +19,9 @@ int recognize(const run_settings& settings, committee_model& model, pattern_read
         std::fprintf(out, "\n");
         if (predictions) std::fprintf(predictions, "%d\n", code);
     }
+    if (reader.scanner.damaged) {
+        std::fclose(file);
+        abort_run("remembering pattern file's compressed data is damaged or cut short!");
+    }
     return std::fclose(file);
 }

@@ -41,6 +41,7 @@ score_counts score_records(FILE* file, committee_model& model, bool known_only) 
         c.right += answer == truth;
         ++c.confusion[truth][answer];
     }
+    if (reader.scanner.damaged) abort_run("score file's compressed data is damaged or cut short!");
     for (const auto& [truth, row] : c.confusion)
         for (const auto& [answer, n] : row)
             if (!c.confusion.count(answer)) c.foreign += n;
@@ -58,6 +59,7 @@ int32_t largest_score_code(FILE* file, const committee_model& model) {
     int32_t largest = -1;
     while (read_training_record(reader, record))
         largest = std::max<int32_t>(largest, learned_code(record.code, model.committee_count));
+    if (reader.scanner.damaged) abort_run("score file's compressed data is damaged or cut short!");
     return largest;
 }
 

@@ -91,7 +91,8 @@ void validate_pass(trainer& t, bool last) {
     s.pass_validated = false;
     if (!t.validation || s.pass_cut) return;
     if (!last && s.pass_count % t.settings.validate_every != 0) return;
-    s.validated = validate(t.batch, t.model, *t.validation, t.settings.known_codes);
+    const int threads = validation_threads(t.model, t.settings.threads, t.validation->codes.size());
+    s.validated = validate(t.model, *t.validation, t.settings.known_codes, threads, &t.answering);
     s.pass_validated = true;
     note_validated_pass(s.best, s.pass_count, s.validated, t.model, t.settings.keep_best);
 }
@@ -164,6 +165,8 @@ void run_training(trainer& t) {
             if (t.settings.pass_limit > 0 && s.pass_count - s.first_pass >= t.settings.pass_limit)
                 abort_run("pass limit reached!");
             make_pass(t);
+            if (t.reader.scanner.damaged)
+                abort_run("pattern file's compressed data is damaged or cut short!");
             const bool clean = s.missed == 0 && !s.pass_cut,
                        interrupted = !clean && interrupt_requested(s.interrupts);
             limited = !clean && !interrupted && t.settings.max_passes > 0 &&

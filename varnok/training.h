@@ -55,6 +55,7 @@ struct trainer {
     progress_display* progress = nullptr;        ///< --quiet's progress lines, or null
     const validation_set* validation = nullptr;  ///< --validation's records, or null
     varnok_pictures* pictures = nullptr;         ///< where the learning curve goes, or null
+    std::vector<answer_scratch> answering;       ///< the validation threads' scratch
 };
 
 /// Reads the header, builds the committees, makes passes until one has no missed record,

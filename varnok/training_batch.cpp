@@ -10,17 +10,12 @@ void form_batch(training_batch& batch, const committee_model& model, const float
     // Records beyond the caches would otherwise be waited for at the next batch's transpose.
     for (int i = 0; i < batch_images && upcoming[i]; ++i)
         for (int32_t k = 0; k < model.element_count; k += 16) __builtin_prefetch(upcoming[i] + k);
-    run_batch_kernel(batch, model, batch.columns.data(), batch.sums.data());
-}
-
-void run_batch_kernel(training_batch& batch, const committee_model& model, const float* columns,
-                      float* sums) {
     if (batch.workers.threads.size() + 1 < size_t(batch.threads)) {
         start_workers(batch.workers, batch.threads - 1);
         batch.threads = int(batch.workers.threads.size()) + 1;  // as many as could start
     }
-    pool_batch(batch.workers, model.kernels->batch, model.weights.data(), columns,
-               model.element_count, model.groups, sums);
+    pool_batch(batch.workers, model.kernels->batch, model.weights.data(), batch.columns.data(),
+               model.element_count, model.groups, batch.sums.data());
 }
 
 const float* batch_sums_for(training_batch& batch, const committee_model& model,

@@ -27,8 +27,6 @@ struct training_batch {
     std::vector<fresh_sums> fresh;  ///< corrected TLUs whose sums the correction formed anew
     int threads = 1;                ///< threads forming the sums, workers started when needed
     worker_pool workers;
-    std::vector<float> validation_sums;     ///< (batch_images, groups * group_lanes)
-    std::vector<float> validation_columns;  ///< (element_count - 1, batch_images)
 };
 
 /// Threads for the batches of `model`: `asked` (from --threads) when not 0, else as many as
@@ -49,11 +47,6 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
 /// Forms the sums of the batch's images in one sweep, on its threads; the records of `upcoming`
 /// (batch_images of them, the first null ending them) are fetched toward the caches meanwhile.
 void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming);
-
-/// columns (element_count - 1, batch_images) -> sums (batch_images, groups * group_lanes) by the
-/// batch kernel on the batch's threads, starting the workers when first needed.
-void run_batch_kernel(training_batch& batch, const committee_model& model, const float* columns,
-                      float* sums);
 
 /// Forms again the sums of the TLUs in `batch.corrected` for the records still to come, or
 /// takes those of `batch.fresh`.

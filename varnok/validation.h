@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "committee.h"
-#include "training_batch.h"
 
 /// Records held out of training, answered after passes to judge the model on records it
 /// does not learn from.
@@ -33,8 +32,20 @@ inline double accuracy_percent(const validation_score& v) {
 void load_validation(const std::string& name, const committee_model& model, uint64_t memory_budget,
                      validation_set* set);
 
-/// Answers every record of `set` with batch_images at a time in one sweep over the weights,
-/// on `batch`'s threads, as training does; with `known_only` each answer is the known code
-/// nearest the votes. Overwrites the model's votes and output bits.
-validation_score validate(training_batch& batch, committee_model& model, const validation_set& set,
-                          bool known_only);
+/// What one thread answering records needs beside the model, sized once.
+struct answer_scratch {
+    std::vector<float> columns;        ///< (element_count - 1, batch_images)
+    std::vector<float> sums;           ///< (batch_images, groups * group_lanes)
+    std::vector<uint64_t> vote_bits;   ///< (ceil(groups / 4),)
+    std::vector<int16_t> votes, bits;  ///< (committee_count,) each
+};
+
+/// Threads for answering `records` records of `model`: `asked` (from --threads) when not 0,
+/// else as many as pay for the whole work, one core left free.
+int validation_threads(const committee_model& model, int asked, size_t records);
+
+/// Answers every record of `set` with the batch kernel, batch_images records in one sweep over
+/// the weights, the records shared among `threads` threads (scratch of each in `scratch`); with
+/// `known_only` each answer is the known code nearest the votes. The model is only read.
+validation_score validate(const committee_model& model, const validation_set& set, bool known_only,
+                          int threads, std::vector<answer_scratch>* scratch);

@@ -261,3 +261,30 @@ TEST_F(Reader, AWholeCacheIsTakenInTheOrderItIsGiven) {
     limit_cache(reader_, 2 * (2 * sizeof(float) + sizeof(int16_t)));
     EXPECT_FALSE(cache_every_record(reader_, record_));
 }
+
+TEST_F(Reader, AGzipFileReadsAsItsTextAndDamageEndsIt) {
+    const std::string text = "hdr 3 1 1\n1 1\n2 2\n3 3\n4 4\n";
+    write_gzip_file("z.pat", text);
+    file_ = open_for_reading("z.pat");
+    ASSERT_NE(file_, nullptr);
+    attach_reader(reader_, file_);
+    size_image(1, 1);
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(reader_.scanner.damaged);
+    // Read again from the start, as every pass does.
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3, 4}));
+    std::fclose(file_);
+    // Two members one after the other read as one text, as gzip reads them.
+    write_gzip_file("a.gz", "hdr 3 1 1\n1 1\n2");
+    write_gzip_file("b.gz", " 2\n3 3\n");
+    write_file("two.pat", file_text("a.gz") + file_text("b.gz"));
+    open("two.pat", file_text("two.pat"));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_FALSE(reader_.scanner.damaged);
+    std::fclose(file_);
+    // Cut short: the records before the cut, and the damage noted.
+    const std::string whole = file_text("z.pat");
+    open("cut.pat", whole.substr(0, whole.size() - 12));
+    pass_codes(reader_, record_);
+    EXPECT_TRUE(reader_.scanner.damaged);
+}
