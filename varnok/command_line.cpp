@@ -103,6 +103,10 @@ void check_settings(const run_settings& settings) {
          "option --validation needs a pattern file to train on!"},
         {!settings.class_names_file_name.empty() && settings.score_file_name.empty(),
          "option --class-names needs --score!"},
+        {!settings.confusion_file_name.empty() && settings.score_file_name.empty(),
+         "option --confusion needs --score!"},
+        {!settings.plot_file_name.empty() && settings.pattern_file_name.empty(),
+         "option --plot needs a pattern file to train on!"},
     };
     for (const auto& n : needs)
         if (n.given) abort_run(n.message);

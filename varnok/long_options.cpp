@@ -74,6 +74,12 @@ const long_option options[] = {
      [](run_settings& s, const char*) { return set_flag(s.known_codes); }},
     {"class-names", "FILE", "label the --score matrix with the names of FILE, one a line", nullptr,
      [](run_settings& s, const char* v) { return set_name(s.class_names_file_name, v); }},
+    {"plot", "FILE", "draw the learning curve in FILE, an SVG picture, as training goes", nullptr,
+     [](run_settings& s, const char* v) { return set_name(s.plot_file_name, v); }},
+    {"templates", "FILE", "draw every TLU's weights in FILE, an SVG picture", nullptr,
+     [](run_settings& s, const char* v) { return set_name(s.templates_file_name, v); }},
+    {"confusion", "FILE", "draw the --score matrix in FILE, an SVG picture", nullptr,
+     [](run_settings& s, const char* v) { return set_name(s.confusion_file_name, v); }},
 };
 
 }  // namespace

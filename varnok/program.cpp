@@ -212,7 +212,10 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (s.quiet) progress = {err, isatty(fileno(err)) == 1};
         trainer t{s, state.model, state.reader, state.training, out};
         if (s.quiet) t.progress = &progress;
+        state.pictures.progress = t.progress;
+        t.pictures = &state.pictures;
         prepare_training(t);
+        state.pictures.curve.first_pass = state.training.first_pass;
         // Sized now: the score and validation files must fit before any pass is made.
         if (!s.score_file_name.empty()) open_scored();
         if (!s.validation_file_name.empty()) {
@@ -231,11 +234,16 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
             save_before_abort(state, saved, err);
             throw;
         }
+        state.pictures.progress = nullptr;
         if (state.reader.pattern_count == 0)
             warn(err,
                  "pattern file " + s.pattern_file_name + " has no whole record: nothing trained");
         closed = close_file(training);
     }
+    varnok_pictures& pictures = state.pictures;
+    if (!pictures.templates_file.path.empty())
+        write_picture(pictures, pictures.templates_file,
+                      templates_picture(state.model, pictures.run));
     // A model that cannot be saved after all takes nothing else with it: the answers still
     // come, and the run fails at its end.
     const std::string unsaved = s.save_model_name.empty() ? "" : save_trained_model(state, saved);
@@ -243,8 +251,14 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (!s.remember_file_name.empty())
             closed = recognize_into_predictions(state, remembered, out);
         if (scored) {
-            print_score(s.score_file_name, score_records(scored.get(), state.model, s.known_codes),
-                        out, names.empty() ? nullptr : &names);
+            score_counts counts = score_records(scored.get(), state.model, s.known_codes);
+            print_score(s.score_file_name, counts, out, names.empty() ? nullptr : &names);
+            if (!pictures.confusion_file.path.empty()) {
+                std::fflush(out);
+                write_picture(pictures, pictures.confusion_file,
+                              confusion_picture(counts, s.score_file_name,
+                                                names.empty() ? nullptr : &names, pictures.run));
+            }
             closed = close_file(scored);
         }
     } catch (const run_aborted&) {
@@ -276,6 +290,7 @@ int run_program(varnok_state& state, int argc, const char* const* argv, FILE* ou
             print_usage(out);
         } else {
             if (!parsed) abort_run(refused);
+            start_pictures(state.pictures, state.settings, err);
             code = run_phases(state, out, err);
         }
         // Output that could not be written is no success.

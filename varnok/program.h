@@ -4,6 +4,7 @@
 
 #include "committee.h"
 #include "pattern_reader.h"
+#include "pictures.h"
 #include "run_settings.h"
 #include "training.h"
 #include "validation.h"
@@ -15,6 +16,7 @@ struct varnok_state {
     pattern_reader reader;
     training_state training;
     validation_set validation;
+    varnok_pictures pictures;
 };
 
 /// The whole program: title, arguments, training, recognition. Returns the exit code.

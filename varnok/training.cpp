@@ -174,6 +174,9 @@ void run_training(trainer& t) {
                       s.pass_count - s.first_pass >= t.settings.max_passes;
             validate_pass(t, clean || interrupted || limited);
             report_pass(t);
+            if (t.pictures)
+                note_pass(*t.pictures, {s.pass_count, s.missed, t.reader.pattern_count,
+                                        s.pass_validated ? accuracy_percent(s.validated) : -1});
             if (clean || interrupted || limited) break;
             s.out_of_patience = patience > 0 && s.best.since >= patience;
             if (s.out_of_patience) break;
@@ -205,7 +208,11 @@ void run_training(trainer& t) {
                      "did better",
                      (long long)patience, missed, read, (long long)s.best.pass,
                      accuracy_percent(s.best.score));
-    if (t.settings.keep_best && s.best.pass != 0) restore_best(s.best, t.model);
+    const bool kept = t.settings.keep_best && s.best.pass != 0;
+    if (kept) restore_best(s.best, t.model);
+    if (t.pictures)
+        finish_curve(*t.pictures, kept ? s.best.pass : 0,
+                     kept ? accuracy_percent(s.best.score) : 0);
     std::time_t end = std::time(nullptr);
     std::fprintf(t.out, "\n");
     std::fprintf(t.out, "\ntraining completed in %ld seconds.\n", (long)(end - start));

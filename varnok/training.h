@@ -10,6 +10,7 @@
 #include "interrupts.h"
 #include "known_codes.h"
 #include "pattern_reader.h"
+#include "pictures.h"
 #include "progress.h"
 #include "run_settings.h"
 #include "training_batch.h"
@@ -53,6 +54,7 @@ struct trainer {
     std::vector<float> maxel_steps;  ///< each new largest magnitude of a correction, for its log
     progress_display* progress = nullptr;        ///< --quiet's progress lines, or null
     const validation_set* validation = nullptr;  ///< --validation's records, or null
+    varnok_pictures* pictures = nullptr;         ///< where the learning curve goes, or null
     std::vector<answer_scratch> answering;       ///< the validation threads' scratch
 };
 
