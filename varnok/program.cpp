@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "command_line.h"
@@ -66,9 +67,14 @@ void check_inputs_survive(const run_settings& s) {
     const named inputs[] = {{"the pattern file ", s.pattern_file_name},
                             {"the remembering file ", remembered},
                             {"--score=", s.score_file_name},
-                            {"--load-model=", s.load_model_name}};
+                            {"--load-model=", s.load_model_name},
+                            {"--validation=", s.validation_file_name},
+                            {"--class-names=", s.class_names_file_name}};
     const named outputs[] = {{"--save-model=", s.save_model_name},
-                             {"--predictions=", s.predictions_file_name}};
+                             {"--predictions=", s.predictions_file_name},
+                             {"--plot=", s.plot_file_name},
+                             {"--templates=", s.templates_file_name},
+                             {"--confusion=", s.confusion_file_name}};
     for (const named& o : outputs) {
         for (const named& i : inputs) {
             bool in_place = &o.path == &s.save_model_name && &i.path == &s.load_model_name;
@@ -76,8 +82,14 @@ void check_inputs_survive(const run_settings& s) {
                 abort_run(o.label + o.path + " would replace " + i.label + i.path + "!");
         }
     }
-    if (same_file(s.save_model_name, s.predictions_file_name))
-        abort_run("options --save-model and --predictions name the same file!");
+    // Nor may one output replace another: the later would overwrite the earlier.
+    auto option = [](const named& o) { return std::string(o.label, std::strlen(o.label) - 1); };
+    for (size_t a = 0; a < std::size(outputs); ++a)
+        for (size_t b = a + 1; b < std::size(outputs); ++b)
+            if (same_file(outputs[a].path, outputs[b].path) ||
+                (!outputs[a].path.empty() && outputs[a].path == outputs[b].path))
+                abort_run("options " + option(outputs[a]) + " and " + option(outputs[b]) +
+                          " name the same file!");
 }
 
 void warn(FILE* err, const std::string& text) {
