@@ -181,16 +181,19 @@ TEST_F(LongOptionRun, SavedModelLoadedAgainAnswersAsTheRunThatTrainedIt) {
     EXPECT_NE(
         loaded.out.find("\nloaded model d.model: 4 committees of 7 TLUs, 7 x 5 images\n" + phase),
         std::string::npos);
-    // Going on from it, training finds nothing left to learn.
+    // Going on from it, training finds nothing left to learn; its passes count on from the 30
+    // that made the model.
     program_result resumed = run_varnok({"--load-model=d.model", "-a", "digits"});
-    EXPECT_NE(resumed.out.find("images\n\npass # 1\tmissed 0\tcons=895\tnew=0\n"),
+    EXPECT_NE(resumed.out.find("images\n\npass # 31\tmissed 0\tcons=895\tnew=0\n"),
               std::string::npos);
+    EXPECT_NE(resumed.out.find("\nnumber of passes thru file: 31\n"), std::string::npos);
     EXPECT_NE(resumed.out.find("\nmaximum element magnitude:  11.000000\n"), std::string::npos);
 }
 
 TEST_F(LongOptionRun, ModelAndFilesThatDoNotFitAreRefusedBeforeTraining) {
     write_file("t.pat", "hdr 1 1 1\n1 0\n-2 1\n");
     write_file("wide.pat", "hdr 1 1 2\n1 1 0\n");
+    write_file("r.pat", "1\n");
     ASSERT_EQ(run_varnok({"-t3", "-r1", "--save-model=m.model", "t"}).code, 0);
     std::filesystem::create_directory("dir");
     struct {
@@ -204,9 +207,9 @@ TEST_F(LongOptionRun, ModelAndFilesThatDoNotFitAreRefusedBeforeTraining) {
         {{"-t1", "-r1", "--save-model=absent/m.model", "t"},
          "can't write model file: No such file or directory!"},
         {{"-t1", "-r1", "--save-model=dir", "t"}, "can't write model file: Is a directory!"},
-        {{"-t1", "-r1", "-qt", "--predictions=absent/p", "t"},
+        {{"-t1", "-r1", "-qr", "--predictions=absent/p", "t"},
          "can't write predictions file: No such file or directory!"},
-        {{"-t1", "-r1", "-qt", "--save-model=out", "--predictions=out", "t"},
+        {{"-t1", "-r1", "-qr", "--save-model=out", "--predictions=out", "t"},
          "options --save-model and --predictions name the same file!"},
     };
     for (const auto& c : cases) {
@@ -219,5 +222,5 @@ TEST_F(LongOptionRun, ModelAndFilesThatDoNotFitAreRefusedBeforeTraining) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"dir", "m.model", "t.pat", "wide.pat"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"dir", "m.model", "r.pat", "t.pat", "wide.pat"}));
 }

@@ -58,11 +58,45 @@ void put_float(checked_writer& w, float value) {
     put(w, std::string_view(text, end - text));
 }
 
-// The first pass over a model file: its first line, and the checksum at its end.
-bool check_whole(FILE* file, std::string* err) {
-    std::string first_line, line, last_line;
-    bool first_done = false, ended_line = false;
-    uint32_t crc = 0, crc_at_line = 0, crc_before_last = 0;
+// "crc32 " and 8 hex digits, of either case, then the line end; the digits' value.
+bool is_checksum_line(const std::string& line, bool* lower_case, uint32_t* value) {
+    if (line.size() != 15 || line[5] != ' ' || line.back() != '\n') return false;
+    std::string key = line.substr(0, 5);
+    if (key != "crc32" && key != "CRC32") return false;
+    *lower_case = key == "crc32";
+    *value = 0;
+    for (size_t i = 6; i < 14; ++i) {
+        char c = line[i];
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+        if (digit < 0) return false;
+        if (c >= 'A' && c <= 'F') *lower_case = false;
+        *value = *value << 4 | uint32_t(digit);
+    }
+    return true;
+}
+
+// What the first pass over a model file saw, line by line.
+struct file_lines {
+    std::string first;                  // the first line, with its line end
+    std::string last_text;              // the last line that is not empty, with its line end
+    std::string tail;                   // text after the last line end
+    uint32_t crc_before_last_text = 0;  // the checksum of every byte before last_text
+    int64_t first_empty = 0;            // the number of the first empty line; 0: none
+    int64_t empty_after_text = 0;       // empty lines after last_text
+    bool text_after_checksum = false;   // a line that is not empty follows a checksum line
+    bool crlf = false;                  // a line ends in CR LF
+};
+
+file_lines read_lines(FILE* file) {
+    file_lines f;
+    std::string line;
+    uint32_t crc = 0, crc_at_line = 0;
+    int64_t number = 0;
+    bool seen_checksum = false, first_done = false;
+    char previous = 0;
     std::vector<char> chunk(1 << 16);
     size_t got;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
@@ -70,45 +104,82 @@ bool check_whole(FILE* file, std::string* err) {
             char c = chunk[i];
             crc = crc32_update(crc, &c, 1);
             if (line.size() < 80) line.push_back(c);
-            ended_line = c == '\n';
-            if (!ended_line) continue;
-            if (!first_done) first_line = line, first_done = true;
-            last_line = line;
-            crc_before_last = crc_at_line;
+            if (c == '\n' && previous == '\r') f.crlf = true;
+            previous = c;
+            if (c != '\n') continue;
+            ++number;
+            if (!first_done) f.first = line, first_done = true;
+            bool lower = true;
+            uint32_t value = 0;
+            if (line == "\n") {
+                if (f.first_empty == 0) f.first_empty = number;
+                ++f.empty_after_text;
+            } else {
+                if (seen_checksum) f.text_after_checksum = true;
+                seen_checksum = seen_checksum || is_checksum_line(line, &lower, &value);
+                f.last_text = line;
+                f.crc_before_last_text = crc_at_line;
+                f.empty_after_text = 0;
+            }
             crc_at_line = crc;
             line.clear();
         }
     }
-    if (std::ferror(file)) return fail(err, "can't read model file!");
+    if (!first_done) f.first = line;
+    f.tail = line;
+    if (!f.tail.empty() && seen_checksum) f.text_after_checksum = true;
+    return f;
+}
+
+// The first pass over a model file: its first line, and the checksum at its end; the
+// version into `version_read`. "" or the fault.
+std::string whole_file_fault(FILE* file, int64_t* version_read) {
+    file_lines f = read_lines(file);
+    if (std::ferror(file)) return "can't read model file!";
     const std::string name = std::string(model_format) + " ";
-    if (!first_done) {
+    const std::string truncated = "model file is truncated (no checksum line at its end)!";
+    if (f.first.empty() || f.first.back() != '\n') {
         // Cut inside its first line, or no model at all.
+        const std::string& line = f.first;
         bool cut = line.compare(0, name.size(), name, 0, line.size()) == 0 && !line.empty();
-        return fail(err, cut || line.starts_with(name)
-                             ? "model file is truncated (no checksum line at its end)!"
-                             : "model file is not a varnok model!");
+        return cut || line.starts_with(name) ? truncated : "model file is not a varnok model!";
     }
-    if (!first_line.starts_with(name)) return fail(err, "model file is not a varnok model!");
-    std::string version = first_line.substr(name.size(), first_line.size() - name.size() - 1);
+    if (!f.first.starts_with(name)) return "model file is not a varnok model!";
+    // A model passed through a DOS editor or transfer: every line is there, each with a CR.
+    if (f.crlf) return "model file has CR LF line ends; a model's lines end in LF alone!";
+    std::string version = f.first.substr(name.size(), f.first.size() - name.size() - 1);
     int64_t number = 0;
     if (!parse_count(version.c_str(), 0, INT32_MAX, &number))
-        return fail(err, "model file is not a varnok model!");
-    if (number != model_version)
-        return fail(err, "model file has version " + version + "; this program reads version " +
-                             std::to_string(model_version) + "!");
+        return "model file is not a varnok model!";
+    if (number < oldest_model_version || number > model_version)
+        return "model file has version " + version + "; this program reads versions " +
+               std::to_string(oldest_model_version) + " and " + std::to_string(model_version) + "!";
+    *version_read = number;
+    bool lower = true;
     uint32_t stated = 0;
-    bool has_sum = ended_line && line.empty() && last_line.size() == 15 &&
-                   last_line.starts_with("crc32 ") && last_line.back() == '\n';
-    for (size_t i = 6; has_sum && i < 14; ++i) {
-        char c = last_line[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        has_sum = digit >= 0;
-        stated = stated << 4 | uint32_t(digit);
+    if (!f.tail.empty()) {
+        if (is_checksum_line(f.tail + "\n", &lower, &stated))
+            return "model file has no line end after its checksum line!";
+        return f.text_after_checksum ? "model file has text after its checksum line!" : truncated;
     }
-    if (!has_sum) return fail(err, "model file is truncated (no checksum line at its end)!");
-    if (stated != crc_before_last)
-        return fail(err, "model file is damaged (its checksum does not match)!");
-    return true;
+    if (!is_checksum_line(f.last_text, &lower, &stated))
+        return f.text_after_checksum ? "model file has text after its checksum line!" : truncated;
+    if (f.empty_after_text > 0) return "model file has an empty line after its checksum line!";
+    if (!lower)
+        return "model file has its checksum line in capitals ('" + f.last_text.substr(0, 14) +
+               "'); it is written in lower case!";
+    if (stated != f.crc_before_last_text) {
+        // A saved model has no empty line: one added would also change the checksum.
+        if (f.first_empty != 0)
+            return "model file has an empty line (line " + std::to_string(f.first_empty) + ")!";
+        return "model file is damaged (its checksum does not match)!";
+    }
+    return "";
+}
+
+bool check_whole(FILE* file, int64_t* version_read, std::string* err) {
+    std::string fault = whole_file_fault(file, version_read);
+    return fault.empty() || fail(err, fault);
 }
 
 // The next item of at most 63 bytes after white space; empty at the end of the file.
@@ -137,11 +208,48 @@ bool read_float(const std::string& item, float* value, std::string* err) {
 
 struct model_sizes {
     int64_t committees = 0, rows = 0, columns = 0, tlus = 0;
+    int64_t passes = 0;
+    std::vector<int16_t> codes;
 };
 
-// The second pass, once the checksum holds: sizes, maxel and the weights in file order.
-bool parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* maxel,
-                 std::vector<float>& values, std::string* err) {
+// A code of the codes line: an optional "-" and digits, within 16 bits.
+bool read_code(const std::string& item, int16_t* code) {
+    bool negative = item.starts_with("-");
+    int64_t magnitude = 0;
+    if (!parse_count(item.c_str() + negative, 0, negative ? 32768 : 32767, &magnitude))
+        return false;
+    *code = int16_t(negative ? -magnitude : magnitude);
+    return true;
+}
+
+// Version 2's pass count and codes, after the maxel.
+bool parse_history(FILE* file, model_sizes& sizes, std::string* err) {
+    std::string key = next_item(file), value = next_item(file);
+    if (key != "passes")
+        return fail(err, "model file is malformed: '" + key + "' where 'passes' belongs!");
+    if (!parse_count(value.c_str(), 0, INT64_MAX, &sizes.passes))
+        return fail(err, "model file has a bad pass count '" + value + "'!");
+    key = next_item(file), value = next_item(file);
+    if (key != "codes")
+        return fail(err, "model file is malformed: '" + key + "' where 'codes' belongs!");
+    int64_t count = 0;
+    if (!parse_count(value.c_str(), 0, 65536, &count))
+        return fail(err, "model file has a bad count of codes '" + value + "'!");
+    for (int64_t c = 0; c < count; ++c) {
+        std::string item = next_item(file);
+        int16_t code = 0;
+        if (!read_code(item, &code) || (!sizes.codes.empty() && code <= sizes.codes.back()))
+            return fail(err,
+                        "model file has a bad code '" + item + "' (codes are ascending, 16 bits)!");
+        sizes.codes.push_back(code);
+    }
+    return true;
+}
+
+// The second pass, once the checksum holds: sizes, maxel, pass count and codes, and the
+// weights in file order.
+bool parse_model(FILE* file, int64_t version, uint64_t memory_budget, model_sizes& sizes,
+                 float* maxel, std::vector<float>& values, std::string* err) {
     next_item(file), next_item(file);  // the first line, checked already
     struct {
         const char* key;
@@ -173,6 +281,7 @@ bool parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* 
     std::string fault;
     if (!read_float(value, maxel, &fault) || *maxel < 0)
         return fail(err, "model file has a bad maxel '" + value + "'!");
+    if (version >= 2 && !parse_history(file, sizes, err)) return false;
     try {
         values.resize(count);
     } catch (const std::bad_alloc&) {
@@ -219,6 +328,14 @@ bool write_model(const committee_model& model, FILE* file) {
     put(w, "tlus " + std::to_string(model.tlus_per_committee) + "\n");
     put(w, "maxel ");
     put_float(w, model.maxel);
+    put(w, "\npasses ");
+    put(w, std::to_string(model.passes));
+    put(w, "\ncodes ");
+    put(w, std::to_string(model.known_codes.size()));
+    for (int16_t code : model.known_codes) {
+        put(w, " ");
+        put(w, std::to_string(code));
+    }
     put(w, "\n");
     for (size_t t = 0; t < model.tlu_total; ++t) {
         for (int32_t k = 0; k < model.element_count; ++k) {
@@ -235,19 +352,34 @@ bool write_model(const committee_model& model, FILE* file) {
     return !w.failed;
 }
 
+uint64_t model_file_bytes_at_most(const committee_model& model) {
+    // The shortest text of a float is at most 15 characters ("-1.17549435e-38"), then a
+    // blank or the line end; each size line at most 17 ("committees 32767\n").
+    // The pass count at most 27 ("passes " and 19 digits and the line end), the codes line
+    // "codes " and its count, then 7 for each code ("-32768 ").
+    const uint64_t lines = 15 + 4 * 17 + 22 + 27 + 13, checksum = 15;
+    return lines + 7 * uint64_t(model.known_codes.size()) +
+           uint64_t(model.tlu_total) * uint64_t(model.element_count) * 16 + checksum;
+}
+
+bool write_model_file(const committee_model& model, replacing_file& f, std::string* err) {
+    std::string fault;
+    errno = 0;
+    bool saved = write_model(model, f.file);
+    if (!saved) {
+        fault = errno ? std::strerror(errno) : "a write failed";
+        abandon_replacing(f);
+    }
+    if (saved) saved = commit_replacing(f, &fault);
+    return saved || fail(err, "can't write model file: " + fault + "!");
+}
+
 bool save_model(const committee_model& model, const std::string& path, std::string* err) {
     replacing_file f;
     std::string fault;
-    bool saved = open_replacing(f, path, &fault);
-    errno = 0;
-    if (saved && !write_model(model, f.file)) {
-        fault = errno ? std::strerror(errno) : "a write failed";
-        abandon_replacing(f);
-        saved = false;
-    }
-    if (saved) saved = commit_replacing(f, &fault);
-    if (!saved) *err = "can't write model file: " + fault + "!";
-    return saved;
+    if (!open_replacing(f, path, &fault))
+        return fail(err, "can't write model file: " + fault + "!");
+    return write_model_file(model, f, err);
 }
 
 bool load_model(const std::string& path, uint64_t memory_budget, committee_model& model,
@@ -257,10 +389,11 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     model_sizes sizes;
     float maxel = 0;
     std::vector<float> values;
-    bool read = check_whole(file, err);
+    int64_t version = 0;
+    bool read = check_whole(file, &version, err);
     if (read) {
         std::rewind(file);
-        read = parse_model(file, memory_budget, sizes, &maxel, values, err);
+        read = parse_model(file, version, memory_budget, sizes, &maxel, values, err);
     }
     std::fclose(file);
     if (!read) return false;
@@ -273,5 +406,7 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     for (size_t t = 0; t < model.tlu_total; ++t)
         for (int32_t k = 0; k < model.element_count; ++k) weight(model, t, k) = *v++;
     model.maxel = maxel;
+    model.passes = sizes.passes;
+    model.known_codes = std::move(sizes.codes);
     return true;
 }

@@ -267,6 +267,10 @@ TEST_F(Program, KeptSumsGiveThePlainLoopsOutputInAnyBudgetAtEveryLogLevelAndOnRe
         {"-t9", "-a", "--max-passes=20", "--save-model=first.model", "noisy"},
         {"--load-model=first.model", "-a", "-l1", "--max-passes=40", "noisy"},
         {"-t31", "-a", "-l1", "--max-passes=6", "wide"},
+        // Records in a new order each pass, a validation set and the best of its passes kept.
+        {"-t9", "-a", "--shuffle=5", "--max-passes=40", "noisy"},
+        {"-t9", "-r1", "-l1", "--shuffle=9", "--validation=noisy.pat", "--keep-best",
+         "--max-passes=30", "--save-model=first.model", "noisy"},
     };
     for (const auto& args : runs) {
         program_result plain = run_varnok(args, [](varnok_state& s) {

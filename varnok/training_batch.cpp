@@ -89,26 +89,27 @@ void fit_kept(kept_sums& kept, const record_cache& cache, const committee_model&
 }
 
 // Where the batch's rows are: its records' kept sums when they lie side by side in one chunk
-// (batches start at multiples of 8), else the batch's own. The groups whose sums some record
-// lacks as they stand go to kept.stale (to form whole) and kept.stale_tlus (to form alone);
-// false when all are formed.
+// (records in file order, batches starting at multiples of 8), else the batch's own, into which
+// the kept sums are copied. The TLUs whose sums some record lacks as they stand go to
+// kept.stale (groups to form whole) and kept.stale_tlus (to form alone); false when all are
+// formed.
 bool take_kept(training_batch& batch, const committee_model& model, const record_cache& cache) {
     kept_sums& kept = batch.kept;
+    const size_t* records = batch.records;
     batch.rows = batch.sums.data();
     batch.kept_rows = false;
-    fit_kept(kept, cache, model, batch.first_record + size_t(batch.count));
-    const size_t first = batch.first_record, per_chunk = kept_sums::chunk_records;
-    if (first + size_t(batch.count) > kept_records(kept)) return false;
-    uint64_t oldest = std::numeric_limits<uint64_t>::max();
-    for (int i = 0; i < batch.count; ++i) oldest = std::min(oldest, kept_stamp(kept, first + i));
-    const bool side_by_side = first % per_chunk + batch_images <= per_chunk;
-    if (!side_by_side) {
-        // Rare: after a batch cut short by the reader. Taken whole, kept as answered.
-        batch.kept_rows = true;
-        return false;
-    }
-    batch.rows = kept_row(kept, first);
+    const size_t last = *std::max_element(records, records + batch.count);
+    fit_kept(kept, cache, model, last + 1);
+    if (last >= kept_records(kept)) return false;
     batch.kept_rows = true;
+    uint64_t oldest = std::numeric_limits<uint64_t>::max();
+    bool side_by_side =
+        records[0] % kept_sums::chunk_records + batch_images <= kept_sums::chunk_records;
+    for (int i = 0; i < batch.count; ++i) {
+        oldest = std::min(oldest, kept_stamp(kept, records[i]));
+        side_by_side &= records[i] == records[0] + size_t(i);
+    }
+    if (side_by_side) batch.rows = kept_row(kept, records[0]);
     if (oldest == 0) return false;  // some record answered never yet
     kept.stale.clear();
     kept.stale_tlus.clear();
@@ -123,7 +124,13 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
             ++whole;
         }
     }
-    return whole < model.groups;
+    if (whole == model.groups) return false;
+    if (!side_by_side)
+        for (int i = 0; i < batch.count; ++i) {
+            const float* from = kept_row(kept, records[i]);
+            std::copy(from, from + kept.lanes, batch.rows + size_t(i) * kept.lanes);
+        }
+    return true;
 }
 
 // The sums of kept.stale_tlus for the batch's records, into its rows.
@@ -196,11 +203,12 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
             upcoming[i] = image_ahead(reader, size_t(batch_images - 1 + i));
         const bool pooled = on_workers(batch);
         const record_cache& cache = reader.cache;
-        batch.first_record = cache.replayed - 1;
+        for (int i = 0; i < batch.count; ++i)
+            batch.records[i] = taken_record(cache, cache.replayed - 1 + size_t(i));
         batch.sums.resize(batch_images * lanes);
         batch.rows = batch.sums.data();
         batch.kept_rows = false;
-        const bool cached = cache.replayed > 0 && cached_values(cache, batch.first_record) == image;
+        const bool cached = cache.replayed > 0 && cached_values(cache, batch.records[0]) == image;
         if (cached && take_kept(batch, model, cache)) {
             form_rows(batch, model, upcoming, 1, &batch.kept.stale, pooled);
             form_stale_tlus(batch, model);
@@ -212,7 +220,7 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         fetch(ahead, size_t(model.element_count));
     }
     float* sums = batch.rows + size_t(batch.next) * lanes;
-    const size_t record = batch.first_record + size_t(batch.next++);
+    const size_t record = batch.records[batch.next++];
     if (batch.kept_rows) {
         kept_sums& kept = batch.kept;
         // The sums as this record is answered: stale once a correction moves their TLU.

@@ -72,8 +72,8 @@ struct training_batch {
     bool by_work = false;  ///< `threads` chosen by the work: a small batch stays on one
     thread_trial trial;
     kept_sums kept;
-    size_t first_record = 0;  ///< the cache's index of images[0]
-    bool kept_rows = false;   ///< the records keep their sums, first_record on
+    size_t records[batch_images] = {};  ///< the cache's indices of `images`
+    bool kept_rows = false;             ///< the records keep their sums
 };
 
 /// Threads for the batches of `model`: `asked` (from --threads) when not 0, else as many as
