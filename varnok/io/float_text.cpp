@@ -3,7 +3,6 @@
 #include <locale.h>
 #include <stdlib.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,13 @@
 #include "numbers.h"
 
 namespace {
+
+// std::bit_cast, which the page's C++ library lacks.
+uint32_t bits_of(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 locale_t c_locale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -53,7 +59,7 @@ decimal nearest_digits(float value, int count) {
 std::string scientific(const decimal& d) {
     std::string text(1, d.digits[0]);
     if (d.count > 1) text.append(".").append(d.digits + 1, d.count - 1);
-    char exponent[8];
+    char exponent[16];
     std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+',
                   std::abs(d.exponent));
     return text + exponent;
@@ -90,7 +96,7 @@ decimal shortest(float value) {
     decimal d = nearest_digits(value, low);
     // At a power of two the floats below lie closer than those above: one digit fewer,
     // rounded up instead of to the nearest, may still read back.
-    uint32_t bits = std::bit_cast<uint32_t>(value);
+    uint32_t bits = bits_of(value);
     if (low > 1 && (bits & 0x7FFFFF) == 0 && bits > 0x7FFFFF) {
         decimal up = next_up(nearest_digits(value, low - 1));
         if (reads_back(up, value)) d = up;
@@ -146,7 +152,7 @@ size_t format_float(float value, char* text) {
         char text[float_text_max];
     };
     thread_local kept recent[1024];
-    uint32_t bits = std::bit_cast<uint32_t>(value);
+    uint32_t bits = bits_of(value);
     kept& slot = recent[(bits ^ (bits >> 13)) % 1024];
     if (slot.length == 0 || slot.bits != bits) {
         std::string s = shortest_text(value);
