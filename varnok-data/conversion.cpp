@@ -6,6 +6,7 @@
 #include "image_reshape.h"
 #include "pattern_writer.h"
 #include "record_source.h"
+#include "same_file.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ int32_t committees_for(int32_t largest) {
 }
 
 int run_conversion(const data_settings& s, FILE* out, FILE* err) {
+    // An output never replaces an input, by any name or link: refused before anything runs.
+    const std::pair<const char*, const std::string&> outputs[] = {{"--output", s.output_file},
+                                                                  {"--labels", s.labels_file}};
+    for (const auto& [option, name] : outputs)
+        for (const std::string& input : s.inputs)
+            if (same_file(name, input))
+                return fail(err, name + ": " + option + " would replace the input " + input);
     record_source source;
     std::string error;
     if (!open_source(s, source, &error)) return fail(err, error);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -61,8 +62,10 @@ TEST_F(OutputFile, AppearsOnlyWhenCommitted) {
     std::string error;
     ASSERT_TRUE(open_output("made.pat", stdout, &out, &error)) << error;
     std::fputs("hdr 1 1 1\n", out.stream);
-    EXPECT_EQ(files_here().size(), 1u);  // the temporary file alone
-    EXPECT_NE(files_here()[0], "made.pat");
+    // No file by that name yet (the temporary one has none, or one of its own).
+    std::vector<std::string> writing = files_here();
+    EXPECT_EQ(std::count(writing.begin(), writing.end(), "made.pat"), 0);
+    EXPECT_LE(writing.size(), 1u);
     ASSERT_TRUE(finish_output(out, &error)) << error;
     ASSERT_TRUE(commit_output(out, &error)) << error;
     EXPECT_EQ(files_here(), std::vector<std::string>{"made.pat"});

@@ -37,6 +37,7 @@ bool parse_arguments(run_settings& settings, int argc, const char* const* argv, 
     for (int a = 1; a < argc; ++a) {
         const char* arg = argv[a];
         if (is_long_option(arg)) {
+            settings.classic = false;
             if (!apply_long_option(settings, argc, argv, &a, err)) return false;
             continue;
         }
@@ -61,6 +62,7 @@ bool parse_arguments(run_settings& settings, int argc, const char* const* argv, 
                 break;
             case 'Q':
                 settings.remember_file_name = rest;
+                settings.remember_name_missing = *rest == '\0';
                 break;
             case 'R':
                 settings.increment = leading_integer(rest);

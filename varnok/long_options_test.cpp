@@ -191,6 +191,7 @@ TEST_F(LongOptionRun, SavedModelLoadedAgainAnswersAsTheRunThatTrainedIt) {
 TEST_F(LongOptionRun, ModelAndFilesThatDoNotFitAreRefusedBeforeTraining) {
     write_file("t.pat", "hdr 1 1 1\n1 0\n-2 1\n");
     write_file("wide.pat", "hdr 1 1 2\n1 1 0\n");
+    write_file("r.pat", "1\n");
     ASSERT_EQ(run_varnok({"-t3", "-r1", "--save-model=m.model", "t"}).code, 0);
     std::filesystem::create_directory("dir");
     struct {
@@ -204,9 +205,9 @@ TEST_F(LongOptionRun, ModelAndFilesThatDoNotFitAreRefusedBeforeTraining) {
         {{"-t1", "-r1", "--save-model=absent/m.model", "t"},
          "can't write model file: No such file or directory!"},
         {{"-t1", "-r1", "--save-model=dir", "t"}, "can't write model file: Is a directory!"},
-        {{"-t1", "-r1", "-qt", "--predictions=absent/p", "t"},
+        {{"-t1", "-r1", "-qr", "--predictions=absent/p", "t"},
          "can't write predictions file: No such file or directory!"},
-        {{"-t1", "-r1", "-qt", "--save-model=out", "--predictions=out", "t"},
+        {{"-t1", "-r1", "-qr", "--save-model=out", "--predictions=out", "t"},
          "options --save-model and --predictions name the same file!"},
     };
     for (const auto& c : cases) {
@@ -219,5 +220,5 @@ TEST_F(LongOptionRun, ModelAndFilesThatDoNotFitAreRefusedBeforeTraining) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"dir", "m.model", "t.pat", "wide.pat"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"dir", "m.model", "r.pat", "t.pat", "wide.pat"}));
 }

@@ -56,11 +56,45 @@ void put_float(checked_writer& w, float value) {
     put(w, std::string_view(text, format_float(value, text)));
 }
 
-// The first pass over a model file: its first line, and the checksum at its end.
-bool check_whole(FILE* file, std::string* err) {
-    std::string first_line, line, last_line;
-    bool first_done = false, ended_line = false;
-    uint32_t crc = 0, crc_at_line = 0, crc_before_last = 0;
+// "crc32 " and 8 hex digits, of either case, then the line end; the digits' value.
+bool is_checksum_line(const std::string& line, bool* lower_case, uint32_t* value) {
+    if (line.size() != 15 || line[5] != ' ' || line.back() != '\n') return false;
+    std::string key = line.substr(0, 5);
+    if (key != "crc32" && key != "CRC32") return false;
+    *lower_case = key == "crc32";
+    *value = 0;
+    for (size_t i = 6; i < 14; ++i) {
+        char c = line[i];
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+        if (digit < 0) return false;
+        if (c >= 'A' && c <= 'F') *lower_case = false;
+        *value = *value << 4 | uint32_t(digit);
+    }
+    return true;
+}
+
+// What the first pass over a model file saw, line by line.
+struct file_lines {
+    std::string first;                  // the first line, with its line end
+    std::string last_text;              // the last line that is not empty, with its line end
+    std::string tail;                   // text after the last line end
+    uint32_t crc_before_last_text = 0;  // the checksum of every byte before last_text
+    int64_t first_empty = 0;            // the number of the first empty line; 0: none
+    int64_t empty_after_text = 0;       // empty lines after last_text
+    bool text_after_checksum = false;   // a line that is not empty follows a checksum line
+    bool crlf = false;                  // a line ends in CR LF
+};
+
+file_lines read_lines(FILE* file) {
+    file_lines f;
+    std::string line;
+    uint32_t crc = 0, crc_at_line = 0;
+    int64_t number = 0;
+    bool seen_checksum = false, first_done = false;
+    char previous = 0;
     std::vector<char> chunk(1 << 16);
     size_t got;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
@@ -68,45 +102,81 @@ bool check_whole(FILE* file, std::string* err) {
             char c = chunk[i];
             crc = crc32_update(crc, &c, 1);
             if (line.size() < 80) line.push_back(c);
-            ended_line = c == '\n';
-            if (!ended_line) continue;
-            if (!first_done) first_line = line, first_done = true;
-            last_line = line;
-            crc_before_last = crc_at_line;
+            if (c == '\n' && previous == '\r') f.crlf = true;
+            previous = c;
+            if (c != '\n') continue;
+            ++number;
+            if (!first_done) f.first = line, first_done = true;
+            bool lower = true;
+            uint32_t value = 0;
+            if (line == "\n") {
+                if (f.first_empty == 0) f.first_empty = number;
+                ++f.empty_after_text;
+            } else {
+                if (seen_checksum) f.text_after_checksum = true;
+                seen_checksum = seen_checksum || is_checksum_line(line, &lower, &value);
+                f.last_text = line;
+                f.crc_before_last_text = crc_at_line;
+                f.empty_after_text = 0;
+            }
             crc_at_line = crc;
             line.clear();
         }
     }
-    if (std::ferror(file)) return fail(err, "can't read model file!");
+    if (!first_done) f.first = line;
+    f.tail = line;
+    if (!f.tail.empty() && seen_checksum) f.text_after_checksum = true;
+    return f;
+}
+
+// The first pass over a model file: its first line, and the checksum at its end. "" or the
+// fault.
+std::string whole_file_fault(FILE* file) {
+    file_lines f = read_lines(file);
+    if (std::ferror(file)) return "can't read model file!";
     const std::string name = std::string(model_format) + " ";
-    if (!first_done) {
+    const std::string truncated = "model file is truncated (no checksum line at its end)!";
+    if (f.first.empty() || f.first.back() != '\n') {
         // Cut inside its first line, or no model at all.
+        const std::string& line = f.first;
         bool cut = line.compare(0, name.size(), name, 0, line.size()) == 0 && !line.empty();
-        return fail(err, cut || line.starts_with(name)
-                             ? "model file is truncated (no checksum line at its end)!"
-                             : "model file is not a varnok model!");
+        return cut || line.starts_with(name) ? truncated : "model file is not a varnok model!";
     }
-    if (!first_line.starts_with(name)) return fail(err, "model file is not a varnok model!");
-    std::string version = first_line.substr(name.size(), first_line.size() - name.size() - 1);
+    if (!f.first.starts_with(name)) return "model file is not a varnok model!";
+    // A model passed through a DOS editor or transfer: every line is there, each with a CR.
+    if (f.crlf) return "model file has CR LF line ends; a model's lines end in LF alone!";
+    std::string version = f.first.substr(name.size(), f.first.size() - name.size() - 1);
     int64_t number = 0;
     if (!parse_count(version.c_str(), 0, INT32_MAX, &number))
-        return fail(err, "model file is not a varnok model!");
+        return "model file is not a varnok model!";
     if (number != model_version)
-        return fail(err, "model file has version " + version + "; this program reads version " +
-                             std::to_string(model_version) + "!");
+        return "model file has version " + version + "; this program reads version " +
+               std::to_string(model_version) + "!";
+    bool lower = true;
     uint32_t stated = 0;
-    bool has_sum = ended_line && line.empty() && last_line.size() == 15 &&
-                   last_line.starts_with("crc32 ") && last_line.back() == '\n';
-    for (size_t i = 6; has_sum && i < 14; ++i) {
-        char c = last_line[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        has_sum = digit >= 0;
-        stated = stated << 4 | uint32_t(digit);
+    if (!f.tail.empty()) {
+        if (is_checksum_line(f.tail + "\n", &lower, &stated))
+            return "model file has no line end after its checksum line!";
+        return f.text_after_checksum ? "model file has text after its checksum line!" : truncated;
     }
-    if (!has_sum) return fail(err, "model file is truncated (no checksum line at its end)!");
-    if (stated != crc_before_last)
-        return fail(err, "model file is damaged (its checksum does not match)!");
-    return true;
+    if (!is_checksum_line(f.last_text, &lower, &stated))
+        return f.text_after_checksum ? "model file has text after its checksum line!" : truncated;
+    if (f.empty_after_text > 0) return "model file has an empty line after its checksum line!";
+    if (!lower)
+        return "model file has its checksum line in capitals ('" + f.last_text.substr(0, 14) +
+               "'); it is written in lower case!";
+    if (stated != f.crc_before_last_text) {
+        // A saved model has no empty line: one added would also change the checksum.
+        if (f.first_empty != 0)
+            return "model file has an empty line (line " + std::to_string(f.first_empty) + ")!";
+        return "model file is damaged (its checksum does not match)!";
+    }
+    return "";
+}
+
+bool check_whole(FILE* file, std::string* err) {
+    std::string fault = whole_file_fault(file);
+    return fault.empty() || fail(err, fault);
 }
 
 // The next item of at most 63 bytes after white space; empty at the end of the file.
@@ -238,19 +308,31 @@ bool write_model(const committee_model& model, FILE* file) {
     return !w.failed;
 }
 
+uint64_t model_file_bytes_at_most(const committee_model& model) {
+    // The shortest text of a float is at most 15 characters ("-1.17549435e-38"), then a
+    // blank or the line end; each size line at most 17 ("committees 32767\n").
+    const uint64_t lines = 15 + 4 * 17 + 22, checksum = 15;
+    return lines + uint64_t(model.tlu_total) * uint64_t(model.element_count) * 16 + checksum;
+}
+
+bool write_model_file(const committee_model& model, replacing_file& f, std::string* err) {
+    std::string fault;
+    errno = 0;
+    bool saved = write_model(model, f.file);
+    if (!saved) {
+        fault = errno ? std::strerror(errno) : "a write failed";
+        abandon_replacing(f);
+    }
+    if (saved) saved = commit_replacing(f, &fault);
+    return saved || fail(err, "can't write model file: " + fault + "!");
+}
+
 bool save_model(const committee_model& model, const std::string& path, std::string* err) {
     replacing_file f;
     std::string fault;
-    bool saved = open_replacing(f, path, &fault);
-    errno = 0;
-    if (saved && !write_model(model, f.file)) {
-        fault = errno ? std::strerror(errno) : "a write failed";
-        abandon_replacing(f);
-        saved = false;
-    }
-    if (saved) saved = commit_replacing(f, &fault);
-    if (!saved) *err = "can't write model file: " + fault + "!";
-    return saved;
+    if (!open_replacing(f, path, &fault))
+        return fail(err, "can't write model file: " + fault + "!");
+    return write_model_file(model, f, err);
 }
 
 bool load_model(const std::string& path, uint64_t memory_budget, committee_model& model,

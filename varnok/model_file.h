@@ -6,6 +6,7 @@
 #include <string>
 
 #include "committee.h"
+#include "replacing_file.h"
 
 // The model file, plain text:
 //   varnok-model 1
@@ -28,6 +29,14 @@ uint32_t crc32_update(uint32_t crc, const void* data, size_t size);
 
 /// Writes the model file's text for `model` to `file`; false when a write failed.
 bool write_model(const committee_model& model, FILE* file);
+
+/// Bytes the model file of `model` takes at most, whatever its weights: what to reserve
+/// before training so that the save cannot meet a full disk after it.
+uint64_t model_file_bytes_at_most(const committee_model& model);
+
+/// Writes the model file into `f`, opened (and perhaps reserved) already, and commits it;
+/// false with the message in `err`, and then no file is left behind.
+bool write_model_file(const committee_model& model, replacing_file& f, std::string* err);
 
 /// Writes the model file to `path` through a temporary file and a rename; false with the
 /// message in `err`, and then no file is left behind.

@@ -61,6 +61,13 @@ std::string upper_case(std::string text) {
     return text;
 }
 
+// `text` with every line end a CR LF, as a DOS editor saves it.
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 class ModelFile : public in_temp_dir {};
 
 }  // namespace
@@ -117,11 +124,23 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
         {"cut in the sizes", good.substr(0, 30), truncated},
         {"cut in the weights", good.substr(0, weights_at + 100), truncated},
         {"cut in the checksum", good.substr(0, good.size() - 4), truncated},
-        {"cut before the last line end", good.substr(0, good.size() - 1), truncated},
-        {"data after the checksum", good + "0\n", truncated},
+        {"cut before the last line end", good.substr(0, good.size() - 1),
+         "model file has no line end after its checksum line!"},
+        {"data after the checksum", good + "0\n", "model file has text after its checksum line!"},
         {"one digit changed", replaced(good, "\n0 -7 -7", "\n0 -7 -6"), damaged},
         {"checksum changed", replaced(good, "crc32 ", "crc32 f"), truncated},
-        {"checksum in capitals", body + upper_case(good.substr(body.size())), truncated},
+        {"checksum in capitals", body + upper_case(good.substr(body.size())),
+         "model file has its checksum line in capitals ('" +
+             upper_case(good.substr(body.size(), 14)) + "'); it is written in lower case!"},
+        {"checksum digits in capitals", body + "crc32 " + upper_case(good.substr(body.size() + 6)),
+         "model file has its checksum line in capitals ('crc32 " +
+             upper_case(good.substr(body.size() + 6, 8)) + "'); it is written in lower case!"},
+        {"CR LF line ends", crlf(good),
+         "model file has CR LF line ends; a model's lines end in LF alone!"},
+        {"an empty line at the end", good + "\n",
+         "model file has an empty line after its checksum line!"},
+        {"an empty line among the weights", replaced(good, "\n0 -7 -7", "\n\n0 -7 -7"),
+         "model file has an empty line (line 7)!"},
         {"version 2", replaced(good, "varnok-model 1", "varnok-model 2"),
          "model file has version 2; this program reads version 1!"},
         {"version 0", with_checksum(replaced(body, "varnok-model 1", "varnok-model 0")),

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "model_file.h"
 #include "recognition.h"
 #include "replacing_file.h"
+#include "same_file.h"
 #include "scoring.h"
 
 namespace {
@@ -52,6 +54,62 @@ void load_or_abort(varnok_state& state, FILE* out) {
                  m.column_count);
 }
 
+// No output may replace an input of the same run: refused before anything runs, compared by
+// device and inode. Going on from a model in place stays allowed: it is read whole first.
+void check_inputs_survive(const run_settings& s) {
+    const std::string remembered =
+        s.remember_file_name.empty() ? "" : with_default_extension(s.remember_file_name);
+    struct named {
+        const char* label;
+        const std::string& path;
+    };
+    const named inputs[] = {{"the pattern file ", s.pattern_file_name},
+                            {"the remembering file ", remembered},
+                            {"--score=", s.score_file_name},
+                            {"--load-model=", s.load_model_name}};
+    const named outputs[] = {{"--save-model=", s.save_model_name},
+                             {"--predictions=", s.predictions_file_name}};
+    for (const named& o : outputs) {
+        for (const named& i : inputs) {
+            bool in_place = &o.path == &s.save_model_name && &i.path == &s.load_model_name;
+            if (!in_place && same_file(o.path, i.path))
+                abort_run(o.label + o.path + " would replace " + i.label + i.path + "!");
+        }
+    }
+    if (same_file(s.save_model_name, s.predictions_file_name))
+        abort_run("options --save-model and --predictions name the same file!");
+}
+
+void warn(FILE* err, const std::string& text) {
+    std::fprintf(err, "Warning: %s\n", text.c_str());
+}
+
+// A device or FIFO (through any link): opening one may wait for the other end.
+bool is_device_or_fifo(const std::string& name) {
+    struct stat info;
+    return stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// The remembering file, opened before training so that a typo costs nothing: a plain file at
+// once; a FIFO or device, whose opening may wait for a writer, is only tried. A classic run
+// (no long option) reports a file it cannot open after the training output, as it always has.
+open_file open_remembering_early(const run_settings& s, FILE* err) {
+    open_file file;
+    const std::string name = with_default_extension(s.remember_file_name);
+    if (is_device_or_fifo(name)) {
+        if (!s.classic && access(name.c_str(), R_OK) != 0)
+            abort_run("can't open remembering pattern file!");
+        return file;
+    }
+    file.reset(open_remembering_file(s));
+    if (!file && !s.classic) abort_run("can't open remembering pattern file!");
+    if (file && starts_with_header(file.get()))
+        warn(err, "remembering file " + name +
+                      " starts with a header: probably a training file, whose images are not "
+                      "read");
+    return file;
+}
+
 // Files the run writes, tried before any training so that a typo costs nothing.
 void check_output_paths(const run_settings& s) {
     struct {
@@ -67,15 +125,48 @@ void check_output_paths(const run_settings& s) {
     }
 }
 
+// The model file, opened with its space reserved, before training so that a save that cannot
+// fit is refused before the work rather than after it. False with the message.
+bool open_model_file(const run_settings& s, const committee_model& model, replacing_file& saved,
+                     std::string* err) {
+    std::string fault;
+    if (open_replacing(saved, s.save_model_name, &fault) &&
+        reserve_replacing(saved, model_file_bytes_at_most(model), &fault))
+        return true;
+    *err = "can't write model file: " + fault + "!";
+    return false;
+}
+
+// The save after training, the model file opened now unless it was before; "" or the
+// message.
+std::string save_trained_model(const varnok_state& state, replacing_file& saved) {
+    std::string fault;
+    if (!saved.file && !open_model_file(state.settings, state.model, saved, &fault)) return fault;
+    write_model_file(state.model, saved, &fault);
+    return fault;
+}
+
+// A fault met after some passes ends the run, but the model trained so far is kept.
+void save_before_abort(const varnok_state& state, replacing_file& saved, FILE* err) {
+    if (!saved.file || state.training.pass_count == 0) return;
+    std::string fault;
+    if (write_model_file(state.model, saved, &fault))
+        std::fprintf(err, "the model trained so far (%lld passes) is saved in %s\n",
+                     (long long)state.training.pass_count, state.settings.save_model_name.c_str());
+    else
+        std::fprintf(err, "the model trained so far is not saved: %s\n", fault.c_str());
+}
+
 // The recognition phase, its answers also written to the predictions file when one is named.
-int recognize_into_predictions(varnok_state& state, FILE* out) {
+int recognize_into_predictions(varnok_state& state, open_file& remembered, FILE* out) {
     const run_settings& s = state.settings;
+    if (!remembered) remembered.reset(open_remembering_file(s));
     replacing_file predictions;
     std::string fault;
     if (!s.predictions_file_name.empty() &&
         !open_replacing(predictions, s.predictions_file_name, &fault))
         abort_run("can't write predictions file: " + fault + "!");
-    int closed = recognize(s, state.model, state.reader, out, predictions.file);
+    int closed = recognize(remembered.release(), state.model, state.reader, out, predictions.file);
     if (predictions.file && !commit_replacing(predictions, &fault))
         abort_run("can't write predictions file: " + fault + "!");
     return closed;
@@ -84,11 +175,19 @@ int recognize_into_predictions(varnok_state& state, FILE* out) {
 int run_phases(varnok_state& state, FILE* out, FILE* err) {
     const run_settings& s = state.settings;
     check_settings(s);
+    check_inputs_survive(s);
+    if (s.remember_name_missing)
+        warn(err,
+             "-q names no file (the name goes right after it, as in -qdistorted): no "
+             "recognition phase");
     open_file training;
     if (!s.pattern_file_name.empty()) {
         training.reset(open_for_reading(s.pattern_file_name));
         if (!training) abort_run("can't open pattern file!");
     }
+    open_file remembered;
+    if (!s.remember_file_name.empty()) remembered = open_remembering_early(s, err);
+    replacing_file saved;
     if (!s.load_model_name.empty()) load_or_abort(state, out);
     check_output_paths(s);
     open_file scored;
@@ -105,17 +204,37 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         // Sized now: the score file must fit before any pass is made.
         if (!s.score_file_name.empty())
             scored.reset(open_score_file(s.score_file_name, state.model));
-        run_training(t);
+        // A device or FIFO takes the model as it comes, opened at the save.
+        std::string fault;
+        if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name) &&
+            !open_model_file(s, state.model, saved, &fault))
+            abort_run(fault);
+        try {
+            run_training(t);
+        } catch (const run_aborted&) {
+            save_before_abort(state, saved, err);
+            throw;
+        }
+        if (state.reader.pattern_count == 0)
+            warn(err,
+                 "pattern file " + s.pattern_file_name + " has no whole record: nothing trained");
         closed = close_file(training);
     }
-    std::string fault;
-    if (!s.save_model_name.empty() && !save_model(state.model, s.save_model_name, &fault))
-        abort_run(fault);
-    if (!s.remember_file_name.empty()) closed = recognize_into_predictions(state, out);
-    if (scored) {
-        print_score(s.score_file_name, score_records(scored.get(), state.model), out);
-        closed = close_file(scored);
+    // A model that cannot be saved after all takes nothing else with it: the answers still
+    // come, and the run fails at its end.
+    const std::string unsaved = s.save_model_name.empty() ? "" : save_trained_model(state, saved);
+    try {
+        if (!s.remember_file_name.empty())
+            closed = recognize_into_predictions(state, remembered, out);
+        if (scored) {
+            print_score(s.score_file_name, score_records(scored.get(), state.model), out);
+            closed = close_file(scored);
+        }
+    } catch (const run_aborted&) {
+        if (!unsaved.empty()) std::fprintf(err, "%s\n", unsaved.c_str());
+        throw;
     }
+    if (!unsaved.empty()) abort_run(unsaved);
     return closed == 0 ? 0 : 1;
 }
 

@@ -1,10 +1,29 @@
 #include "recognition.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+
 #include "command_line.h"
 
-int recognize(const run_settings& settings, committee_model& model, pattern_reader& reader,
-              FILE* out, FILE* predictions) {
-    FILE* file = open_for_reading(with_default_extension(settings.remember_file_name));
+FILE* open_remembering_file(const run_settings& settings) {
+    return open_for_reading(with_default_extension(settings.remember_file_name));
+}
+
+bool starts_with_header(FILE* file) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    char text[4096];
+    ssize_t got = pread(fileno(file), text, sizeof text, 0);
+    ssize_t at = 0;
+    while (at < got && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    return got - at >= 3 && std::memcmp(text + at, "hdr", 3) == 0;
+}
+
+int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* out,
+              FILE* predictions) {
     if (!file) abort_run("can't open remembering pattern file!");
     attach_reader(reader, file);
     std::fprintf(out, "Now in the Recognition Phase:\n\n");

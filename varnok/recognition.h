@@ -6,8 +6,18 @@
 #include "pattern_reader.h"
 #include "run_settings.h"
 
-/// Classifies every image of the remembering file with the trained committees, one line
-/// each, and writes each code on a line of its own to `predictions` unless it is null;
-/// returns the result of closing the file (0 when that succeeds).
-int recognize(const run_settings& settings, committee_model& model, pattern_reader& reader,
-              FILE* out, FILE* predictions = nullptr);
+/// Opens the remembering file that -q names (".pat" added to a name without a "."); null
+/// when it cannot be opened.
+FILE* open_remembering_file(const run_settings& settings);
+
+/// True when the open file's first item is "hdr": a training file, whose images the
+/// recognition phase does not read. Looked at without moving the stream; false for what
+/// cannot be read again (a pipe).
+bool starts_with_header(FILE* file);
+
+/// Classifies every image of the remembering file `file` with the trained committees, one
+/// line each, and writes each code on a line of its own to `predictions` unless it is null;
+/// returns the result of closing the file (0 when that succeeds). A null `file` (it could not
+/// be opened) aborts here, after the training output.
+int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* out,
+              FILE* predictions = nullptr);

@@ -14,8 +14,9 @@ class Recognition : public in_temp_dir {
     }
     std::string recognized(const std::string& name) {
         settings_.remember_file_name = name;
-        return capture(
-            [&](FILE* out) { EXPECT_EQ(recognize(settings_, model_, reader_, out), 0); });
+        return capture([&](FILE* out) {
+            EXPECT_EQ(recognize(open_remembering_file(settings_), model_, reader_, out), 0);
+        });
     }
     run_settings settings_;
     committee_model model_;
@@ -53,10 +54,31 @@ TEST_F(Recognition, MissingFileAborts) {
     capture([&](FILE* out) {
         settings_.remember_file_name = "absent";
         try {
-            recognize(settings_, model_, reader_, out);
+            recognize(open_remembering_file(settings_), model_, reader_, out);
         } catch (const run_aborted& e) {
             message = e.what();
         }
     });
     EXPECT_EQ(message, "can't open remembering pattern file!");
+}
+
+TEST_F(Recognition, ATrainingFileIsToldByItsFirstItem) {
+    struct {
+        const char* content;
+        bool header;
+    } cases[] = {
+        {"hdr 2 1 3\n1 9 9 1\n", true},
+        {"\n \t hdr 2 1 3\n", true},
+        {"1 9 9\nhdr\n", false},
+        {"", false},
+        {"hd", false},
+    };
+    for (const auto& c : cases) {
+        write_file("f.pat", c.content);
+        FILE* file = std::fopen("f.pat", "r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(starts_with_header(file), c.header) << c.content;
+        EXPECT_EQ(std::ftell(file), 0) << c.content;  // the stream has not moved
+        std::fclose(file);
+    }
 }

@@ -14,6 +14,7 @@ struct run_settings {
     float lambda = 0;  ///< fractional correction; 0 means off
     int16_t log_level = 0;
     bool start_over = false;
+    bool remember_name_missing = false;  ///< the last -q named no file ("-q distorted")
 
     // Set by the long options; with none given the run is the classic one.
     enum class info_request { none, help, version };
@@ -24,7 +25,8 @@ struct run_settings {
     std::string score_file_name;             ///< --score; empty: no scoring
     std::string predictions_file_name;       ///< --predictions; empty: not written
     bool quiet = false;                      ///< --quiet: progress on standard error
-    int threads = 0;  ///< --threads; 0: the machine's cores, at most as many as pay
+    int threads = 0;      ///< --threads; 0: the machine's cores, at most as many as pay
+    bool classic = true;  ///< no long option given: every output as the classic program's
 
     // Not reachable from the command line: bounds a test or fuzz harness sets.
     uint64_t memory_budget = 0;  ///< bytes the model may take; 0: a quarter of physical memory

@@ -1,10 +1,13 @@
 #include "replacing_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,15 +51,70 @@ int keep_mode(int fd, const struct stat& old) {
     return fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // After a rename the directory holds the new name only once it is synced too. Some file
 // systems cannot sync a directory; the file is in place by then either way.
 void sync_directory_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+}
+
+// The process that named `name` as a temporary file, NAME.tmp<pid>_<n>; 0 for another name.
+pid_t temporary_owner(const char* name) {
+    const char* mark = std::strstr(name, ".tmp");
+    for (const char* next = mark; next; next = std::strstr(next + 1, ".tmp")) mark = next;
+    if (!mark || mark == name) return 0;
+    char* end = nullptr;
+    long pid = std::strtol(mark + 4, &end, 10);
+    if (end == mark + 4 || *end != '_' || pid <= 0) return 0;
+    const char* digits = end + 1;
+    std::strtol(digits, &end, 10);
+    return end != digits && *end == '\0' && std::isdigit(static_cast<unsigned char>(*digits))
+               ? pid_t(pid)
+               : 0;
+}
+
+// A process killed while writing leaves its named temporary file: the next one made in that
+// directory removes those of processes that no longer exist (our own plain files only).
+void remove_dead_temporaries(const std::string& directory) {
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        pid_t owner = temporary_owner(entry->d_name);
+        if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat info;
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// An unnamed file in `directory`, where the file system has them and /proc can name it
+// later; -1 otherwise.
+int open_unnamed(const std::string& directory, mode_t mode) {
+    if (access("/proc/self/fd", X_OK) != 0) return -1;
+    return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+// Links the unnamed file under a temporary name of our own beside the final one.
+int name_unnamed(replacing_file& f) {
+    const std::string fd_path = "/proc/self/fd/" + std::to_string(fileno(f.file));
+    for (int attempt = 0;; ++attempt) {
+        std::string temp =
+            f.path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+        if (linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            f.temp_path = temp;
+            return 0;
+        }
+        if (errno != EEXIST || attempt >= 100) return errno;
+    }
 }
 
 }  // namespace
@@ -75,41 +133,65 @@ bool open_replacing(replacing_file& f, const std::string& path, std::string* err
             return failed(EISDIR, err);
         case kind::special:
             f.file = std::fopen(f.path.c_str(), "w");
+            f.direct = f.file != nullptr;
             return f.file ? true : failed(errno, err);
         case kind::none:
         case kind::plain:
             break;
     }
-    // A name of our own beside the final one, for rename to be atomic. Private until it has
-    // the old file's mode; a new file gets 0666 less the umask, as any new file.
+    const std::string directory = directory_of(f.path);
+    remove_dead_temporaries(directory);
+    // Private until it has the old file's mode; a new file gets 0666 less the umask, as any
+    // new file.
     const mode_t created = found == kind::plain ? 0600 : 0666;
-    for (int attempt = 0;; ++attempt) {
+    int fd = open_unnamed(directory, created);
+    f.unnamed = fd >= 0;
+    // Else a name of our own beside the final one, for rename to be atomic.
+    for (int attempt = 0; fd < 0; ++attempt) {
         std::string temp =
             f.path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
         if (fd < 0 && errno == EEXIST && attempt < 100) continue;
         if (fd < 0) return failed(errno, err);
-        int error = found == kind::plain ? keep_mode(fd, old) : 0;
-        if (!error) {
-            f.file = fdopen(fd, "w");
-            if (!f.file) error = errno;
-        }
-        if (error) {
-            close(fd);
-            unlink(temp.c_str());
-            return failed(error, err);
-        }
         f.temp_path = temp;
-        return true;
     }
+    int error = found == kind::plain ? keep_mode(fd, old) : 0;
+    if (!error) {
+        f.file = fdopen(fd, "w");
+        if (!f.file) error = errno;
+    }
+    if (error) {
+        close(fd);
+        if (!f.temp_path.empty()) unlink(f.temp_path.c_str());
+        f.temp_path.clear();
+        f.unnamed = false;
+        return failed(error, err);
+    }
+    return true;
+}
+
+bool reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err) {
+    if (f.direct || bytes == 0) return true;
+    int error = posix_fallocate(fileno(f.file), 0, off_t(bytes));
+    // A file system that cannot reserve is written as it comes.
+    if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) return true;
+    if (error) {
+        abandon_replacing(f);
+        return failed(error, err);
+    }
+    f.reserved = true;
+    return true;
 }
 
 bool finish_replacing(replacing_file& f, std::string* err) {
     int error = 0;
     errno = 0;
     if (std::fflush(f.file) != 0 || std::ferror(f.file)) error = errno ? errno : EIO;
+    // What was reserved beyond the content goes.
+    if (!error && f.reserved && ftruncate(fileno(f.file), ftello(f.file)) != 0) error = errno;
     // A device or FIFO, written directly, has nothing to sync.
-    if (!error && !f.temp_path.empty() && fsync(fileno(f.file)) != 0) error = errno;
+    if (!error && !f.direct && fsync(fileno(f.file)) != 0) error = errno;
+    if (!error && f.unnamed) error = name_unnamed(f);
     if (std::fclose(f.file) != 0 && !error) error = errno ? errno : EIO;
     f.file = nullptr;
     if (!error) return true;
@@ -131,10 +213,12 @@ bool commit_replacing(replacing_file& f, std::string* err) {
 }
 
 void abandon_replacing(replacing_file& f) {
+    // An unnamed file goes with its last descriptor.
     if (f.file) std::fclose(f.file);
     f.file = nullptr;
     if (!f.temp_path.empty()) unlink(f.temp_path.c_str());
     f.temp_path.clear();
+    f.direct = f.unnamed = f.reserved = false;
 }
 
 bool check_replaceable(const std::string& path, std::string* err) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 /// A file written under a temporary name beside its final one and renamed over it once it is
 /// complete, so that the final name holds the old file or the whole new one, never a part.
+/// Where the file system has them the temporary file has no name until it is complete (an
+/// O_TMPFILE), so a process killed while writing leaves nothing; elsewhere it is named
+/// FILE.tmp<pid>_<n>, and each new one removes those beside it of processes that have ended.
 /// The new file keeps the mode of the one it replaces (and its owner and group where that is
 /// allowed); a file new to its directory gets 0666 less the umask. It is synced before the
 /// rename and its directory after, so a crash leaves the old file or the whole new one.
@@ -12,8 +16,11 @@
 /// FIFO, which a rename would replace by a plain file, is written directly.
 struct replacing_file {
     std::string path;       ///< the final name
-    std::string temp_path;  ///< the temporary file, empty when there is none
+    std::string temp_path;  ///< the named temporary file, empty when there is none
     FILE* file = nullptr;
+    bool direct = false;    ///< a device or FIFO, written in place
+    bool unnamed = false;   ///< an O_TMPFILE, named only once complete
+    bool reserved = false;  ///< space was reserved: cut to what was written when finished
     replacing_file() = default;
     replacing_file(const replacing_file&) = delete;
     replacing_file& operator=(const replacing_file&) = delete;
@@ -24,8 +31,14 @@ struct replacing_file {
 /// Creates the temporary file for `path`; false with the reason in `err` when it cannot.
 bool open_replacing(replacing_file& f, const std::string& path, std::string* err);
 
-/// Flushes, syncs and closes the temporary file; on any failure removes it and gives the
-/// reason in `err`.
+/// Reserves `bytes` for the content of the open temporary file, so that writing that much
+/// meets no full disk and no file size limit; false with the reason (and the file removed)
+/// when they do not fit. Nothing is reserved for a device or FIFO, nor where the file system
+/// cannot reserve.
+bool reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err);
+
+/// Flushes, syncs and closes the temporary file (an unnamed one gets its temporary name); on any
+/// failure removes it and gives the reason in `err`.
 bool finish_replacing(replacing_file& f, std::string* err);
 
 /// Finishes the file, unless that was done, renames it to the final name and syncs the

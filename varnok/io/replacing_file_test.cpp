@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -125,4 +127,66 @@ TEST_F(ReplacingFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_EQ(file_text("kept"), "the old content\n");
     EXPECT_EQ(mode_of("kept"), 0600u);
     EXPECT_EQ(files_here(), std::vector<std::string>{"kept"});
+}
+
+// A save killed before its commit: the unnamed temporary file goes with the process; a
+// named one (a file system without unnamed files) goes at the next save beside it.
+TEST_F(ReplacingFile, AKilledSaveLeavesNothingOnceTheNextSaveIsMade) {
+    write_file("kept", "the old content\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        replacing_file f;
+        std::string fault;
+        if (!open_replacing(f, "kept", &fault)) _exit(1);
+        std::fputs("half of the new", f.file);
+        std::fflush(f.file);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(file_text("kept"), "the old content\n");
+    std::vector<std::string> after_kill = files_here();
+    EXPECT_LE(after_kill.size(), 2u);
+    int unnamed = open(".", O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed >= 0) {
+        close(unnamed);
+        EXPECT_EQ(after_kill, std::vector<std::string>{"kept"});
+    }
+    // What a dead process left under the fallback's names, beside what is not ours to take.
+    const std::string dead = std::to_string(child), alive = std::to_string(getppid());
+    for (const std::string& name :
+         {"kept.tmp" + dead + "_0", "other.pat.tmp" + dead + "_3", "kept.tmp" + alive + "_0",
+          std::string("notes.tmp"), "x.tmp" + dead + "_", "x.tmp" + dead + "_1a",
+          ".tmp" + dead + "_0"})
+        write_file(name, "left\n");
+    std::filesystem::create_directory("d.tmp" + dead + "_0");
+    EXPECT_EQ(written("new.pat", "new\n"), "");
+    EXPECT_EQ(files_here(),
+              (std::vector<std::string>{".tmp" + dead + "_0", "d.tmp" + dead + "_0", "kept",
+                                        "kept.tmp" + alive + "_0", "new.pat", "notes.tmp",
+                                        "x.tmp" + dead + "_", "x.tmp" + dead + "_1a"}));
+}
+
+TEST_F(ReplacingFile, AReservationThatDoesNotFitIsRefusedAndOneThatDoesIsCutToTheContent) {
+    write_file("kept", "the old content\n");
+    std::string fault;
+    bool reserved = true;
+    with_file_size_limit(1000, [&] {
+        replacing_file f;
+        if (open_replacing(f, "kept", &fault)) reserved = reserve_replacing(f, 5000, &fault);
+    });
+    EXPECT_FALSE(reserved);
+    EXPECT_EQ(fault, "File too large");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(file_text("kept"), "the old content\n");
+
+    replacing_file f;
+    ASSERT_TRUE(open_replacing(f, "kept", &fault)) << fault;
+    ASSERT_TRUE(reserve_replacing(f, 1 << 20, &fault)) << fault;
+    std::fputs("new\n", f.file);
+    ASSERT_TRUE(commit_replacing(f, &fault)) << fault;
+    EXPECT_EQ(file_text("kept"), "new\n");
+    EXPECT_EQ(std::filesystem::file_size("kept"), 4u);
 }

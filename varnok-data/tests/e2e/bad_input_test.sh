@@ -11,8 +11,30 @@ idx_pair() { idx_images 3 2 2 > i.idx; idx_labels 1 5 2 > l.idx; }
 big_gzip() { idx_images 40 8 8 > i.idx; gzip -1 i.idx; idx_labels 1 > l.idx; }
 # overwrite FILE OFFSET TEXT
 overwrite() { printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
-# 40 images of 8 x 8 (about 8 kB converted), all labelled 1.
-idx_forty() { idx_images 40 8 8 > i.idx; idx_labels $(printf '1 %.0s' {1..40}) > l.idx; }
+# 40 blank images of 8 x 8 (about 5 kB converted), all labelled 1.
+idx_forty() {
+    { printf '\x00\x00\x08\x03'; be32 40; be32 8; be32 8; head -c 2560 /dev/zero; } > i.idx
+    idx_labels $(printf '1 %.0s' {1..40}) > l.idx
+}
+# A file system of one 4 KiB page on small/, for the one command run: root only, in a mount
+# namespace of its own, so nothing of the machine's is touched; what the run leaves on it is
+# named on standard error.
+small_fs_here() {
+    [[ $(id -u) == 0 ]] && command -v unshare > /dev/null ||
+        { echo "skipped: a small file system needs root and unshare"; exit 77; }
+    mkdir small
+    unshare -m --propagation private mount -t tmpfs -o size=4k tmpfs small 2> /dev/null ||
+        { echo "skipped: no tmpfs could be mounted"; exit 77; }
+}
+on_small_fs() {
+    unshare -m --propagation private bash -c '
+        mount -t tmpfs -o size=4k tmpfs small || exit 99
+        "$@"
+        rc=$?
+        left=$(ls -A small)
+        [[ -z $left ]] || echo "left on the small file system: $left" >&2
+        exit $rc' _ "$@"
+}
 csv() { printf '1,0,0,0,0\n2,0,0,0\n3,0,x,0,0\n' > f.csv; }
 
 # name | setup | arguments | exit code | standard error
@@ -40,7 +62,11 @@ cases=(
 "directory          | mkdir d.csv | from-csv d.csv --rows=1 --columns=1 --output=o.pat | 1 | varnok-data: d.csv: is a directory"
 "unreadable_file    | csv; chmod 000 f.csv | from-csv f.csv --rows=2 --columns=2 --output=o.pat | 1 | varnok-data: f.csv: cannot open: Permission denied"
 "output_nowhere     | idx_pair | from-idx i.idx l.idx --output=no/o.pat | 1 | varnok-data: no/o.pat: cannot write: No such file or directory"
+"disk_full          | idx_forty; small_fs_here; limit=(on_small_fs) | from-idx i.idx l.idx --output=small/o.pat | 1 | varnok-data: small/o.pat: cannot write: No space left on device"
 "size_limit         | idx_forty; limit=(prlimit --fsize=1000) | from-idx i.idx l.idx --output=o.pat | 1 | varnok-data: o.pat: cannot write: File too large"
+"output_is_input    | csv | from-csv f.csv --rows=2 --columns=2 --output=f.csv | 1 | varnok-data: f.csv: --output would replace the input f.csv"
+"output_links_input | idx_pair; mkdir x; ln -s ../l.idx x/o.pat | from-idx i.idx l.idx --output=x/o.pat | 1 | varnok-data: x/o.pat: --output would replace the input l.idx"
+"labels_is_input    | idx_pair; ln i.idx hard | from-idx i.idx l.idx --output=o.pat --labels=hard | 1 | varnok-data: hard: --labels would replace the input i.idx"
 "labels_nowhere     | idx_pair | from-idx i.idx l.idx --output=o.pat --labels=no/l.txt | 1 | varnok-data: no/l.txt: cannot write: No such file or directory"
 "usage_unknown      | idx_pair | from-idx i.idx l.idx --pooling=2 | 2 | varnok-data: unknown option --pooling\nTry 'varnok-data --help'."
 "usage_no_command   | : |  | 2 | varnok-data: no command given\nTry 'varnok-data --help'."

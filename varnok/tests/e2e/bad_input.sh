@@ -8,6 +8,7 @@ set -uo pipefail
 tiny=$'hdr 1 1 1\n1 0\n-2 1\n'
 trained='maximum element magnitude:  1.000000'
 untouched='maximum element magnitude:  0.000000'
+no_record='Warning: pattern file t.pat has no whole record: nothing trained'
 junk() { head -c "$1" /dev/zero | tr '\0' '\377'; printf '\x00\x01\x7f\x80hdr 1 1 1\n'; }
 digits() { printf '%*s' "$1" '' | tr ' ' "$2"; }
 long_line() { printf 'hdr 1 1 %d\n' "$1"; printf '%*s' "$1" '' | sed 's/ /1 /g'; echo 1; }
@@ -20,7 +21,7 @@ cases=(
 "directory_remember | printf %s \"\$tiny\" > t.pat; mkdir d.pat | -t1 -r1 -qd t     | 1 | Aborting: can't open remembering pattern file! | $trained"
 "unreadable_file    | printf %s \"\$tiny\" > t.pat; chmod 000 t.pat | -t1 -r1 t     | 1 | Aborting: can't open pattern file! | element type is ELTYPE"
 "binary_junk        | junk 3000 > t.pat                         | -t1 -r1 t         | 1 | Aborting: pattern file has no readable header! | element type is ELTYPE"
-"junk_after_header  | { printf 'hdr 1 1 2\n'; junk 500; } > t.pat | -t1 -r1 t       | 0 | | $untouched | number of patterns in file: 0"
+"junk_after_header  | { printf 'hdr 1 1 2\n'; junk 500; } > t.pat | -t1 -r1 t       | 0 | $no_record | $untouched | number of patterns in file: 0"
 "junk_remembering   | printf %s \"\$tiny\" > t.pat; junk 500 > r.pat | -t1 -r1 -qr t | 0 | |  | Now in the Recognition Phase:"
 "header_cut         | printf 'hdr 2 3' > t.pat                  | -t1 -r1 t         | 1 | Aborting: pattern file has no readable header! | element type is ELTYPE"
 "header_huge        | printf 'hdr 32767 32767 32767\n' > t.pat  | -t32767 -r1 t     | 1 | Aborting: not enough memory for the committees! | initializing"
@@ -32,7 +33,7 @@ cases=(
 "tlus_65536_wrap_to_0 | printf %s \"\$tiny\" > t.pat            | -t65536 -r1 t     | 1 | Aborting: number of TLUs per committee not specified! | element type is ELTYPE"
 "tlus_negative      | printf %s \"\$tiny\" > t.pat              | -t-5 -r1 t        | 1 | Aborting: number of TLUs per committee not specified! | element type is ELTYPE"
 "increment_wraps    | printf %s \"\$tiny\" > t.pat              | -t1 -r65537 t     | 0 | | $trained | pass # 1\\tmissed 1\\tcons=1\\tnew=1"
-"nan_value          | printf 'hdr 1 1 1\nnan 0\n' > t.pat       | -t1 -r1 t         | 0 | | $untouched | number of patterns in file: 0"
+"nan_value          | printf 'hdr 1 1 1\nnan 0\n' > t.pat       | -t1 -r1 t         | 0 | $no_record | $untouched | number of patterns in file: 0"
 "infinity_value     | printf 'hdr 1 1 1\n1 0\ninfinity 0\n' > t.pat | -t1 -r1 t     | 0 | | $trained | number of patterns in file: 1"
 "value_beyond_float | printf 'hdr 1 1 1\n1 0\n1e39 0\n' > t.pat | -t1 -r1 t         | 0 | | $trained | number of patterns in file: 1"
 "nan_lambda         | printf %s \"\$tiny\" > t.pat              | -t1 -fnan t       | 1 | Aborting: No correction method specified. | initializing"

@@ -7,7 +7,8 @@ set -uo pipefail
 
 cases=(save_load_score max_passes_prefix quiet quiet_on_terminal interrupt_between_passes interrupt_long_pass
        second_signal_ends_run signal_outside_training read_only_directory write_fails
-       private_files_stay_private)
+       private_files_stay_private full_disk_before_training save_fails_after_training
+       fault_on_a_later_pass killed_while_training save_into_a_fifo)
 if [[ ${1:-} == --list ]]; then
     printf '%s\n' "${cases[@]}"
     exit 0
@@ -197,10 +198,13 @@ read_only_directory)
 write_fails)
     # A file size limit of 1 KiB: the path passes its check, the model's 1.4 kB do not fit.
     # The limit's signal is left at its default: the program takes the failed write instead.
-    (ulimit -f 1 && exec "$bin" -t7 -a --save-model=d.model digits) > /dev/null 2> err
+    # The model's space is reserved before training, so the run ends before any pass.
+    (ulimit -f 1 && exec "$bin" -t7 -a --save-model=d.model digits) > out 2> err
     expect_rc $? 1
     [[ $(cat err) == "Aborting: can't write model file: File too large!" ]] ||
         fail "standard error: $(cat err)"
+    grep -q '^pass # ' out && fail "training ran though the model could not be saved"
+    rm out
     left=$(ls -A | grep -v -e '^digits.pat$' -e '^distorted.pat$' -e '^err$')
     [[ -z $left ]] || fail "left behind: $left"
     ;;
@@ -223,6 +227,96 @@ private_files_stay_private)
         fail "after the failed save: $(stat -c %a d.model) $(head -c 40 d.model)"
     left=$(ls -A | grep -v -e '^digits.pat$' -e '^distorted.pat$' -e '^err$' -e '^d\.model$' -e '^d\.codes$')
     [[ -z $left ]] || fail "left behind: $left"
+    ;;
+full_disk_before_training)
+    # A file system of 64 KiB of our own (root, in a mount namespace of its own): with 8 KiB
+    # free the model's 16 KiB at most are refused before training; with all free it is saved.
+    [[ $(id -u) == 0 ]] && command -v unshare > /dev/null ||
+        { echo "skipped: a small file system needs root and unshare"; exit 77; }
+    mkdir small
+    unshare -m --propagation private bash -c '
+        mount -t tmpfs -o size=64k tmpfs small || exit 77
+        head -c 57344 /dev/zero > small/filler 2> /dev/null
+        "$1" -t7 -a --save-model=small/d.model digits > out 2> err
+        echo $? > rc
+        ls -A small > left
+        rm small/filler
+        "$1" -t7 -a --save-model=small/d.model digits > /dev/null 2> err2
+        echo $? >> rc
+        wc -c < small/d.model > size' _ "$bin"
+    (($? == 77)) && { echo "skipped: no tmpfs could be mounted"; exit 77; }
+    [[ $(cat rc) == $'1\n0' ]] || fail "exit codes $(cat rc | tr '\n' ' '), expected 1 0"
+    [[ $(cat err) == "Aborting: can't write model file: No space left on device!" ]] ||
+        fail "standard error: $(cat err)"
+    grep -q '^pass # ' out && fail "training ran though the model could not be saved"
+    [[ $(cat left) == filler ]] || fail "left on the full disk: $(cat left)"
+    [[ -s err2 ]] && fail "standard error with room: $(cat err2)"
+    (($(cat size) < 4000)) || fail "the saved model keeps its reserve: $(cat size) bytes"
+    ;;
+save_fails_after_training)
+    # A device the test makes that takes no byte, as a full disk would after the reservation:
+    # the answers still come, then the failure and exit code 1.
+    mknod full c 1 7 2> /dev/null || { echo "skipped: no mknod here (needs root)"; exit 77; }
+    "$bin" -t7 -a -qdistorted --predictions=p --save-model=full digits > out 2> err
+    expect_rc $? 1
+    [[ $(cat err) == "Aborting: can't write model file: No space left on device!" ]] ||
+        fail "standard error: $(cat err)"
+    grep -q $'^\tpattern #20 is ' out || fail "no recognition after the failed save"
+    [[ $(wc -l < p) == 20 ]] || fail "predictions: $(wc -l < p) lines"
+    # A device with no driver behind it, which only opening tells, opened at the save.
+    mknod nodev c 240 0
+    "$bin" -t7 -a -qdistorted --save-model=nodev digits > out 2> err
+    expect_rc $? 1
+    [[ $(cat err) == "Aborting: can't write model file: No such device or address!" ]] ||
+        fail "standard error: $(cat err)"
+    grep -q $'^\tpattern #20 is ' out || fail "no recognition after the save that could not open"
+    ;;
+fault_on_a_later_pass)
+    # The training file turns unreadable between passes: the model of the passes made is
+    # saved, and said so, before the abort.
+    long_file long.pat
+    start -t3 -a --quiet --save-model=d.model long.pat
+    wait_for err '^pass ' 1 && printf 'x\n' > long.pat
+    wait "$pid"
+    rc=$?
+    pid=
+    expect_rc "$rc" 1
+    grep -qxF 'Aborting: pattern file has no readable header!' err || fail "no abort: $(cat err)"
+    saved=$(grep '^the model trained so far' err)
+    [[ $saved =~ ^the\ model\ trained\ so\ far\ \(([0-9]+)\ passes\)\ is\ saved\ in\ d.model$ ]] ||
+        fail "no saved line: $(cat err)"
+    [[ $(tail -n 2 err | head -n 1) == "$saved" ]] || fail "the saved line is not before the abort"
+    "$bin" --load-model=d.model > loaded 2>&1
+    expect_rc $? 0
+    grep -qxF 'loaded model d.model: 1 committees of 3 TLUs, 1 x 8 images' loaded ||
+        fail "the saved model does not load: $(cat loaded)"
+    ;;
+killed_while_training)
+    # The model's reserved file exists through training; killed, the run leaves nothing.
+    long_file long.pat
+    start -t3 -a --quiet --save-model=d.model long.pat
+    wait_for err '^pass ' 1 && kill -KILL "$pid"
+    wait "$pid"
+    pid=
+    left=$(ls -A | grep -v -e '\.pat$' -e '^out$' -e '^err$')
+    # A file system without unnamed files leaves a named one, which the next save removes.
+    if [[ -n $left ]]; then
+        "$bin" -t7 -a --save-model=other.model digits > /dev/null
+        left=$(ls -A | grep -v -e '\.pat$' -e '^out$' -e '^err$' -e '^other.model$')
+    fi
+    [[ -z $left ]] || fail "left behind: $left"
+    ;;
+save_into_a_fifo)
+    # A FIFO is opened at the save, not before training: its reader may come only then.
+    mkfifo m.fifo
+    start -t7 -a --quiet --save-model=m.fifo digits
+    wait_for err '^pass 30: missed 0 ' 1 || exit 1
+    cat m.fifo > m.model
+    wait "$pid"
+    rc=$?
+    pid=
+    expect_rc "$rc" 0
+    "$bin" --load-model=m.model > loaded 2>&1 || fail "the model through the FIFO: $(cat loaded)"
     ;;
 *)
     echo "no case $name"

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+/// True when both names lead to one existing plain file, compared by device and inode, so
+/// another path or a link to it counts too. Devices and FIFOs never count: /dev/stdin and
+/// /dev/stdout may well be one terminal, and writing one destroys nothing.
+bool same_file(const std::string& a, const std::string& b);
