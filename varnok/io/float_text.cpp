@@ -169,7 +169,38 @@ std::string float_text(float value) {
 }
 
 float decimal_to_float(std::string_view numeral) {
-    return strtof_c(numeral);
+    // Few digits and a small power of ten, as pixel values are: both exact as floats, so
+    // one multiplication or division rounds correctly (as strtof would), much faster.
+    size_t i = 0;
+    bool negative = false;
+    if (i < numeral.size() && (numeral[i] == '+' || numeral[i] == '-'))
+        negative = numeral[i++] == '-';
+    uint32_t mantissa = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (; i < numeral.size(); ++i) {
+        char c = numeral[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (is_digit(c)) {
+            if (mantissa == 0 && c == '0') {
+                if (point) --scale;
+                continue;
+            }
+            if (++digits > 7) return strtof_c(numeral);
+            mantissa = mantissa * 10 + static_cast<uint32_t>(c - '0');
+            if (point) --scale;
+        } else {
+            break;
+        }
+    }
+    if (i < numeral.size()) return strtof_c(numeral);  // an exponent, or not a plain numeral
+    static const float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    if (mantissa != 0 && scale < -10) return strtof_c(numeral);
+    float value = static_cast<float>(mantissa);
+    if (mantissa != 0) value /= powers[-scale];
+    return negative ? -value : value;
 }
 
 float_reading read_float_token(std::string_view token, float* value) {
