@@ -39,11 +39,16 @@ axis_range range_of(const axis& a, const std::vector<double>& values) {
     return linear_range(low, high);
 }
 
+// About how wide `text` is at 11 px.
+double label_width(const std::string& text) {
+    return 6.2 * static_cast<double>(text.size());
+}
+
 }  // namespace
 
 void draw(const curve_chart& chart, svg_canvas& canvas, double top) {
     const double left = 76, right = panel_width - 24, plot_top = top + 48,
-                 bottom = top + panel_height - 52;
+                 bottom = top + panel_height - (chart.legend_below ? 70 : 52);
     canvas.text(panel_width / 2, top + 22, chart.heading, 15, anchor::middle,
                 "font-weight=\"bold\"");
 
@@ -103,10 +108,29 @@ void draw(const curve_chart& chart, svg_canvas& canvas, double top) {
         canvas.open_group("mark", m.label);
         canvas.body += "<circle cx=\"" + number(px(m.x)) + "\" cy=\"" + number(py(m.y)) +
                        "\" r=\"5\" fill=\"none\" stroke=\"#222222\" stroke-width=\"1.5\"/>\n";
-        canvas.text(px(m.x) + 8, py(m.y) - 8, m.label, 11, anchor::start);
+        // A label that would run off the plot goes left of its mark, or under it.
+        double label_y = py(m.y) - 8 < plot_top + 4 ? py(m.y) + 18 : py(m.y) - 8;
+        if (px(m.x) + 8 + label_width(m.label) > panel_width - 4)
+            canvas.text(px(m.x) - 8, label_y, m.label, 11, anchor::end);
+        else
+            canvas.text(px(m.x) + 8, label_y, m.label, 11, anchor::start);
         canvas.close_group();
     }
 
+    if (chart.legend_below) {
+        // Side by side, centred under the axis's label.
+        double width = 0;
+        for (const curve& c : chart.curves)
+            if (!c.name.empty()) width += 34 + label_width(c.name);
+        double lx = (panel_width - width) / 2, ly = bottom + 58;
+        for (size_t k = 0; k < chart.curves.size(); ++k) {
+            if (chart.curves[k].name.empty()) continue;
+            canvas.line(lx, ly - 4, lx + 22, ly - 4, curve_colour(k), 2.5);
+            canvas.text(lx + 28, ly, chart.curves[k].name, 11, anchor::start);
+            lx += 34 + label_width(chart.curves[k].name);
+        }
+        return;
+    }
     // The legend, top right inside the plot.
     double ly = plot_top + 14;
     for (size_t k = 0; k < chart.curves.size(); ++k) {

@@ -38,6 +38,7 @@ struct curve_chart {
     std::vector<mark> marks;
     std::string
         note;  ///< a line under the heading; "no data yet" is written when there are no points
+    bool legend_below = false;  ///< the legend in a row under the plot, clear of every curve
 };
 
 /// Draws `chart` in the panel whose top edge is at `top`.

@@ -117,43 +117,76 @@ void draw(const heat_map& map, svg_canvas& canvas, double top) {
                 std::min(200.0, bottom - area_top - 14));
 }
 
-void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
-    heading_and_note(canvas, sheet.heading, sheet.note, top);
-    size_t widest = 0;
-    std::vector<double> all;
+namespace {
+
+// Where a tile sheet's images go: `per_line` of them a line, `lines` lines in all.
+struct tile_layout {
+    bool any_apart = false;
+    size_t per_line = 0, lines = 0;
+    double left = 0, cell = 0;
+};
+
+constexpr double tile_gap = 8, tile_row_gap = 14;
+
+tile_layout layout_of(const tile_sheet& sheet) {
+    tile_layout best;
+    size_t widest = 0, longest_row = 1;
     for (const tile_row& row : sheet.tile_rows) {
         widest = std::max(widest, row.tiles.size());
+        longest_row = std::max(longest_row, row.label.size());
+        for (const tile& t : row.tiles) best.any_apart = best.any_apart || t.apart.has_value();
+    }
+    best.left = std::max(40.0, 14 + 6.2 * double(longest_row));
+    if (sheet.rows <= 0 || sheet.columns <= 0 || widest == 0) return best;
+    const double width = panel_width - legend_space - best.left, height = panel_height - 74;
+    const double apart_gap = best.any_apart ? 2 : 0;
+    // Unwrapped, one line a row; wrapped, as many a line as gives the largest cells.
+    for (size_t k = sheet.wrap ? 1 : widest; k <= widest; ++k) {
+        size_t lines = 0;
+        for (const tile_row& row : sheet.tile_rows)
+            lines += std::max<size_t>(1, (row.tiles.size() + k - 1) / k);
+        double n = static_cast<double>(k), down_lines = static_cast<double>(lines);
+        double across =
+            (width - n * (tile_gap + apart_gap)) / (n * (sheet.columns + best.any_apart));
+        double down = (height - down_lines * tile_row_gap) / (down_lines * sheet.rows);
+        double cell = std::max(0.2, std::min(across, down));
+        if (best.per_line == 0 || cell >= best.cell)
+            best.per_line = k, best.lines = lines, best.cell = cell;
+    }
+    return best;
+}
+
+}  // namespace
+
+double tile_cell_size(const tile_sheet& sheet) {
+    return layout_of(sheet).cell;
+}
+
+void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
+    heading_and_note(canvas, sheet.heading, sheet.note, top);
+    const tile_layout layout = layout_of(sheet);
+    if (layout.per_line == 0) return;
+    std::vector<double> all;
+    for (const tile_row& row : sheet.tile_rows)
         for (const tile& t : row.tiles) {
             all.insert(all.end(), t.values.begin(), t.values.end());
             if (t.apart) all.push_back(*t.apart);
         }
-    }
-    if (sheet.rows <= 0 || sheet.columns <= 0 || widest == 0) return;
-    bool any_apart = false;
-    for (const tile_row& row : sheet.tile_rows)
-        for (const tile& t : row.tiles) any_apart = any_apart || t.apart.has_value();
-
-    size_t longest_row = 1;
-    for (const tile_row& row : sheet.tile_rows)
-        longest_row = std::max(longest_row, row.label.size());
-    const double left = std::max(40.0, 14 + 6.2 * double(longest_row)), area_top = top + 50,
-                 right = panel_width - legend_space, bottom = top + panel_height - 24;
-    const double tile_gap = 8, apart_gap = any_apart ? 2 : 0, row_gap = 14;
-    double n = static_cast<double>(widest), groups = static_cast<double>(sheet.tile_rows.size());
-    double across = (right - left - n * (tile_gap + apart_gap)) / (n * (sheet.columns + any_apart));
-    double down = (bottom - area_top - groups * row_gap) / (groups * sheet.rows);
-    double cell = std::max(0.2, std::min(across, down));
+    const bool any_apart = layout.any_apart;
+    const double left = layout.left, area_top = top + 50, apart_gap = any_apart ? 2 : 0,
+                 cell = layout.cell;
     double limit = scale_limit(sheet.scale, all);
     double tile_width = cell * sheet.columns + (any_apart ? apart_gap + cell : 0) + tile_gap;
-    double row_height = cell * sheet.rows + row_gap;
+    double row_height = cell * sheet.rows + tile_row_gap;
 
-    for (size_t g = 0; g < sheet.tile_rows.size(); ++g) {
-        const tile_row& row = sheet.tile_rows[g];
-        double y = area_top + g * row_height;
+    size_t line = 0;
+    for (const tile_row& row : sheet.tile_rows) {
+        double y = area_top + line * row_height;
         canvas.text(left - 6, y + cell * sheet.rows / 2 + 4, row.label, 11, anchor::end);
         for (size_t k = 0; k < row.tiles.size(); ++k) {
             const tile& t = row.tiles[k];
-            double x = left + k * tile_width;
+            if (k > 0 && k % layout.per_line == 0) y = area_top + ++line * row_height;
+            double x = left + (k % layout.per_line) * tile_width;
             canvas.open_group("tile", row.label + " " + t.label);
             draw_cells(canvas, t.values, sheet.rows, sheet.columns, x, y, cell, sheet.scale, limit);
             if (t.apart) {
@@ -166,6 +199,7 @@ void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
                 canvas.text(x + cell * sheet.columns / 2, y + cell * sheet.rows + 10, t.label, 9,
                             anchor::middle);
         }
+        ++line;
     }
     double legend_x = panel_width - legend_space + 22;
     draw_legend(canvas, sheet.scale, limit, legend_x, area_top + 14, 180);

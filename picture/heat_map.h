@@ -41,10 +41,14 @@ struct tile_sheet {
     std::vector<tile_row> tile_rows;
     std::string apart_label;  ///< what the square beside each image is, for the legend
     colour_scale scale;
+    bool wrap = false;  ///< a row's images go on over more lines where that draws them larger
 };
 
 /// Draws `map` in the panel whose top edge is at `top`.
 void draw(const heat_map& map, svg_canvas& canvas, double top);
+
+/// The side of a cell of `sheet`'s images as drawn, in px.
+double tile_cell_size(const tile_sheet& sheet);
 
 /// Draws `sheet` in the panel whose top edge is at `top`.
 void draw(const tile_sheet& sheet, svg_canvas& canvas, double top);

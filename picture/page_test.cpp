@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "xml_check.h"
@@ -118,6 +119,55 @@ TEST(TileSheet, DrawsAnImageOfRowsByColumnsPerTileAndItsValueApart) {
             << k;
     EXPECT_EQ(svg.values("(//s:g[@class='tile'])[28]/s:title"),
               std::vector<std::string>{"committee 4 TLU 7"});
+}
+
+TEST(TileSheet, AWrappedRowGoesOnOverLinesWhereThatDrawsItsImagesLarger) {
+    tile_sheet sheet;
+    sheet.rows = 4, sheet.columns = 4;
+    tile_row row{"many", {}};
+    for (int t = 0; t < 40; ++t) row.tiles.push_back({"", std::vector<double>(16, t), 0.0});
+    sheet.tile_rows.push_back(row);
+    const double unwrapped = tile_cell_size(sheet);
+    sheet.wrap = true;
+    EXPECT_GT(tile_cell_size(sheet), 2 * unwrapped);
+    parsed_svg svg(render(page{"wrapped", {sheet}}));
+    ASSERT_TRUE(svg.well_formed()) << svg.errors();
+    EXPECT_EQ(svg.count("//s:g[@class='tile']"), 40);
+    // The first image of each line starts at the left edge, below the one before.
+    auto xs = svg.values("//s:g[@class='tile']/s:rect[@class='apart']/@x");
+    auto ys = svg.values("//s:g[@class='tile']/s:rect[@class='apart']/@y");
+    ASSERT_EQ(ys.size(), 40u);
+    std::set<std::string> lines(ys.begin(), ys.end());
+    EXPECT_GT(lines.size(), 1u);
+    for (size_t k = 1; k < ys.size(); ++k)
+        if (ys[k] != ys[k - 1]) {
+            EXPECT_EQ(xs[k], xs[0]) << k;
+            EXPECT_GT(std::stod(ys[k]), std::stod(ys[k - 1])) << k;
+        }
+}
+
+TEST(CurveChart, ALegendBelowStandsUnderThePlotAndALabelKeepsInside) {
+    curve_chart chart;
+    chart.x = {"x", false, 0.0, 10.0};
+    chart.y = {"y", false, 0.0, 100.0};
+    chart.curves = {{"first", {{0, 100}, {10, 100}}}, {"second", {{0, 0}, {10, 0}}}};
+    chart.marks = {{10, 100, "a long label at the corner"}};
+    chart.legend_below = true;
+    parsed_svg svg(render(page{"legend", {chart}}));
+    ASSERT_TRUE(svg.well_formed()) << svg.errors();
+    auto bottom = svg.values("//s:g[@class='curve'][2]/s:polyline/@points");
+    ASSERT_EQ(bottom.size(), 1u);
+    double axis_y = polyline_points(bottom[0])[0].second;
+    for (const char* name : {"first", "second"}) {
+        auto y = svg.values("//s:text[.='" + std::string(name) + "']/@y");
+        ASSERT_EQ(y.size(), 1u) << name;
+        EXPECT_GT(std::stod(y[0]), axis_y + 40) << name;  // under the axis's ticks and label
+    }
+    // At the top right corner: left of its mark and under it.
+    auto label = "//s:g[@class='mark']/s:text";
+    EXPECT_EQ(svg.values(std::string(label) + "/@text-anchor"), std::vector<std::string>{"end"});
+    auto ring = svg.values("//s:g[@class='mark']/s:circle/@cy");
+    EXPECT_GT(std::stod(svg.values(std::string(label) + "/@y")[0]), std::stod(ring[0]));
 }
 
 TEST(NodeGraph, DrawsEveryLinkBySignAndSize) {

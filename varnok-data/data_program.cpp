@@ -11,6 +11,7 @@
 #include "conversion.h"
 #include "data_settings.h"
 #include "pattern_check.h"
+#include "split.h"
 
 namespace {
 
@@ -73,8 +74,14 @@ int run_data_program(int argc, const char* const* argv, FILE* out, FILE* err) {
             break;
     }
     try {
-        return settings.command == data_command::check ? run_check(settings, out, err)
-                                                       : run_conversion(settings, out, err);
+        switch (settings.command) {
+            case data_command::check:
+                return run_check(settings, out, err);
+            case data_command::split:
+                return run_split(settings, out, err);
+            default:
+                return run_conversion(settings, out, err);
+        }
     } catch (const std::bad_alloc&) {
         // Images of --rows x --columns too large to hold.
         std::fprintf(err, "varnok-data: not enough memory\n");

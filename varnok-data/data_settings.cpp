@@ -1,5 +1,6 @@
 #include "data_settings.h"
 
+#include <string_view>
 #include <type_traits>
 
 #include "numbers.h"
@@ -14,6 +15,8 @@ const char* const data_help_text =
     "  from-csv FILE           one record a line: label and values, comma-separated\n"
     "  from-libsvm FILE        sparse \"label index:value ...\" lines, indices from 1\n"
     "  check FILE              reads a pattern file as varnok does, reports faults\n"
+    "  split FILE              parts a pattern file into training and held-out\n"
+    "                          records, each code in proportion\n"
     "\n"
     "A from- command writes \"hdr B R C\", then per record R lines of C values and\n"
     "a line with its code. Input files may be gzip-compressed.\n"
@@ -36,7 +39,11 @@ const char* const data_help_text =
     "                      the file is one)\n"
     "  --labels=FILE       also write the labels of the records taken, one a line\n"
     "  --output=FILE       write to FILE, through a temporary file, instead of\n"
-    "                      standard output\n"
+    "                      standard output (split: the training records)\n"
+    "  --holdout=P%|N      split: hold out P percent of the records, or N\n"
+    "  --seed=S            split: which records are held out (0 to 4294967295,\n"
+    "                      default 0); the same seed, the same split\n"
+    "  --validation-output=FILE  split: where the held-out records go\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
@@ -56,6 +63,7 @@ constexpr command_name commands[] = {
     {"from-csv", data_command::from_csv, 1},
     {"from-libsvm", data_command::from_libsvm, 1},
     {"check", data_command::check, 1},
+    {"split", data_command::split, 1},
 };
 
 // The commands an option goes with, one bit each.
@@ -64,9 +72,11 @@ constexpr unsigned command_bit(data_command c) {
            : c == data_command::from_csv    ? 2u
            : c == data_command::from_libsvm ? 4u
            : c == data_command::check       ? 8u
+           : c == data_command::split       ? 16u
                                             : 0u;
 }
-constexpr unsigned idx = 1, csv = 2, libsvm = 4, check = 8, every_from = idx | csv | libsvm;
+constexpr unsigned idx = 1, csv = 2, libsvm = 4, check = 8, split = 16,
+                   every_from = idx | csv | libsvm;
 
 // One command-line option: its name, whether it takes a value, the commands it goes with,
 // and what it sets; false with the message when it refuses its value.
@@ -113,9 +123,42 @@ bool set_label(data_settings& s, const std::string& value, std::string* error) {
     return true;
 }
 
+// --holdout=P% (above 0 and below 100) or a count of records.
+bool set_holdout(data_settings& s, const std::string& value, std::string* error) {
+    s.holdout_text = value;
+    float percent = 0;
+    int64_t count = 0;
+    if (value.ends_with("%")) {
+        if (reads_as_real(std::string_view(value).substr(0, value.size() - 1), &percent) &&
+            percent > 0 && percent < 100) {
+            s.holdout_percent = percent;
+            return true;
+        }
+    } else if (parse_count(value.c_str(), 1, most, &count)) {
+        s.holdout_percent = -1;
+        s.holdout_count = count;
+        return true;
+    }
+    *error =
+        "--holdout needs a percentage above 0% and below 100% or a count of records from "
+        "1 up, not '" +
+        value + "'";
+    return false;
+}
+
+bool set_seed(data_settings& s, const std::string& value, std::string* error) {
+    int64_t seed = 0;
+    if (!parse_count(value.c_str(), 0, UINT32_MAX, &seed)) {
+        *error = "--seed needs a whole number from 0 to 4294967295, not '" + value + "'";
+        return false;
+    }
+    s.seed = uint64_t(seed);
+    return true;
+}
+
 constexpr char rows[] = "rows", columns[] = "columns", crop[] = "crop", pool[] = "pool",
                skip[] = "skip", count[] = "count", committees[] = "committees", labels[] = "labels",
-               output[] = "output";
+               output[] = "output", validation_output[] = "validation-output";
 
 constexpr option_rule options[] = {
     {rows, true, csv | libsvm | check, set_count<rows, &data_settings::rows, 1, 32767>},
@@ -131,7 +174,11 @@ constexpr option_rule options[] = {
     {"images-only", false, every_from | check,
      [](data_settings& s, const std::string&, std::string*) { return s.images_only = true; }},
     {labels, true, every_from, set_file<labels, &data_settings::labels_file>},
-    {output, true, every_from, set_file<output, &data_settings::output_file>},
+    {output, true, every_from | split, set_file<output, &data_settings::output_file>},
+    {"holdout", true, split, set_holdout},
+    {"seed", true, split, set_seed},
+    {validation_output, true, split,
+     set_file<validation_output, &data_settings::validation_output_file>},
 };
 
 const option_rule* find_option(const std::string& name) {
@@ -150,6 +197,16 @@ bool check_combination(data_settings& s, const char* command, std::string* error
         (!s.images_only || s.rows == 0 || s.columns == 0)) {
         *error = "check takes --rows and --columns together, and only with --images-only";
         return false;
+    }
+    if (s.command == data_command::split) {
+        if (s.holdout_text.empty() || s.output_file.empty() || s.validation_output_file.empty()) {
+            *error = "split needs --holdout, --output and --validation-output";
+            return false;
+        }
+        if (s.output_file == s.validation_output_file) {
+            *error = "--output and --validation-output name the same file";
+            return false;
+        }
     }
     if (!s.labels_file.empty() && s.labels_file == s.output_file) {
         *error = "--labels and --output name the same file";

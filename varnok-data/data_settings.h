@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class data_command { none, help, version, from_idx, from_csv, from_libsvm, check };
+enum class data_command { none, help, version, from_idx, from_csv, from_libsvm, check, split };
 
 /// Where a CSV row holds its label.
 enum class label_place { first, last };
@@ -23,8 +23,13 @@ struct data_settings {
     int64_t count = -1;       ///< records taken; -1: all that follow
     int32_t committees = 0;   ///< 0: the fewest bits that hold the largest label
     bool images_only = false;
-    std::string labels_file;  ///< empty: no labels file
-    std::string output_file;  ///< empty: standard output
+    std::string labels_file;             ///< empty: no labels file
+    std::string output_file;             ///< empty: standard output
+    std::string holdout_text;            ///< --holdout as given: "P%" or a count; empty: not given
+    double holdout_percent = -1;         ///< of --holdout=P%; -1: a count was given
+    int64_t holdout_count = 0;           ///< of --holdout=N
+    uint64_t seed = 0;                   ///< --seed: which records a split holds out
+    std::string validation_output_file;  ///< --validation-output: a split's held-out records
 };
 
 /// Fills `settings` from the arguments after the program name; false with a message on a

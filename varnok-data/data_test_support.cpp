@@ -1,18 +1,9 @@
 #include "data_test_support.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "data_program.h"
-
-void write_gzip_file(const std::string& name, const std::string& content) {
-    gzFile f = gzopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(gzwrite(f, content.data(), unsigned(content.size())), int(content.size()));
-    ASSERT_EQ(gzclose(f), Z_OK);
-}
 
 std::string idx_bytes(const std::vector<uint32_t>& sizes, const std::vector<uint8_t>& data) {
     std::string bytes = {0, 0, 8, char(sizes.size())};

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-// write_file, file_text, files_here and in_temp_dir, as varnok's tests have them.
+// write_file, write_gzip_file, file_text, files_here and in_temp_dir, as varnok's tests have
+// them.
 #include "file_test_support.h"
-
-/// Writes `content` to file `name`, gzip-compressed.
-void write_gzip_file(const std::string& name, const std::string& content);
 
 /// An IDX file of unsigned bytes: magic, the sizes, then `data`.
 std::string idx_bytes(const std::vector<uint32_t>& sizes, const std::vector<uint8_t>& data);

@@ -90,4 +90,24 @@ void check_settings(const run_settings& settings) {
     if (!settings.predictions_file_name.empty() &&
         settings.predictions_file_name == settings.save_model_name)
         abort_run("options --save-model and --predictions name the same file!");
+    const bool validating = !settings.validation_file_name.empty();
+    struct {
+        bool given;
+        const char* message;
+    } needs[] = {
+        {settings.keep_best && !validating, "option --keep-best needs --validation!"},
+        {settings.patience > 0 && !validating, "option --patience needs --validation!"},
+        {settings.validate_every_given && !validating,
+         "option --validate-every needs --validation!"},
+        {validating && settings.pattern_file_name.empty(),
+         "option --validation needs a pattern file to train on!"},
+        {!settings.class_names_file_name.empty() && settings.score_file_name.empty(),
+         "option --class-names needs --score!"},
+        {!settings.confusion_file_name.empty() && settings.score_file_name.empty(),
+         "option --confusion needs --score!"},
+        {!settings.plot_file_name.empty() && settings.pattern_file_name.empty(),
+         "option --plot needs a pattern file to train on!"},
+    };
+    for (const auto& n : needs)
+        if (n.given) abort_run(n.message);
 }

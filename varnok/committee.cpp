@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "known_codes.h"
 #include "run_settings.h"
 
 uint64_t committee_bytes(int32_t committee_count, int32_t element_count, int32_t tlus) {
@@ -62,27 +63,54 @@ bool respond_to(committee_model& model, const float* image) {
     return votes_from_sums(model, model.sums.data());
 }
 
-int16_t committee_vote(const committee_model& model, const float* sums, int committee) {
+namespace {
+
+// The vote of `committee`, with `vote_bits` the sign mask of `sums` outside the plain way.
+int16_t vote_of(const committee_model& model, const float* sums, const uint64_t* vote_bits,
+                int committee) {
     // The plain way counts each sign; the fast one the bits of the mask of them.
     const size_t first = tlu_index(model, committee, 0);
     int vote = 0;
     if (model.plain_sums) {
         for (int j = 0; j < model.tlus_per_committee; ++j) vote += sign_of(sums[first + j]);
     } else {
-        vote = bit_votes(model.vote_bits.data(), first, size_t(model.tlus_per_committee));
+        vote = bit_votes(vote_bits, first, size_t(model.tlus_per_committee));
     }
     return static_cast<int16_t>(vote);
 }
 
-bool votes_from_sums(committee_model& model, const float* sums) {
-    if (!model.plain_sums) model.kernels->votes(sums, model.groups, model.vote_bits.data());
-    bool wrong = false;
+}  // namespace
+
+int16_t committee_vote(const committee_model& model, const float* sums, int committee) {
+    return vote_of(model, sums, model.vote_bits.data(), committee);
+}
+
+void votes_into(const committee_model& model, const float* sums, uint64_t* vote_bits,
+                int16_t* votes, int16_t* bits) {
+    if (!model.plain_sums) model.kernels->votes(sums, model.groups, vote_bits);
     for (int i = 0; i < model.committee_count; ++i) {
-        model.votes[i] = committee_vote(model, sums, i);
-        model.output_bits[i] = model.votes[i] > 0 ? 1 : 0;
-        wrong |= model.output_bits[i] != model.desired_bits[i];
+        votes[i] = vote_of(model, sums, vote_bits, i);
+        bits[i] = votes[i] > 0 ? 1 : 0;
     }
+}
+
+bool votes_from_sums(committee_model& model, const float* sums) {
+    votes_into(model, sums, model.vote_bits.data(), model.votes.data(), model.output_bits.data());
+    bool wrong = false;
+    for (int i = 0; i < model.committee_count; ++i)
+        wrong |= model.output_bits[i] != model.desired_bits[i];
     return wrong;
+}
+
+int16_t answer_code(const committee_model& model, bool known_only) {
+    return answer_of(model, model.votes, model.output_bits, known_only);
+}
+
+int16_t answer_of(const committee_model& model, const std::vector<int16_t>& votes,
+                  const std::vector<int16_t>& bits, bool known_only) {
+    if (known_only && !model.known_codes.empty())
+        return nearest_known_code(votes, model.known_codes);
+    return category_code(bits);
 }
 
 void set_desired_bits(committee_model& model, int16_t code) {

@@ -26,9 +26,19 @@ struct committee_model {
     std::vector<int16_t> output_bits;   ///< (committee_count,) 0 or 1
     std::vector<int16_t> desired_bits;  ///< (committee_count,) 0 or 1
     float maxel = 0;                    ///< largest weight magnitude a correction has made
+    int64_t passes = 0;                 ///< passes made, over every run that went on from it
+    std::vector<int16_t> known_codes;   ///< the codes its training data held, ascending
     bool plain_sums = false;  ///< answer with the plain per-TLU loop instead of a vector kernel
     const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
 };
+
+/// The answer to the last response: the code of the output bits, or with `known_only` (and
+/// known codes) the known code nearest the votes.
+int16_t answer_code(const committee_model& model, bool known_only);
+
+/// The same for the `votes` and output `bits` (committee_count,) of a response held elsewhere.
+int16_t answer_of(const committee_model& model, const std::vector<int16_t>& votes,
+                  const std::vector<int16_t>& bits, bool known_only);
 
 /// The header counts the model was sized from.
 inline pattern_header header_of(const committee_model& model) {
@@ -89,6 +99,12 @@ bool respond_to(committee_model& model, const float* image);
 /// are >= 0 less the count of the others, between -tlus_per_committee and +tlus_per_committee.
 /// Outside the plain way, `vote_bits` must hold the sums' sign mask.
 int16_t committee_vote(const committee_model& model, const float* sums, int committee);
+
+/// Votes (committee_count,) and output bits (committee_count,) of every committee from `sums`
+/// (groups * group_lanes,) into buffers of the caller, with `vote_bits` (ceil(groups / 4),) as
+/// scratch: the model is only read, so several threads may answer with it at once.
+void votes_into(const committee_model& model, const float* sums, uint64_t* vote_bits,
+                int16_t* votes, int16_t* bits);
 
 /// Votes and output bits of every committee from `sums` (groups * group_lanes,); true when
 /// some output bit differs from its desired bit.

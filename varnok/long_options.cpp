@@ -48,6 +48,38 @@ const long_option options[] = {
          s.threads = static_cast<int>(n);
          return true;
      }},
+    {"validation", "FILE", "after each pass, answer FILE, a pattern file with codes", nullptr,
+     [](run_settings& s, const char* v) { return set_name(s.validation_file_name, v); }},
+    {"validate-every", "N", "answer the --validation file after every N-th pass only",
+     "a whole number from 1 to 2147483647",
+     [](run_settings& s, const char* v) {
+         s.validate_every_given = true;
+         return parse_count(v, 1, INT32_MAX, &s.validate_every);
+     }},
+    {"keep-best", nullptr, "keep the model of the pass best on the --validation file", nullptr,
+     [](run_settings& s, const char*) { return set_flag(s.keep_best); }},
+    {"patience", "N", "stop when N validated passes in a row beat no earlier one",
+     "a whole number from 1 to 2147483647",
+     [](run_settings& s, const char* v) { return parse_count(v, 1, INT32_MAX, &s.patience); }},
+    {"shuffle", "SEED", "take the records in a new order each pass, drawn from SEED",
+     "a whole number from 0 to 4294967295",
+     [](run_settings& s, const char* v) {
+         int64_t seed = 0;
+         if (!parse_count(v, 0, UINT32_MAX, &seed)) return false;
+         s.shuffle = true;
+         s.shuffle_seed = uint64_t(seed);
+         return true;
+     }},
+    {"known-codes", nullptr, "answer only codes that the training data held", nullptr,
+     [](run_settings& s, const char*) { return set_flag(s.known_codes); }},
+    {"class-names", "FILE", "label the --score matrix with the names of FILE, one a line", nullptr,
+     [](run_settings& s, const char* v) { return set_name(s.class_names_file_name, v); }},
+    {"plot", "FILE", "draw the learning curve in FILE, an SVG picture, as training goes", nullptr,
+     [](run_settings& s, const char* v) { return set_name(s.plot_file_name, v); }},
+    {"templates", "FILE", "draw every TLU's weights in FILE, an SVG picture", nullptr,
+     [](run_settings& s, const char* v) { return set_name(s.templates_file_name, v); }},
+    {"confusion", "FILE", "draw the --score matrix in FILE, an SVG picture", nullptr,
+     [](run_settings& s, const char* v) { return set_name(s.confusion_file_name, v); }},
 };
 
 }  // namespace

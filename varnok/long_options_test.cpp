@@ -181,10 +181,12 @@ TEST_F(LongOptionRun, SavedModelLoadedAgainAnswersAsTheRunThatTrainedIt) {
     EXPECT_NE(
         loaded.out.find("\nloaded model d.model: 4 committees of 7 TLUs, 7 x 5 images\n" + phase),
         std::string::npos);
-    // Going on from it, training finds nothing left to learn.
+    // Going on from it, training finds nothing left to learn; its passes count on from the 30
+    // that made the model.
     program_result resumed = run_varnok({"--load-model=d.model", "-a", "digits"});
-    EXPECT_NE(resumed.out.find("images\n\npass # 1\tmissed 0\tcons=895\tnew=0\n"),
+    EXPECT_NE(resumed.out.find("images\n\npass # 31\tmissed 0\tcons=895\tnew=0\n"),
               std::string::npos);
+    EXPECT_NE(resumed.out.find("\nnumber of passes thru file: 31\n"), std::string::npos);
     EXPECT_NE(resumed.out.find("\nmaximum element magnitude:  11.000000\n"), std::string::npos);
 }
 

@@ -129,9 +129,9 @@ file_lines read_lines(FILE* file) {
     return f;
 }
 
-// The first pass over a model file: its first line, and the checksum at its end. "" or the
-// fault.
-std::string whole_file_fault(FILE* file) {
+// The first pass over a model file: its first line, and the checksum at its end; the
+// version into `version_read`. "" or the fault.
+std::string whole_file_fault(FILE* file, int64_t* version_read) {
     file_lines f = read_lines(file);
     if (std::ferror(file)) return "can't read model file!";
     const std::string name = std::string(model_format) + " ";
@@ -149,9 +149,10 @@ std::string whole_file_fault(FILE* file) {
     int64_t number = 0;
     if (!parse_count(version.c_str(), 0, INT32_MAX, &number))
         return "model file is not a varnok model!";
-    if (number != model_version)
-        return "model file has version " + version + "; this program reads version " +
-               std::to_string(model_version) + "!";
+    if (number < oldest_model_version || number > model_version)
+        return "model file has version " + version + "; this program reads versions " +
+               std::to_string(oldest_model_version) + " and " + std::to_string(model_version) + "!";
+    *version_read = number;
     bool lower = true;
     uint32_t stated = 0;
     if (!f.tail.empty()) {
@@ -174,8 +175,8 @@ std::string whole_file_fault(FILE* file) {
     return "";
 }
 
-bool check_whole(FILE* file, std::string* err) {
-    std::string fault = whole_file_fault(file);
+bool check_whole(FILE* file, int64_t* version_read, std::string* err) {
+    std::string fault = whole_file_fault(file, version_read);
     return fault.empty() || fail(err, fault);
 }
 
@@ -210,11 +211,48 @@ bool read_float(const std::string& item, float* value, std::string* err) {
 
 struct model_sizes {
     int64_t committees = 0, rows = 0, columns = 0, tlus = 0;
+    int64_t passes = 0;
+    std::vector<int16_t> codes;
 };
 
-// The second pass, once the checksum holds: sizes, maxel and the weights in file order.
-bool parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* maxel,
-                 std::vector<float>& values, std::string* err) {
+// A code of the codes line: an optional "-" and digits, within 16 bits.
+bool read_code(const std::string& item, int16_t* code) {
+    bool negative = item.starts_with("-");
+    int64_t magnitude = 0;
+    if (!parse_count(item.c_str() + negative, 0, negative ? 32768 : 32767, &magnitude))
+        return false;
+    *code = int16_t(negative ? -magnitude : magnitude);
+    return true;
+}
+
+// Version 2's pass count and codes, after the maxel.
+bool parse_history(FILE* file, model_sizes& sizes, std::string* err) {
+    std::string key = next_item(file), value = next_item(file);
+    if (key != "passes")
+        return fail(err, "model file is malformed: '" + key + "' where 'passes' belongs!");
+    if (!parse_count(value.c_str(), 0, INT64_MAX, &sizes.passes))
+        return fail(err, "model file has a bad pass count '" + value + "'!");
+    key = next_item(file), value = next_item(file);
+    if (key != "codes")
+        return fail(err, "model file is malformed: '" + key + "' where 'codes' belongs!");
+    int64_t count = 0;
+    if (!parse_count(value.c_str(), 0, 65536, &count))
+        return fail(err, "model file has a bad count of codes '" + value + "'!");
+    for (int64_t c = 0; c < count; ++c) {
+        std::string item = next_item(file);
+        int16_t code = 0;
+        if (!read_code(item, &code) || (!sizes.codes.empty() && code <= sizes.codes.back()))
+            return fail(err,
+                        "model file has a bad code '" + item + "' (codes are ascending, 16 bits)!");
+        sizes.codes.push_back(code);
+    }
+    return true;
+}
+
+// The second pass, once the checksum holds: sizes, maxel, pass count and codes, and the
+// weights in file order.
+bool parse_model(FILE* file, int64_t version, uint64_t memory_budget, model_sizes& sizes,
+                 float* maxel, std::vector<float>& values, std::string* err) {
     next_item(file), next_item(file);  // the first line, checked already
     struct {
         const char* key;
@@ -246,6 +284,7 @@ bool parse_model(FILE* file, uint64_t memory_budget, model_sizes& sizes, float* 
     std::string fault;
     if (!read_float(value, maxel, &fault) || *maxel < 0)
         return fail(err, "model file has a bad maxel '" + value + "'!");
+    if (version >= 2 && !parse_history(file, sizes, err)) return false;
     try {
         values.resize(count);
     } catch (const std::bad_alloc&) {
@@ -292,6 +331,14 @@ bool write_model(const committee_model& model, FILE* file) {
     put(w, "tlus " + std::to_string(model.tlus_per_committee) + "\n");
     put(w, "maxel ");
     put_float(w, model.maxel);
+    put(w, "\npasses ");
+    put(w, std::to_string(model.passes));
+    put(w, "\ncodes ");
+    put(w, std::to_string(model.known_codes.size()));
+    for (int16_t code : model.known_codes) {
+        put(w, " ");
+        put(w, std::to_string(code));
+    }
     put(w, "\n");
     for (size_t t = 0; t < model.tlu_total; ++t) {
         for (int32_t k = 0; k < model.element_count; ++k) {
@@ -311,8 +358,11 @@ bool write_model(const committee_model& model, FILE* file) {
 uint64_t model_file_bytes_at_most(const committee_model& model) {
     // The shortest text of a float is at most 15 characters ("-1.17549435e-38"), then a
     // blank or the line end; each size line at most 17 ("committees 32767\n").
-    const uint64_t lines = 15 + 4 * 17 + 22, checksum = 15;
-    return lines + uint64_t(model.tlu_total) * uint64_t(model.element_count) * 16 + checksum;
+    // The pass count at most 27 ("passes " and 19 digits and the line end), the codes line
+    // "codes " and its count, then 7 for each code ("-32768 ").
+    const uint64_t lines = 15 + 4 * 17 + 22 + 27 + 13, checksum = 15;
+    return lines + 7 * uint64_t(model.known_codes.size()) +
+           uint64_t(model.tlu_total) * uint64_t(model.element_count) * 16 + checksum;
 }
 
 bool write_model_file(const committee_model& model, replacing_file& f, std::string* err) {
@@ -342,10 +392,11 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     model_sizes sizes;
     float maxel = 0;
     std::vector<float> values;
-    bool read = check_whole(file, err);
+    int64_t version = 0;
+    bool read = check_whole(file, &version, err);
     if (read) {
         std::rewind(file);
-        read = parse_model(file, memory_budget, sizes, &maxel, values, err);
+        read = parse_model(file, version, memory_budget, sizes, &maxel, values, err);
     }
     std::fclose(file);
     if (!read) return false;
@@ -358,5 +409,7 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     for (size_t t = 0; t < model.tlu_total; ++t)
         for (int32_t k = 0; k < model.element_count; ++k) weight(model, t, k) = *v++;
     model.maxel = maxel;
+    model.passes = sizes.passes;
+    model.known_codes = std::move(sizes.codes);
     return true;
 }

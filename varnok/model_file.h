@@ -9,12 +9,14 @@
 #include "replacing_file.h"
 
 // The model file, plain text:
-//   varnok-model 1
+//   varnok-model 2
 //   committees C
 //   rows R
 //   columns K
 //   tlus T
 //   maxel M
+//   passes P          the passes that made it, over every run (from version 2)
+//   codes N C1 .. CN  the codes its training records held, ascending (from version 2)
 //   then one line per TLU (committee after committee, TLU after TLU) of its R * K + 1
 //   weights, each the shortest decimal that reads back to the same float
 //   crc32 XXXXXXXX    the CRC-32 (as zip and gzip use) of every byte before this line, in
@@ -22,7 +24,10 @@
 
 /// Format name and version on the first line of a model file.
 inline constexpr const char* model_format = "varnok-model";
-inline constexpr int model_version = 1;
+inline constexpr int model_version = 2;
+
+/// The oldest version that loads: version 1 has no pass count and no codes.
+inline constexpr int oldest_model_version = 1;
 
 /// CRC-32 of `size` bytes at `data`, going on from `crc` (0 for the first bytes).
 uint32_t crc32_update(uint32_t crc, const void* data, size_t size);
@@ -43,7 +48,8 @@ bool write_model_file(const committee_model& model, replacing_file& f, std::stri
 bool save_model(const committee_model& model, const std::string& path, std::string* err);
 
 /// Reads and checks the whole model file at `path` (format and version, checksum, sizes
-/// within 1 to 32767 and `memory_budget`, weight count, finite weights) and only then sizes
-/// `model` and fills its weights and maxel. False with the message naming the fault in `err`.
+/// within 1 to 32767 and `memory_budget`, pass count, codes, weight count, finite weights) and
+/// only then sizes `model` and fills its weights, maxel, pass count and codes. False with the
+/// message naming the fault in `err`.
 bool load_model(const std::string& path, uint64_t memory_budget, committee_model& model,
                 std::string* err);

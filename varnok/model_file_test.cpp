@@ -53,6 +53,8 @@ committee_model odd_weights() {
         for (int32_t k = 0; k + 1 < m.element_count; ++k)
             weight(m, t, k) = values[v++ % std::size(values)];
     m.maxel = 2.5e-3f;
+    m.passes = 12;
+    m.known_codes = {-32768, 0, 2, 32767};
     return m;
 }
 
@@ -95,10 +97,13 @@ TEST_F(ModelFile, ReadsBackEveryWeightBitForBit) {
     // The text itself: format line, sizes, one TLU a line, checksum of all before it.
     std::string text = file_text("m.model");
     const std::string head =
-        "varnok-model 1\ncommittees 2\nrows 1\ncolumns 2\ntlus 3\nmaxel 0.0025\n";
+        "varnok-model 2\ncommittees 2\nrows 1\ncolumns 2\ntlus 3\nmaxel 0.0025\npasses 12\n"
+        "codes 4 -32768 0 2 32767\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_EQ(text, with_checksum(body_of(text)));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + 6 + 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 + 6 + 1);
+    EXPECT_EQ(loaded.passes, 12);
+    EXPECT_EQ(loaded.known_codes, saved.known_codes);
     // Saved again, it is the same to the byte.
     ASSERT_EQ(save_fault(loaded, "again.model"), "");
     EXPECT_EQ(file_text("again.model"), text);
@@ -140,11 +145,23 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
         {"an empty line at the end", good + "\n",
          "model file has an empty line after its checksum line!"},
         {"an empty line among the weights", replaced(good, "\n0 -7 -7", "\n\n0 -7 -7"),
-         "model file has an empty line (line 7)!"},
-        {"version 2", replaced(good, "varnok-model 1", "varnok-model 2"),
-         "model file has version 2; this program reads version 1!"},
-        {"version 0", with_checksum(replaced(body, "varnok-model 1", "varnok-model 0")),
-         "model file has version 0; this program reads version 1!"},
+         "model file has an empty line (line 9)!"},
+        {"version 3", replaced(good, "varnok-model 2", "varnok-model 3"),
+         "model file has version 3; this program reads versions 1 and 2!"},
+        {"version 0", with_checksum(replaced(body, "varnok-model 2", "varnok-model 0")),
+         "model file has version 0; this program reads versions 1 and 2!"},
+        {"no pass count", with_checksum(replaced(body, "passes 30\n", "")),
+         "model file is malformed: 'codes' where 'passes' belongs!"},
+        {"pass count not a number", with_checksum(replaced(body, "passes 30", "passes -1")),
+         "model file has a bad pass count '-1'!"},
+        {"no codes", with_checksum(replaced(body, "codes 10 0 1 2 3 4 5 6 7 8 9\n", "")),
+         "model file is malformed: '0' where 'codes' belongs!"},
+        {"codes out of order", with_checksum(replaced(body, "codes 10 0 1 2", "codes 10 0 2 1")),
+         "model file has a bad code '1' (codes are ascending, 16 bits)!"},
+        {"code beyond 16 bits", with_checksum(replaced(body, "5 6 7 8 9\n", "5 6 7 8 32768\n")),
+         "model file has a bad code '32768' (codes are ascending, 16 bits)!"},
+        {"fewer codes than counted", with_checksum(replaced(body, "codes 10", "codes 11")),
+         "model file has a bad code '0' (codes are ascending, 16 bits)!"},
         {"no version", "varnok-model\n", "model file is not a varnok model!"},
         {"rows 0", with_checksum(replaced(body, "rows 7", "rows 0")),
          "model file has rows 0, beyond the limits of 1 to 32767!"},
@@ -193,6 +210,37 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
     r = run_varnok({"--load-model=good.model"},
                    [](varnok_state& s) { s.settings.memory_budget = 4096; });
     EXPECT_EQ(r.err, "Aborting: model file sizes do not fit in memory!\n");
+}
+
+TEST_F(ModelFile, AVersionOneFileLoadsWithNoPassesAndNoCodes) {
+    committee_model saved = odd_weights();
+    ASSERT_EQ(save_fault(saved, "m.model"), "");
+    // The file as the first version wrote it: no pass count and no codes.
+    std::string body = body_of(file_text("m.model"));
+    body = replaced(body, "varnok-model 2", "varnok-model 1");
+    body = replaced(body, "passes 12\ncodes 4 -32768 0 2 32767\n", "");
+    write_file("old.model", with_checksum(body));
+    committee_model loaded;
+    ASSERT_EQ(load_fault("old.model", 0, loaded), "");
+    EXPECT_EQ(loaded.passes, 0);
+    EXPECT_TRUE(loaded.known_codes.empty());
+    EXPECT_EQ(std::memcmp(loaded.weights.data(), saved.weights.data(),
+                          saved.weights.size() * sizeof(float)),
+              0);
+    // A known-codes answer needs the codes: from a pattern file trained on, not from it.
+    program_result r = run_varnok({"--load-model=old.model", "--known-codes", "--score=s.pat"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "Aborting: option --known-codes needs a model that knows its codes: this one was "
+              "saved without them!\n");
+    // Trained on, it numbers its passes from 1 and learns the codes of the file.
+    write_file("t.pat", "hdr 2 1 2\n1 0 1\n0 1 2\n");
+    r = run_varnok(
+        {"--load-model=old.model", "-a", "--max-passes=2", "--save-model=new.model", "t.pat"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\npass # 1\t"), std::string::npos);
+    EXPECT_EQ(file_text("new.model").find("varnok-model 2\n"), 0u);
+    EXPECT_NE(file_text("new.model").find("\ncodes 2 1 2\n"), std::string::npos);
 }
 
 TEST_F(ModelFile, FailedSaveLeavesNothingBehind) {

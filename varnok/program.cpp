@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "command_line.h"
@@ -66,9 +67,14 @@ void check_inputs_survive(const run_settings& s) {
     const named inputs[] = {{"the pattern file ", s.pattern_file_name},
                             {"the remembering file ", remembered},
                             {"--score=", s.score_file_name},
-                            {"--load-model=", s.load_model_name}};
+                            {"--load-model=", s.load_model_name},
+                            {"--validation=", s.validation_file_name},
+                            {"--class-names=", s.class_names_file_name}};
     const named outputs[] = {{"--save-model=", s.save_model_name},
-                             {"--predictions=", s.predictions_file_name}};
+                             {"--predictions=", s.predictions_file_name},
+                             {"--plot=", s.plot_file_name},
+                             {"--templates=", s.templates_file_name},
+                             {"--confusion=", s.confusion_file_name}};
     for (const named& o : outputs) {
         for (const named& i : inputs) {
             bool in_place = &o.path == &s.save_model_name && &i.path == &s.load_model_name;
@@ -76,8 +82,14 @@ void check_inputs_survive(const run_settings& s) {
                 abort_run(o.label + o.path + " would replace " + i.label + i.path + "!");
         }
     }
-    if (same_file(s.save_model_name, s.predictions_file_name))
-        abort_run("options --save-model and --predictions name the same file!");
+    // Nor may one output replace another: the later would overwrite the earlier.
+    auto option = [](const named& o) { return std::string(o.label, std::strlen(o.label) - 1); };
+    for (size_t a = 0; a < std::size(outputs); ++a)
+        for (size_t b = a + 1; b < std::size(outputs); ++b)
+            if (same_file(outputs[a].path, outputs[b].path) ||
+                (!outputs[a].path.empty() && outputs[a].path == outputs[b].path))
+                abort_run("options " + option(outputs[a]) + " and " + option(outputs[b]) +
+                          " name the same file!");
 }
 
 void warn(FILE* err, const std::string& text) {
@@ -166,7 +178,8 @@ int recognize_into_predictions(varnok_state& state, open_file& remembered, FILE*
     if (!s.predictions_file_name.empty() &&
         !open_replacing(predictions, s.predictions_file_name, &fault))
         abort_run("can't write predictions file: " + fault + "!");
-    int closed = recognize(remembered.release(), state.model, state.reader, out, predictions.file);
+    int closed = recognize(remembered.release(), state.model, state.reader, out, predictions.file,
+                           s.known_codes);
     if (predictions.file && !commit_replacing(predictions, &fault))
         abort_run("can't write predictions file: " + fault + "!");
     return closed;
@@ -189,10 +202,21 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
     if (!s.remember_file_name.empty()) remembered = open_remembering_early(s, err);
     replacing_file saved;
     if (!s.load_model_name.empty()) load_or_abort(state, out);
+    if (s.known_codes && !training && state.model.known_codes.empty())
+        abort_run(
+            "option --known-codes needs a model that knows its codes: this one was saved "
+            "without them!");
     check_output_paths(s);
     open_file scored;
-    if (!s.score_file_name.empty() && !training)
+    std::vector<std::string> names;
+    // Opened once the model has its sizes; --class-names must name every code it holds.
+    auto open_scored = [&] {
         scored.reset(open_score_file(s.score_file_name, state.model));
+        if (!s.class_names_file_name.empty())
+            names = read_class_names(s.class_names_file_name,
+                                     largest_score_code(scored.get(), state.model) + 1);
+    };
+    if (!s.score_file_name.empty() && !training) open_scored();
     int closed = 0;
     if (training) {
         attach_reader(state.reader, training.get());
@@ -200,10 +224,17 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (s.quiet) progress = {err, isatty(fileno(err)) == 1};
         trainer t{s, state.model, state.reader, state.training, out};
         if (s.quiet) t.progress = &progress;
+        state.pictures.progress = t.progress;
+        t.pictures = &state.pictures;
         prepare_training(t);
-        // Sized now: the score file must fit before any pass is made.
-        if (!s.score_file_name.empty())
-            scored.reset(open_score_file(s.score_file_name, state.model));
+        state.pictures.curve.first_pass = state.training.first_pass;
+        // Sized now: the score and validation files must fit before any pass is made.
+        if (!s.score_file_name.empty()) open_scored();
+        if (!s.validation_file_name.empty()) {
+            load_validation(s.validation_file_name, state.model, s.memory_budget,
+                            &state.validation);
+            t.validation = &state.validation;
+        }
         // A device or FIFO takes the model as it comes, opened at the save.
         std::string fault;
         if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name) &&
@@ -215,11 +246,16 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
             save_before_abort(state, saved, err);
             throw;
         }
+        state.pictures.progress = nullptr;
         if (state.reader.pattern_count == 0)
             warn(err,
                  "pattern file " + s.pattern_file_name + " has no whole record: nothing trained");
         closed = close_file(training);
     }
+    varnok_pictures& pictures = state.pictures;
+    if (!pictures.templates_file.path.empty())
+        write_picture(pictures, pictures.templates_file,
+                      templates_picture(state.model, pictures.run));
     // A model that cannot be saved after all takes nothing else with it: the answers still
     // come, and the run fails at its end.
     const std::string unsaved = s.save_model_name.empty() ? "" : save_trained_model(state, saved);
@@ -227,7 +263,14 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (!s.remember_file_name.empty())
             closed = recognize_into_predictions(state, remembered, out);
         if (scored) {
-            print_score(s.score_file_name, score_records(scored.get(), state.model), out);
+            score_counts counts = score_records(scored.get(), state.model, s.known_codes);
+            print_score(s.score_file_name, counts, out, names.empty() ? nullptr : &names);
+            if (!pictures.confusion_file.path.empty()) {
+                std::fflush(out);
+                write_picture(pictures, pictures.confusion_file,
+                              confusion_picture(counts, s.score_file_name,
+                                                names.empty() ? nullptr : &names, pictures.run));
+            }
             closed = close_file(scored);
         }
     } catch (const run_aborted&) {
@@ -259,6 +302,7 @@ int run_program(varnok_state& state, int argc, const char* const* argv, FILE* ou
             print_usage(out);
         } else {
             if (!parsed) abort_run(refused);
+            start_pictures(state.pictures, state.settings, err);
             code = run_phases(state, out, err);
         }
         // Output that could not be written is no success.

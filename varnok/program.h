@@ -4,8 +4,10 @@
 
 #include "committee.h"
 #include "pattern_reader.h"
+#include "pictures.h"
 #include "run_settings.h"
 #include "training.h"
+#include "validation.h"
 
 /// All state of one run, owned by `main` (or a test) and handed down by reference.
 struct varnok_state {
@@ -13,6 +15,8 @@ struct varnok_state {
     committee_model model;
     pattern_reader reader;
     training_state training;
+    validation_set validation;
+    varnok_pictures pictures;
 };
 
 /// The whole program: title, arguments, training, recognition. Returns the exit code.

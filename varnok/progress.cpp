@@ -1,10 +1,13 @@
 #include "progress.h"
 
-std::string progress_line(int64_t pass, int64_t missed, int64_t records, double seconds) {
-    char line[160];
+std::string progress_line(int64_t pass, int64_t missed, int64_t records, double seconds,
+                          double validation) {
+    char line[192], held_out[40] = "";
     double share = records ? 100.0 * double(missed) / double(records) : 0.0;
-    std::snprintf(line, sizeof line, "pass %lld: missed %lld of %lld records (%.2f%%), %.1f s",
-                  (long long)pass, (long long)missed, (long long)records, share, seconds);
+    if (validation >= 0)
+        std::snprintf(held_out, sizeof held_out, ", validation %.2f%%", validation);
+    std::snprintf(line, sizeof line, "pass %lld: missed %lld of %lld records (%.2f%%)%s, %.1f s",
+                  (long long)pass, (long long)missed, (long long)records, share, held_out, seconds);
     return line;
 }
 

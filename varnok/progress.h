@@ -12,8 +12,10 @@ struct progress_display {
     size_t shown = 0;       ///< length of the line standing on the terminal
 };
 
-/// "pass N: missed M of R records (P%), S s".
-std::string progress_line(int64_t pass, int64_t missed, int64_t records, double seconds);
+/// "pass N: missed M of R records (P%), S s", with ", validation V%" before the time when
+/// `validation` is not negative.
+std::string progress_line(int64_t pass, int64_t missed, int64_t records, double seconds,
+                          double validation = -1);
 
 /// Shows `line`: after "\r", padded with blanks over a longer line before it, when in place;
 /// else on a line of its own.

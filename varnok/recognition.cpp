@@ -23,7 +23,7 @@ bool starts_with_header(FILE* file) {
 }
 
 int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* out,
-              FILE* predictions) {
+              FILE* predictions, bool known_only) {
     if (!file) abort_run("can't open remembering pattern file!");
     attach_reader(reader, file);
     std::fprintf(out, "Now in the Recognition Phase:\n\n");
@@ -31,11 +31,16 @@ int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* 
     size_record(record, model.element_count);
     for (long long number = 1; read_elements(reader, record); ++number) {
         respond_to(model, record.image.data());
-        char label[32];
+        const int16_t code = answer_code(model, known_only);
+        char label[32], line[sizeof label + 8];
         std::snprintf(label, sizeof label, "pattern #%lld is", number);
-        print_code(out, label, model.output_bits);
+        std::fwrite(line, 1, size_t(put_code(line, label, code) - line), out);
         std::fprintf(out, "\n");
-        if (predictions) std::fprintf(predictions, "%d\n", category_code(model.output_bits));
+        if (predictions) std::fprintf(predictions, "%d\n", code);
+    }
+    if (reader.scanner.damaged) {
+        std::fclose(file);
+        abort_run("remembering pattern file's compressed data is damaged or cut short!");
     }
     return std::fclose(file);
 }

@@ -18,6 +18,7 @@ bool starts_with_header(FILE* file);
 /// Classifies every image of the remembering file `file` with the trained committees, one
 /// line each, and writes each code on a line of its own to `predictions` unless it is null;
 /// returns the result of closing the file (0 when that succeeds). A null `file` (it could not
-/// be opened) aborts here, after the training output.
+/// be opened) aborts here, after the training output. With `known_only` each answer is the
+/// known code nearest the votes.
 int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* out,
-              FILE* predictions = nullptr);
+              FILE* predictions = nullptr, bool known_only = false);

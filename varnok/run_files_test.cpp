@@ -52,6 +52,15 @@ TEST_F(RunFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns) {
          "--predictions=m.model would replace --load-model=m.model!"},
         {{"-t1", "-r1", "-qr", "--save-model=hard", "--predictions=r.pat", "t"},
          "--save-model=hard would replace the remembering file r.pat!"},
+        {{"-t1", "-r1", "--validation=r.pat", "--save-model=hard", "t"},
+         "--save-model=hard would replace --validation=r.pat!"},
+        {{"-t1", "-r1", "--plot=t.pat", "t"}, "--plot=t.pat would replace the pattern file t.pat!"},
+        {{"-t1", "-r1", "--templates=d/link.pat", "t"},
+         "--templates=d/link.pat would replace the pattern file t.pat!"},
+        {{"-t1", "-r1", "--score=r.pat", "--confusion=hard", "t"},
+         "--confusion=hard would replace --score=r.pat!"},
+        {{"-t1", "-r1", "--score=t.pat", "--class-names=r.pat", "--plot=hard", "t"},
+         "--plot=hard would replace --class-names=r.pat!"},
     };
     const std::string t = file_text("t.pat"), r = file_text("r.pat");
     for (const auto& c : cases) {
@@ -68,6 +77,19 @@ TEST_F(RunFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns) {
     program_result two =
         run_varnok({"-t1", "-r1", "-qr", "--save-model=p", "--predictions=p-link", "t"});
     EXPECT_EQ(two.err, "Aborting: options --save-model and --predictions name the same file!\n");
+    // A picture would overwrite the model, or another picture, of the same name.
+    for (const auto& [args, message] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"-t1", "-r1", "--save-model=p", "--plot=p-link", "t"},
+              "options --save-model and --plot name the same file!"},
+             {{"-t1", "-r1", "--plot=new.svg", "--templates=new.svg", "t"},
+              "options --plot and --templates name the same file!"},
+         }) {
+        program_result run = run_varnok(args);
+        EXPECT_EQ(run.code, 1) << message;
+        EXPECT_EQ(run.err, "Aborting: " + message + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists("new.svg"));
 }
 
 TEST_F(RunFiles, GoingOnFromAModelInPlaceStaysAllowed) {

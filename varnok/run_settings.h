@@ -27,6 +27,18 @@ struct run_settings {
     bool quiet = false;                      ///< --quiet: progress on standard error
     int threads = 0;      ///< --threads; 0: the machine's cores, at most as many as pay
     bool classic = true;  ///< no long option given: every output as the classic program's
+    std::string validation_file_name;  ///< --validation; empty: no held-out records
+    int64_t validate_every = 1;        ///< --validate-every: passes between validations
+    bool validate_every_given = false;
+    bool keep_best = false;  ///< --keep-best: the model of the best validated pass is kept
+    int64_t patience = 0;    ///< --patience; 0: no early stop
+    bool shuffle = false;    ///< --shuffle: each pass takes the records in a new order
+    uint64_t shuffle_seed = 0;
+    bool known_codes = false;           ///< --known-codes: every answer a code of the data
+    std::string class_names_file_name;  ///< --class-names; empty: codes as numbers
+    std::string plot_file_name;         ///< --plot: the learning curve; empty: not drawn
+    std::string templates_file_name;    ///< --templates: every TLU's weights; empty: not drawn
+    std::string confusion_file_name;    ///< --confusion: --score's matrix; empty: not drawn
 
     // Not reachable from the command line: bounds a test or fuzz harness sets.
     uint64_t memory_budget = 0;  ///< bytes the model may take; 0: a quarter of physical memory

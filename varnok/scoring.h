@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "committee.h"
 #include "run_settings.h"
@@ -21,9 +22,21 @@ struct score_counts {
 FILE* open_score_file(const std::string& name, const committee_model& model);
 
 /// Answers every record of the open score file with the model and counts the outcomes;
-/// a record's code counts as the committees' bits of it, as training reads it.
-score_counts score_records(FILE* file, committee_model& model);
+/// a record's code counts as the committees' bits of it, as training reads it. With
+/// `known_only` each answer is the known code nearest the votes.
+score_counts score_records(FILE* file, committee_model& model, bool known_only = false);
+
+/// The largest code (as the committees learn it) of the records of the open score file, -1
+/// when it holds none; the file is read again from its start by score_records.
+int32_t largest_score_code(FILE* file, const committee_model& model);
+
+/// The names of the codes, one a line of file `name`, the first for code 0; aborts when the
+/// file cannot be read, a line is empty, or it names fewer codes than `codes` (at least).
+std::vector<std::string> read_class_names(const std::string& name, int32_t codes);
 
 /// Prints the heading, "accuracy: P% (n/N)", the count of answers that are no code of the
-/// file and the confusion matrix (the file's codes as rows, the answers as columns).
-void print_score(const std::string& name, const score_counts& counts, FILE* out);
+/// file and the confusion matrix: the file's codes as rows, the answers as columns, each
+/// column as wide as its widest entry, and each row's recall (its records answered right)
+/// beside it. Codes with a name in `names` (when not null) are shown by it.
+void print_score(const std::string& name, const score_counts& counts, FILE* out,
+                 const std::vector<std::string>* names = nullptr);

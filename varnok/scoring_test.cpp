@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "model_file.h"
 #include "test_support.h"
 
@@ -24,10 +26,10 @@ const char* const scored =
     "accuracy: 60.00% (3/5)\n"
     "answers that are no code of the file: 1\n"
     "\nconfusion matrix (rows: the file's codes; columns: the answers):\n"
-    "code\t0\t1\t2\t3\n"
-    "0\t0\t1\t0\t0\n"
-    "1\t0\t1\t0\t1\n"
-    "2\t0\t0\t2\t0\n";
+    "code 0 1 2 3  recall\n"
+    "0    0 1 0 0   0.00%\n"
+    "1    0 1 0 1  50.00%\n"
+    "2    0 0 2 0 100.00%\n";
 
 }  // namespace
 
@@ -83,4 +85,58 @@ TEST_F(Scoring, FileThatDoesNotFitIsRefusedBeforeAnyTraining) {
         EXPECT_EQ(r.err, std::string("Aborting: ") + c.message + "\n");
         EXPECT_EQ(r.out.find("training completed"), std::string::npos) << c.message;
     }
+}
+
+TEST_F(Scoring, ColumnsAsWideAsTheirEntriesAndNamedByTheClassNames) {
+    score_counts c;
+    c.records = 1200 + 7 + 3;
+    c.right = 1200 + 3;
+    c.confusion[0][0] = 1200;
+    c.confusion[0][15] = 7;
+    c.confusion[1][1] = 3;
+    const std::string head =
+        "Now scoring f.pat:\n\naccuracy: 99.42% (1203/1210)\nanswers that are no code of the "
+        "file: 0\n\nconfusion matrix (rows: the file's codes; columns: the answers):\n";
+    EXPECT_EQ(capture([&](FILE* out) { print_score("f.pat", c, out); }),
+              head +
+                  "code    0 1 15  recall\n"
+                  "0    1200 0  7  99.42%\n"
+                  "1       0 3  0 100.00%\n");
+    const std::vector<std::string> names = {"T-shirt/top", "Trouser"};
+    EXPECT_EQ(capture([&](FILE* out) { print_score("f.pat", c, out, &names); }),
+              head +
+                  "code        T-shirt/top Trouser 15  recall\n"
+                  "T-shirt/top        1200       0  7  99.42%\n"
+                  "Trouser               0       3  0 100.00%\n");
+}
+
+TEST_F(Scoring, ClassNamesMustNameEveryCodeOfTheScoreFile) {
+    ASSERT_EQ(save_fault(model_, "m.model"), "");
+    write_file("two.txt", "none\none\n");
+    write_file("gap.txt", "none\n\ntwo\n");
+    write_file("names.txt", "none\r\none\r\ntwo");  // CR LF lines, the last without its end
+    struct {
+        const char* names;
+        const char* message;
+    } cases[] = {
+        {"absent.txt", "can't open class-names file!"},
+        {"two.txt", "class-names file names 2 codes; the score file has codes 0 to 2!"},
+        {"gap.txt", "class-names file line 2 is empty: a name a line, the first for code 0!"},
+    };
+    write_file("r.pat", "1 0 0\n");
+    for (const auto& c : cases) {
+        program_result r =
+            run_varnok({"--load-model=m.model", "--score=s.pat",
+                        std::string("--class-names=") + c.names, "-qr.pat", "--predictions=p.txt"});
+        EXPECT_EQ(r.code, 1) << c.message;
+        EXPECT_EQ(r.err, std::string("Aborting: ") + c.message + "\n");
+        EXPECT_EQ(r.out.find("Recognition"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists("p.txt"));
+    }
+    program_result r =
+        run_varnok({"--load-model=m.model", "--score=s.pat", "--class-names=names.txt"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\ncode none one two 3  recall\nnone    0   1   0 0   0.00%\n"),
+              std::string::npos)
+        << r.out;
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "learning_rule.h"
+#include "shuffle.h"
 
 namespace {
 
@@ -26,11 +27,28 @@ void read_header_or_abort(trainer& t, const char* mismatch) {
     m.column_count = h.column_count;
 }
 
+// With --shuffle, every record in memory and this pass's order drawn: a file changed since
+// the last pass is parsed whole again.
+void order_pass(trainer& t) {
+    record_cache& cache = t.reader.cache;
+    if (!cache.valid || !cache.complete) {
+        // Held whole in memory even where the reader would read the text every pass.
+        cache.enabled = true;
+        read_header_or_abort(t, "pattern file header changed during training!");
+        if (!cache_every_record(t.reader, t.parsed))
+            abort_run("option --shuffle needs every training record in memory: they do not fit!");
+        read_header_or_abort(t, "pattern file header changed during training!");
+    }
+    shuffle_generator g = pass_generator(t.settings.shuffle_seed, t.state.pass_count + 1);
+    shuffled_order(g, uint32_t(cache.codes.size()), &cache.order);
+}
+
 // A pass starts from the file's first byte with no sums formed ahead. The model is sized by
 // the first header; a file rewritten since cannot be trained.
 void start_pass(trainer& t) {
     t.state.missed = 0;
     read_header_or_abort(t, "pattern file header changed during training!");
+    if (t.settings.shuffle) order_pass(t);
     empty_batch(t.batch);
 }
 
@@ -38,6 +56,7 @@ void start_pass(trainer& t) {
 // of the corrected TLUs formed again.
 void train_record(trainer& t) {
     set_desired_bits(t.model, t.record.code);
+    add_code(t.state.seen_codes, learned_code(t.record.code, t.model.committee_count));
     t.state.work += int64_t(t.model.groups) * group_lanes * t.model.element_count;
     t.batch.corrected.clear();
     t.batch.fresh.clear();
@@ -58,19 +77,41 @@ bool pass_ends_early(trainer& t) {
     return false;
 }
 
-// The pass is counted, shown on the progress line, and logged with its connections.
+// The pass is counted, for the model too, with the codes its records held.
 void end_pass(trainer& t) {
     t.state.pass_count += 1;
+    t.model.passes = t.state.pass_count;
+    merge_codes(t.state.seen_codes, &t.model.known_codes);
+}
+
+// Answers the validation set after a pass when one is given and the pass is due (every
+// --validate-every-th, and the last), and notes the best.
+void validate_pass(trainer& t, bool last) {
+    training_state& s = t.state;
+    s.pass_validated = false;
+    if (!t.validation || s.pass_cut) return;
+    if (!last && s.pass_count % t.settings.validate_every != 0) return;
+    const int threads = validation_threads(t.model, t.settings.threads, t.validation->codes.size());
+    s.validated = validate(t.model, *t.validation, t.settings.known_codes, threads, &t.answering);
+    s.pass_validated = true;
+    note_validated_pass(s.best, s.pass_count, s.validated, t.model, t.settings.keep_best);
+}
+
+// The pass line, or with --quiet the progress line, of the pass just made.
+void report_pass(trainer& t) {
+    const training_state& s = t.state;
+    const double validation = s.pass_validated ? accuracy_percent(s.validated) : -1;
     if (t.progress) {
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t.state.started;
-        show_progress(*t.progress, progress_line(t.state.pass_count, t.state.missed,
-                                                 t.reader.pattern_count, elapsed.count()));
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - s.started;
+        show_progress(*t.progress, progress_line(s.pass_count, s.missed, t.reader.pattern_count,
+                                                 elapsed.count(), validation));
     }
     if (!t.settings.quiet && t.settings.log_level <= 1) {
         int64_t n = count_connections(t.model);
         std::fprintf(t.out, "\npass # %lld\tmissed %lld\tcons=%lld\tnew=%lld",
-                     (long long)t.state.pass_count, (long long)t.state.missed, (long long)n,
-                     (long long)(n - t.state.previous_connections));
+                     (long long)s.pass_count, (long long)s.missed, (long long)n,
+                     (long long)(n - s.previous_connections));
+        if (s.pass_validated) std::fprintf(t.out, "\tvalidation %.2f%%", validation);
         t.state.previous_connections = n;
         std::fflush(t.out);
     }
@@ -82,6 +123,9 @@ void make_pass(trainer& t) {
         train_record(t);
         if (pass_ends_early(t)) break;
     }
+    // A pass that met damaged data is no pass: the model of the passes before it stands.
+    if (t.reader.scanner.damaged)
+        abort_run("pattern file's compressed data is damaged or cut short!");
     end_pass(t);
 }
 
@@ -101,6 +145,8 @@ void prepare_training(trainer& t) {
         // Going on from a loaded model, whose sizes the file must have.
         read_header_or_abort(t, "pattern file header does not match the model's sizes!");
         t.state.previous_connections = count_connections(t.model);
+        // Passes are numbered on from where the model left off.
+        t.state.pass_count = t.state.first_pass = t.model.passes;
     }
     size_record(t.parsed, t.model.element_count);
 }
@@ -116,15 +162,24 @@ void run_training(trainer& t) {
     catch_interrupts(s.interrupts);
     // All before the passes is out once the interrupts are caught.
     std::fflush(t.out);
+    const int64_t patience = t.settings.patience;
     try {
         for (;;) {
-            if (t.settings.pass_limit > 0 && s.pass_count >= t.settings.pass_limit)
+            if (t.settings.pass_limit > 0 && s.pass_count - s.first_pass >= t.settings.pass_limit)
                 abort_run("pass limit reached!");
             make_pass(t);
-            if (s.missed == 0 && !s.pass_cut) break;
-            if (interrupt_requested(s.interrupts)) break;
-            limited = t.settings.max_passes > 0 && s.pass_count >= t.settings.max_passes;
-            if (limited) break;
+            const bool clean = s.missed == 0 && !s.pass_cut,
+                       interrupted = !clean && interrupt_requested(s.interrupts);
+            limited = !clean && !interrupted && t.settings.max_passes > 0 &&
+                      s.pass_count - s.first_pass >= t.settings.max_passes;
+            validate_pass(t, clean || interrupted || limited);
+            report_pass(t);
+            if (t.pictures)
+                note_pass(*t.pictures, {s.pass_count, s.missed, t.reader.pattern_count,
+                                        s.pass_validated ? accuracy_percent(s.validated) : -1});
+            if (clean || interrupted || limited) break;
+            s.out_of_patience = patience > 0 && s.best.since >= patience;
+            if (s.out_of_patience) break;
         }
     } catch (...) {
         release_interrupts(s.interrupts);
@@ -146,6 +201,18 @@ void run_training(trainer& t) {
                      "of %lld records",
                      signal_name(s.interrupts.signal), s.pass_cut ? ", cut short," : "", missed,
                      read);
+    else if (s.out_of_patience)
+        std::fprintf(t.out,
+                     "\ntraining stopped by --patience=%lld before a clean pass: the last pass "
+                     "missed %lld of %lld records; no validated pass since pass # %lld (%.2f%%) "
+                     "did better",
+                     (long long)patience, missed, read, (long long)s.best.pass,
+                     accuracy_percent(s.best.score));
+    const bool kept = t.settings.keep_best && s.best.pass != 0;
+    if (kept) restore_best(s.best, t.model);
+    if (t.pictures)
+        finish_curve(*t.pictures, kept ? s.best.pass : 0,
+                     kept ? accuracy_percent(s.best.score) : 0);
     std::time_t end = std::time(nullptr);
     std::fprintf(t.out, "\n");
     std::fprintf(t.out, "\ntraining completed in %ld seconds.\n", (long)(end - start));
@@ -211,5 +278,11 @@ void print_statistics(const trainer& t) {
     std::fprintf(t.out, "\nnumber of mis-recognitions: %lld", (long long)t.state.misrecognitions);
     std::fprintf(t.out, "\nnumber of tlu adjustments:  %lld", (long long)t.state.adjustments);
     std::fprintf(t.out, "\nmaximum element magnitude:  %f", double{m.maxel});
+    const best_pass& best = t.state.best;
+    if (t.settings.keep_best && best.pass != 0)
+        std::fprintf(t.out,
+                     "\nkept the model of pass # %lld: validation accuracy %.2f%% (%lld/%lld)",
+                     (long long)best.pass, accuracy_percent(best.score),
+                     (long long)best.score.right, (long long)best.score.records);
     std::fprintf(t.out, "\n");
 }

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "best_pass.h"
 #include "committee.h"
 #include "interrupts.h"
+#include "known_codes.h"
 #include "pattern_reader.h"
+#include "pictures.h"
 #include "progress.h"
 #include "run_settings.h"
 #include "training_batch.h"
+#include "validation.h"
 
 /// Counters of the training phase, whole-run unless said otherwise.
 struct training_state {
@@ -24,6 +28,12 @@ struct training_state {
     interrupt_catcher interrupts;  ///< SIGINT and SIGTERM while the passes run
     bool pass_cut = false;         ///< an interrupt ended the last pass before its end
     std::chrono::steady_clock::time_point started{};  ///< just before the first pass
+    int64_t first_pass = 0;                           ///< passes the model had made before this run
+    bool pass_validated = false;   ///< the last pass was answered on the validation set
+    validation_score validated;    ///< and so it came out
+    best_pass best;                ///< the best validated pass of this run
+    bool out_of_patience = false;  ///< --patience ended training
+    code_set seen_codes;           ///< the codes of the records trained on
 };
 
 /// Everything one training run reads and writes, handed to each step; the scratch of the
@@ -42,7 +52,10 @@ struct trainer {
     training_batch batch;            ///< sums formed ahead for the next records
     std::vector<int> choice_order;   ///< the TLUs correct_committee corrects, in turn
     std::vector<float> maxel_steps;  ///< each new largest magnitude of a correction, for its log
-    progress_display* progress = nullptr;  ///< --quiet's progress lines, or null
+    progress_display* progress = nullptr;        ///< --quiet's progress lines, or null
+    const validation_set* validation = nullptr;  ///< --validation's records, or null
+    varnok_pictures* pictures = nullptr;         ///< where the learning curve goes, or null
+    std::vector<answer_scratch> answering;       ///< the validation threads' scratch
 };
 
 /// Reads the header, builds the committees, makes passes until one has no missed record,

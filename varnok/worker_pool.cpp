@@ -70,15 +70,27 @@ worker_pool::~worker_pool() {
     stop_workers(*this);
 }
 
+namespace {
+
+// While it stands, threads started inherit a mask that blocks every signal: an interrupt
+// reaches the training thread, which looks for it between records.
+struct signals_blocked {
+    sigset_t before;
+    signals_blocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+    }
+    ~signals_blocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+};
+
+}  // namespace
+
 void start_workers(worker_pool& pool, int count) {
     stop_workers(pool);
     pool.stopping.store(false);
     pool.generation.store(0);
-    // Workers take no signals: an interrupt reaches the training thread, which looks for it
-    // between records. They inherit the mask blocked here.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
+    signals_blocked blocked;
     for (int w = 0; w < count; ++w) {
         // Fewer threads than asked give the same sums: go on with those there are.
         try {
@@ -87,7 +99,24 @@ void start_workers(worker_pool& pool, int count) {
             break;
         }
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void run_parts(int parts, const std::function<void(int)>& work) {
+    std::vector<std::thread> threads;
+    std::vector<int> left;  // parts no thread could take
+    {
+        signals_blocked blocked;
+        for (int p = 1; p < parts; ++p) {
+            try {
+                threads.emplace_back(work, p);
+            } catch (const std::system_error&) {
+                left.push_back(p);
+            }
+        }
+    }
+    work(0);
+    for (int p : left) work(p);
+    for (std::thread& t : threads) t.join();
 }
 
 void stop_workers(worker_pool& pool) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,11 @@ inline void part_groups(size_t groups, size_t part, size_t parts, size_t* first,
     *first = groups * part / parts;
     *last = groups * (part + 1) / parts;
 }
+
+/// Runs work(0) .. work(parts - 1) at once, part 0 on the calling thread and each other part on
+/// a thread of its own that takes no signals, and returns when all are done; a part whose
+/// thread cannot start runs on the calling thread.
+void run_parts(int parts, const std::function<void(int)>& work);
 
 /// Cores this process may run on.
 unsigned usable_cores();

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -71,4 +72,11 @@ void in_temp_dir::SetUp() {
 void in_temp_dir::TearDown() {
     std::filesystem::current_path(saved_dir_);
     std::filesystem::remove_all(dir_);
+}
+
+void write_gzip_file(const std::string& name, const std::string& content) {
+    gzFile f = gzopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(gzwrite(f, content.data(), unsigned(content.size())), int(content.size()));
+    ASSERT_EQ(gzclose(f), Z_OK);
 }

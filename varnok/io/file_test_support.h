@@ -14,6 +14,9 @@ std::string capture(const std::function<void(FILE*)>& write);
 /// Writes `content` to file `name` in the current directory.
 void write_file(const std::string& name, const std::string& content);
 
+/// Writes `content` to file `name`, gzip-compressed.
+void write_gzip_file(const std::string& name, const std::string& content);
+
 /// The whole content of file `name`; empty when it cannot be read.
 std::string file_text(const std::string& name);
 

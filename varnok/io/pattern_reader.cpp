@@ -94,9 +94,10 @@ bool next_training_record(pattern_reader& reader, pattern_record& parsed, traini
         cache.replayed == cache.codes.size())
         read_ahead(reader, parsed);
     if (cache.valid && cache.replayed < cache.codes.size()) {
-        record->image = cached_values(cache, cache.replayed);
-        record->norm = &cache.norms[cache.replayed];
-        record->code = cache.codes[cache.replayed++];
+        const size_t r = taken_record(cache, cache.replayed++);
+        record->image = cached_values(cache, r);
+        record->norm = &cache.norms[r];
+        record->code = cache.codes[r];
         ++reader.pattern_count;
         return true;
     }
@@ -127,5 +128,13 @@ bool read_training_record(pattern_reader& reader, pattern_record& record) {
 
 const float* image_ahead(const pattern_reader& reader, size_t ahead) {
     const record_cache& c = reader.cache;
-    return c.valid ? cached_values(c, c.replayed + ahead) : nullptr;
+    return c.valid ? cached_values(c, taken_record(c, c.replayed + ahead)) : nullptr;
+}
+
+bool cache_every_record(pattern_reader& reader, pattern_record& parsed) {
+    reader.cache.order.clear();
+    training_record taken;
+    while (next_training_record(reader, parsed, &taken)) {
+    }
+    return reader.cache.valid && reader.cache.complete;
 }

@@ -238,3 +238,53 @@ TEST_F(Reader, OverBudgetTheFileIsStreamedEveryPass) {
     EXPECT_EQ(reader_.cache.values.capacity(), 0u);
     EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3}));
 }
+
+TEST_F(Reader, AWholeCacheIsTakenInTheOrderItIsGiven) {
+    open("o.pat", "hdr 3 1 1\n1 1\n2 2\n3 3\n4 4\n");
+    read_header(reader_, header_);
+    size_image(1, 1);
+    limit_cache(reader_, 1 << 20);
+    ASSERT_TRUE(cache_every_record(reader_, record_));
+    EXPECT_EQ(reader_.cache.codes.size(), 4u);
+    reader_.cache.order = {2, 0, 3, 1};
+    read_header(reader_, header_);
+    // The images ahead come in the same order as the records.
+    EXPECT_EQ(*image_ahead(reader_, 0), 3.0f);
+    EXPECT_EQ(*image_ahead(reader_, 3), 2.0f);
+    EXPECT_EQ(image_ahead(reader_, 4), nullptr);
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{3, 1, 4, 2}));
+    EXPECT_EQ(reader_.pattern_count, 4);
+    // Over budget there is no whole cache to take in another order.
+    std::fclose(file_);
+    open("b.pat", "hdr 3 1 1\n1 1\n2 2\n3 3\n");
+    read_header(reader_, header_);
+    limit_cache(reader_, 2 * (2 * sizeof(float) + sizeof(int16_t)));
+    EXPECT_FALSE(cache_every_record(reader_, record_));
+}
+
+TEST_F(Reader, AGzipFileReadsAsItsTextAndDamageEndsIt) {
+    const std::string text = "hdr 3 1 1\n1 1\n2 2\n3 3\n4 4\n";
+    write_gzip_file("z.pat", text);
+    file_ = open_for_reading("z.pat");
+    ASSERT_NE(file_, nullptr);
+    attach_reader(reader_, file_);
+    size_image(1, 1);
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(reader_.scanner.damaged);
+    // Read again from the start, as every pass does.
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3, 4}));
+    std::fclose(file_);
+    // Two members one after the other read as one text, as gzip reads them.
+    write_gzip_file("a.gz", "hdr 3 1 1\n1 1\n2");
+    write_gzip_file("b.gz", " 2\n3 3\n");
+    write_file("two.pat", file_text("a.gz") + file_text("b.gz"));
+    open("two.pat", file_text("two.pat"));
+    EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_FALSE(reader_.scanner.damaged);
+    std::fclose(file_);
+    // Cut short: the records before the cut, and the damage noted.
+    const std::string whole = file_text("z.pat");
+    open("cut.pat", whole.substr(0, whole.size() - 12));
+    pass_codes(reader_, record_);
+    EXPECT_TRUE(reader_.scanner.damaged);
+}

@@ -17,6 +17,7 @@ void clear_cache(record_cache& cache) {
     cache.values.clear();
     cache.codes.clear();
     cache.norms.clear();
+    cache.order.clear();
     cache.replayed = 0;
 }
 

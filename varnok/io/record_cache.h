@@ -29,6 +29,8 @@ struct record_cache {
     size_t replayed = 0;            ///< records the current pass has taken from the cache
     uint64_t budget_bytes = 0;      ///< beyond this, training streams the file instead
     size_t read_ahead = 0;          ///< records a first pass parses ahead of the one it takes
+    std::vector<uint32_t> order;    ///< (records,) of a complete cache: the records in the order
+                                    ///< a pass takes them; empty: file order
 };
 
 /// Forgets every record, keeping the memory for the next parse.
@@ -37,6 +39,11 @@ void clear_cache(record_cache& cache);
 /// Stores one parsed record, `count` values of which the last is the 0 after the image; drops
 /// the cache for good when it would outgrow its budget. Returns the stored values, or null.
 const float* store_record(record_cache& cache, const float* values, int32_t count, int16_t code);
+
+/// The cached record a pass takes `n`-th: record n in file order, else as `order` says.
+inline size_t taken_record(const record_cache& cache, size_t n) {
+    return cache.order.empty() || n >= cache.order.size() ? n : cache.order[n];
+}
 
 /// Cached record `r`'s values, or null past the records cached.
 inline const float* cached_values(const record_cache& cache, size_t r) {

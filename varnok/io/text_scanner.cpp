@@ -1,14 +1,81 @@
 #include "text_scanner.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "numbers.h"
 
+struct gzip_stream {
+    z_stream z{};
+    std::vector<unsigned char> packed = std::vector<unsigned char>(1 << 16);
+    bool ended = false;  ///< the last member ended and no byte follows it
+    ~gzip_stream() { inflateEnd(&z); }
+};
+
 namespace {
 
 constexpr size_t buffer_size = 1 << 16;
+
+// Up to `room` bytes of the file's text at `to`; 0 at its end. Compressed bytes are inflated,
+// member after member; damaged or cut data ends the text there.
+size_t read_text(text_scanner& s, char* to, size_t room) {
+    if (!s.gzip) return std::fread(to, 1, room, s.file);
+    gzip_stream& g = *s.gzip;
+    g.z.next_out = reinterpret_cast<Bytef*>(to);
+    g.z.avail_out = uInt(std::min<size_t>(room, 1u << 30));
+    while (g.z.avail_out == uInt(std::min<size_t>(room, 1u << 30)) && !g.ended) {
+        if (g.z.avail_in == 0) {
+            g.z.next_in = g.packed.data();
+            g.z.avail_in = uInt(std::fread(g.packed.data(), 1, g.packed.size(), s.file));
+            if (g.z.avail_in == 0) {
+                s.damaged = true;  // the file ended inside a member
+                break;
+            }
+        }
+        int result = inflate(&g.z, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+            // Another member may follow, as gzip writes a concatenation.
+            if (g.z.avail_in == 0) {
+                g.z.next_in = g.packed.data();
+                g.z.avail_in = uInt(std::fread(g.packed.data(), 1, g.packed.size(), s.file));
+            }
+            if (g.z.avail_in == 0)
+                g.ended = true;
+            else
+                inflateReset(&g.z);
+        } else if (result != Z_OK) {
+            s.damaged = true;
+            break;
+        }
+    }
+    return size_t(reinterpret_cast<char*>(g.z.next_out) - to);
+}
+
+// From where the file stands: its first two bytes decide whether it is read as gzip.
+void start_reading(text_scanner& s) {
+    s.position = s.end = 0;
+    s.exhausted = s.damaged = false;
+    s.gzip.reset();
+    unsigned char magic[2];
+    size_t got = std::fread(magic, 1, 2, s.file);
+    if (got == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
+        auto g = std::make_shared<gzip_stream>();
+        if (inflateInit2(&g->z, 16 + MAX_WBITS) == Z_OK) {
+            g->packed[0] = magic[0], g->packed[1] = magic[1];
+            g->z.next_in = g->packed.data();
+            g->z.avail_in = 2;
+            s.gzip = std::move(g);
+            return;
+        }
+    }
+    // Plain text: the bytes read belong to it.
+    std::memcpy(s.buffer.data(), magic, got);
+    s.end = got;
+    if (got < 2) s.exhausted = true;
+}
 
 // Makes at least `count` unread bytes available unless the file ends first.
 void fill(text_scanner& s, size_t count) {
@@ -18,7 +85,7 @@ void fill(text_scanner& s, size_t count) {
     s.position = 0;
     if (s.buffer.size() < count) s.buffer.resize(std::max(count, 2 * s.buffer.size()));
     while (s.end < count && !s.exhausted) {
-        size_t got = std::fread(s.buffer.data() + s.end, 1, s.buffer.size() - s.end, s.file);
+        size_t got = read_text(s, s.buffer.data() + s.end, s.buffer.size() - s.end);
         if (got == 0) s.exhausted = true;
         s.end += got;
     }
@@ -54,15 +121,13 @@ std::string_view take_numeral(text_scanner& s, Grammar length_of) {
 void attach_scanner(text_scanner& scanner, FILE* file) {
     scanner.file = file;
     scanner.buffer.resize(buffer_size);
-    scanner.position = scanner.end = 0;
-    scanner.exhausted = false;
+    start_reading(scanner);
 }
 
 void rewind_scanner(text_scanner& scanner) {
     std::clearerr(scanner.file);
     std::rewind(scanner.file);
-    scanner.position = scanner.end = 0;
-    scanner.exhausted = false;
+    start_reading(scanner);
 }
 
 bool scan_literal(text_scanner& scanner, const char* literal) {

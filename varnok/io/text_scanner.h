@@ -2,18 +2,25 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
-/// Reads the items of an open text file through a fixed buffer.
+/// The inflating of a gzip-compressed file, zlib's state kept out of this header.
+struct gzip_stream;
+
+/// Reads the items of an open text file through a fixed buffer; a gzip-compressed file (one
+/// that starts with gzip's two magic bytes) is inflated on the way, so it reads as its text.
 struct text_scanner {
     FILE* file = nullptr;
-    std::vector<char> buffer;  ///< sized by `attach_scanner`, grown for a longer numeral
-    size_t position = 0;       ///< next unread byte in `buffer`
-    size_t end = 0;            ///< bytes of `buffer` holding file data
-    bool exhausted = false;    ///< the file has no more bytes (or failed to read)
+    std::vector<char> buffer;           ///< sized by `attach_scanner`, grown for a longer numeral
+    size_t position = 0;                ///< next unread byte in `buffer`
+    size_t end = 0;                     ///< bytes of `buffer` holding file data
+    bool exhausted = false;             ///< the file has no more bytes (or failed to read)
+    std::shared_ptr<gzip_stream> gzip;  ///< set while the file read is compressed
+    bool damaged = false;  ///< the compressed data is damaged or cut short: reading ended there
 };
 
-/// Starts reading `file` from where it stands.
+/// Starts reading `file` from where it stands, inflating it when it starts as gzip does.
 void attach_scanner(text_scanner& scanner, FILE* file);
 
 /// Moves back to the first byte of the file.

@@ -36,6 +36,7 @@ on_small_fs() {
         exit $rc' _ "$@"
 }
 csv() { printf '1,0,0,0,0\n2,0,0,0\n3,0,x,0,0\n' > f.csv; }
+split_three() { printf 'hdr 2 1 1\n1 0\n2 1\n3 1\n' > t.pat; }
 
 # name | setup | arguments | exit code | standard error
 cases=(
@@ -74,6 +75,19 @@ cases=(
 "check_directory    | mkdir d.pat | check d.pat | 1 | varnok-data: d.pat: is a directory"
 "check_full_output  | printf 'hdr 1 1 1\\n1\\n0\\n' > t.pat | check t.pat | 1 | varnok-data: cannot write the report"
 "check_usage        | : | check | 2 | varnok-data: check takes one file, not 0\nTry 'varnok-data --help'."
+"split_empty        | printf 'hdr 2 1 1\n' > t.pat | split t.pat --holdout=10% --output=a.pat --validation-output=b.pat | 1 | varnok-data: t.pat: no records to split"
+"split_no_header    | printf '1 0\n' > t.pat | split t.pat --holdout=10% --output=a.pat --validation-output=b.pat | 1 | varnok-data: t.pat: no readable header (hdr and three counts)"
+"split_cut_record   | printf 'hdr 1 1 2\n1 1 0\n2 x 1\n' > t.pat | split t.pat --holdout=1 --output=a.pat --validation-output=b.pat | 1 | varnok-data: t.pat: record 2 is cut short or holds a value that is no number (varnok-data check t.pat names the line)"
+"split_missing      | : | split none.pat --holdout=1 --output=a.pat --validation-output=b.pat | 1 | varnok-data: none.pat: cannot open: No such file or directory"
+"split_zero_percent | split_three | split t.pat --holdout=0% --output=a.pat --validation-output=b.pat | 2 | varnok-data: --holdout needs a percentage above 0% and below 100% or a count of records from 1 up, not '0%'\nTry 'varnok-data --help'."
+"split_all_percent  | split_three | split t.pat --holdout=100% --output=a.pat --validation-output=b.pat | 2 | varnok-data: --holdout needs a percentage above 0% and below 100% or a count of records from 1 up, not '100%'\nTry 'varnok-data --help'."
+"split_none_held    | split_three | split t.pat --holdout=10% --output=a.pat --validation-output=b.pat | 1 | varnok-data: t.pat: --holdout=10% of 3 records holds out none"
+"split_none_left    | split_three | split t.pat --holdout=3 --output=a.pat --validation-output=b.pat | 1 | varnok-data: t.pat: --holdout=3 of 3 records leaves none to train on"
+"split_seed_word    | split_three | split t.pat --holdout=1 --seed=one --output=a.pat --validation-output=b.pat | 2 | varnok-data: --seed needs a whole number from 0 to 4294967295, not 'one'\nTry 'varnok-data --help'."
+"split_same_outputs | split_three | split t.pat --holdout=1 --output=a.pat --validation-output=a.pat | 2 | varnok-data: --output and --validation-output name the same file\nTry 'varnok-data --help'."
+"split_no_outputs   | split_three | split t.pat --holdout=1 --output=a.pat | 2 | varnok-data: split needs --holdout, --output and --validation-output\nTry 'varnok-data --help'."
+"split_over_input   | split_three | split t.pat --holdout=1 --output=a.pat --validation-output=t.pat | 1 | varnok-data: t.pat: would replace the file split"
+"split_held_nowhere | split_three | split t.pat --holdout=1 --output=a.pat --validation-output=no/b.pat | 1 | varnok-data: no/b.pat: cannot write: No such file or directory"
 )
 
 field() { local f; IFS='|' read -ra f <<< "$1"; f="${f[$2]}"; f="${f#"${f%%[! ]*}"}"; printf '%s' "${f%"${f##*[! ]}"}"; }

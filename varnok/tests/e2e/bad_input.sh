@@ -12,6 +12,7 @@ no_record='Warning: pattern file t.pat has no whole record: nothing trained'
 junk() { head -c "$1" /dev/zero | tr '\0' '\377'; printf '\x00\x01\x7f\x80hdr 1 1 1\n'; }
 digits() { printf '%*s' "$1" '' | tr ' ' "$2"; }
 long_line() { printf 'hdr 1 1 %d\n' "$1"; printf '%*s' "$1" '' | sed 's/ /1 /g'; echo 1; }
+gzip_cut() { printf %s "$tiny" | gzip | head -c 20; }  # the tiny file, its gzip cut short
 
 # name | setup | arguments | exit code | standard error | last line of standard output | a line
 cases=(
@@ -44,6 +45,12 @@ cases=(
 "name_too_long      | :                                         | -t1 -r1 \$(digits 300 n) | 1 | Aborting: can't open pattern file! | element type is ELTYPE"
 "cut_mid_record     | printf 'hdr 1 1 2\n1 2 0\n3' > t.pat      | -t1 -r1 t         | 0 | | $trained | number of patterns in file: 1"
 "full_output        | printf %s \"\$tiny\" > t.pat              | -t1 -r1 t         | 1 | Aborting: can't write output! | "
+"validation_other_sizes | printf %s \"\$tiny\" > t.pat; printf 'hdr 1 1 2\n1 1 0\n' > v.pat | -t1 -r1 --validation=v.pat t | 1 | Aborting: validation file header does not match the model's sizes! | initializing"
+"validation_gzip_cut | printf %s \"\$tiny\" > t.pat; gzip_cut > v.pat | -t1 -r1 --validation=v.pat t | 1 | Aborting: validation file's compressed data is damaged or cut short! | initializing"
+"keep_best_alone    | printf %s \"\$tiny\" > t.pat              | -t1 -r1 --keep-best t | 1 | Aborting: option --keep-best needs --validation! | element type is ELTYPE"
+"shuffle_no_number  | printf %s \"\$tiny\" > t.pat              | -t1 -r1 --shuffle=x t | 1 | Aborting: option --shuffle needs a whole number from 0 to 4294967295, not 'x'! | element type is ELTYPE"
+"class_names_short  | printf %s \"\$tiny\" > t.pat; echo zero > n.txt | -t1 -r1 --score=t.pat --class-names=n.txt t | 1 | Aborting: class-names file names 1 codes; the score file has codes 0 to 1! | initializing"
+"training_gzip_cut  | gzip_cut > t.pat                          | -t1 -r1 t         | 1 | Aborting: pattern file's compressed data is damaged or cut short! | initializing"
 )
 
 field() { local v; v=$(cut -d'|' -f"$2" <<< "$1"); v="${v#"${v%%[![:space:]]*}"}"; echo "${v%"${v##*[![:space:]]}"}"; }

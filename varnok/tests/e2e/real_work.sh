@@ -219,7 +219,7 @@ private_files_stay_private)
     expect_rc $? 0
     [[ $(stat -c %a d.model d.codes) == $'600\n600' ]] ||
         fail "modes after the save: $(stat -c %a d.model d.codes | tr '\n' ' ')"
-    head -1 d.model | grep -q '^varnok-model 1$' || fail "d.model was not replaced"
+    head -1 d.model | grep -q '^varnok-model 2$' || fail "d.model was not replaced"
     printf 'old model\n' > d.model
     (ulimit -f 1 && trap '' XFSZ && exec "$bin" -t7 -a --save-model=d.model digits) > /dev/null 2> err
     expect_rc $? 1

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "committee.h"
+#include "picture_file.h"
+#include "progress.h"
+#include "scoring.h"
+
+/// One pass as the learning curve shows it.
+struct curve_pass {
+    int64_t pass = 0;  ///< counted over every run of the model
+    int64_t missed = 0, records = 0;
+    double validation = -1;  ///< percent right on the validation set; negative: not validated
+};
+
+/// The passes of a run, for --plot.
+struct learning_curve {
+    int64_t first_pass = 0;  ///< passes the model had made before this run
+    std::vector<curve_pass> passes;
+    int64_t best_pass = 0;  ///< the pass whose model is kept (--keep-best); 0: none marked
+    double best_validation = 0;
+};
+
+/// The learning curve: per pass the share of records missed and, where validated, the
+/// validation accuracy; the kept pass marked.
+std::string curve_picture(const learning_curve& curve, const std::string& run);
+
+/// Every TLU's weights as an image of the model's rows x columns, its last weight (the one
+/// of the constant element) apart; a row of images per committee.
+std::string templates_picture(const committee_model& model, const std::string& run);
+
+/// The confusion matrix as a heat map of counts: the file's codes down, the answers across,
+/// both over every code either holds; codes named by `names` where it has them.
+std::string confusion_picture(const score_counts& counts, const std::string& file,
+                              const std::vector<std::string>* names, const std::string& run);
+
+/// The pictures a run draws, and how the learning curve keeps up with training.
+struct varnok_pictures {
+    std::string run;  ///< the title's name of the run: its method and files
+    picture::picture_file curve_file, templates_file, confusion_file;
+    learning_curve curve;
+    std::chrono::steady_clock::time_point curve_written{};
+    bool curve_ever_written = false;
+    FILE* err = nullptr;                   ///< where a picture that cannot be written is told
+    progress_display* progress = nullptr;  ///< a progress line to end before telling it
+};
+
+/// The pictures' files and the run's name from `settings`; nothing is written yet.
+void start_pictures(varnok_pictures& p, const run_settings& settings, FILE* err);
+
+/// Pass `pass` was made; the curve is rewritten when a second has gone by since it last was.
+void note_pass(varnok_pictures& p, const curve_pass& pass);
+
+/// Training is over: the curve written once more, with the kept pass marked when there is one.
+void finish_curve(varnok_pictures& p, int64_t best_pass, double best_validation);
+
+/// Writes `svg` to `file`, telling a failure once.
+void write_picture(varnok_pictures& p, picture::picture_file& file, const std::string& svg);
