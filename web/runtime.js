@@ -218,7 +218,7 @@ export async function inflated(files) {
   return out;
 }
 
-export const readsGzip = ['varnok-data'];
+export const readsGzip = ['varnok', 'varnok-data'];
 
 /// Runs `program` to its end on the whole of `stdin` (a string; null or absent: no input).
 export async function run(program, args = [], { stdin = null, files = {}, directories = [] } = {}) {

@@ -1,7 +1,7 @@
 // varnok and varnok-data in a Web Worker, so that the page stays responsive while they
 // train. Messages in: {run: {program, args, files, stdin}}, {stop: true}. Out: {output: bytes,
 // stream}, {pictures: {name: bytes}} as they change, then {done: outcome} or {failed: text}.
-import { Input, inflated, readFiles, readsGzip, start } from './runtime.js';
+import { Input, inflated, readsGzip, start } from './runtime.js';
 
 const same = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
 
@@ -13,7 +13,17 @@ let stopAsked = false;
 function runInWorker({ program, args, files, stdin = null }, given) {
   let pending = { 1: [], 2: [] };
   let shownPictures = {};
-  const flush = () => {
+  // Only the pictures are read while it runs: a data set may be large.
+  const pictures = () => {
+    const found = {};
+    for (const name of instance ? instance.FS.readdir('/work') : []) {
+      if (name.endsWith('.svg') && instance.FS.isFile(instance.FS.stat(`/work/${name}`).mode)) {
+        found[name] = instance.FS.readFile(`/work/${name}`);
+      }
+    }
+    return found;
+  };
+  const flush = (files = pictures()) => {
     for (const stream of [1, 2]) {
       if (pending[stream].length) {
         const bytes = new Uint8Array(pending[stream]);
@@ -21,10 +31,9 @@ function runInWorker({ program, args, files, stdin = null }, given) {
         pending[stream] = [];
       }
     }
-    if (!instance) return;
     // The pictures of the working directory, sent when they change.
     const changed = {};
-    for (const [name, bytes] of Object.entries(readFiles(instance.FS))) {
+    for (const [name, bytes] of Object.entries(files)) {
       if (!name.endsWith('.svg')) continue;
       if (same(shownPictures[name], bytes)) continue;
       shownPictures[name] = bytes;
@@ -47,7 +56,7 @@ function runInWorker({ program, args, files, stdin = null }, given) {
   session.done.then(
     (outcome) => {
       clearInterval(timer);
-      flush();
+      flush(outcome.files);
       for (const [name, bytes] of Object.entries(outcome.files)) {
         if (given[name] !== files[name] && same(bytes, files[name])) outcome.files[name] = given[name];
       }

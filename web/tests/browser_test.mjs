@@ -758,6 +758,9 @@ async function varnokSuite() {
     ['varnok', 'train, save, predict', ['-t7', '-a', '-qdistorted', '--save-model=m.txt', '--predictions=p.txt', '-l3', 'digits'], exampleFiles],
     ['varnok', 'fractional, start over', ['-t5', '-f1.5', '-r2', '-o', '-l2', '--max-passes=6', 'digits.pat'], exampleFiles],
     ['varnok', 'a saved model loaded, scored', ['--load-model=m.txt', '--max-passes=1', '-t7', '-a', '--score=digits.pat', '-qdistorted', 'digits'], { ...exampleFiles, 'm.txt': model }],
+    ['varnok', 'a gzip-compressed pattern file', ['-t7', '-a', '-qdistorted', 'digits.pat.gz'],
+      { 'digits.pat.gz': gzipSync(exampleFiles['digits.pat']), 'distorted.pat': exampleFiles['distorted.pat'] }],
+    ['varnok', 'the learning curve and the templates', ['-t7', '-a', '--plot=curve.svg', '--templates=t.svg', 'digits'], exampleFiles],
     ['varnok', 'quiet, threads asked for', ['-t7', '-i2', '--quiet', '--threads=4', 'digits'], exampleFiles],
     ['varnok-data', 'from-idx pooled', ['from-idx', 'i.idx', 'l.idx', '--pool=2', '--labels=labels.txt', '--output=d.pat'], idx],
     ['varnok-data', 'from-idx gzip-compressed', ['from-idx', 'i.idx.gz', 'l.idx.gz', '--crop=1', '--count=9'],
@@ -789,20 +792,34 @@ async function varnokSuite() {
 
   await check('varnok run from the page controls, the command line shown', async () => {
     const command = await page.$eval('#vk-command', (e) => e.value);
-    if (command !== 'varnok -a -t7 -qdistorted.pat --threads=1 digits.pat') fail(`the command line reads "${command}"`);
+    if (command !== 'varnok -a -t7 -qdistorted.pat --threads=1 --plot=curve.svg --templates=templates.svg digits.pat') fail(`the command line reads "${command}"`);
     await page.select('#vk-method', 'f');
     await page.$eval('#vk-amount', (e) => (e.value = ''));
     await page.type('#vk-amount', '0.5');
     await page.type('#vk-radius', '1');
     await page.select('#vk-log', '3');
     const changed = await page.$eval('#vk-command', (e) => e.value);
-    if (changed !== 'varnok -f0.5 -t7 -r1 -l3 -qdistorted.pat --threads=1 digits.pat') fail(`then "${changed}"`);
+    if (changed !== 'varnok -f0.5 -t7 -r1 -l3 -qdistorted.pat --threads=1 --plot=curve.svg --templates=templates.svg digits.pat') fail(`then "${changed}"`);
     await page.click('#vk-run');
     await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
     const shown = await page.$eval('#vk-output', (e) => e.textContent);
-    const want = runNative(varnokBin, ['-f0.5', '-t7', '-r1', '-l3', '-qdistorted.pat', '--threads=1', 'digits.pat'], exampleFiles);
+    const want = runNative(varnokBin, ['-f0.5', '-t7', '-r1', '-l3', '-qdistorted.pat', '--threads=1',
+      '--plot=curve.svg', '--templates=templates.svg', 'digits.pat'], exampleFiles);
     const both = maskSeconds(want.stdout.toString() + want.stderr.toString());
     if (maskSeconds(shown) !== both) fail(`the pane: ${describeDifference(both, maskSeconds(shown))}`);
+    // The pictures beside the output are the program's, and downloadable with its files.
+    const pictures = await page.$$eval('#vk-pictures img', (images) =>
+      Promise.all(images.map((image) => fetch(image.src).then((r) => r.text()).then((text) => [image.alt, text]))));
+    const names = pictures.map(([alt]) => alt).sort().join(', ');
+    if (names !== "varnok's picture curve.svg, varnok's picture templates.svg") fail(`pictures shown: ${names}`);
+    for (const [alt, text] of pictures) {
+      const name = alt.split(' ').pop();
+      if (text !== want.files[name].toString()) fail(`${name} shown is not the console's`);
+    }
+    const listed = await page.$$eval('#varnok-file-list button', (b) => b.map((e) => e.textContent));
+    for (const name of ['curve.svg', 'templates.svg']) {
+      if (!listed.includes(`Download ${name}`)) fail(`no download for ${name}`);
+    }
   });
 
   await check('varnok Stop ends training after the pass, the work kept', async () => {
@@ -840,6 +857,20 @@ async function varnokSuite() {
     if (!shown.includes('number of passes thru file: 1\n')) fail('not one pass');
     if (!shown.includes('Now in the Recognition Phase:')) fail('no recognition after the stop');
     if (took > 5000) fail(`answered the stop in ${took} ms`);
+
+    // Passes that never come out clean: the learning curve is redrawn while they go on.
+    await page.$eval('#vk-command', (e) => (e.value = 'varnok -t3 -a --quiet --plot=live.svg long.pat'));
+    await page.click('#vk-run');
+    const drawn = () => page.$eval('#vk-pictures', (e) => [...e.querySelectorAll('img')].map((i) => i.src).join());
+    await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
+    const first = await drawn();
+    await page.waitForFunction((first) => {
+      const src = [...document.querySelectorAll('#vk-pictures img')].map((i) => i.src).join();
+      return src && src !== first;
+    }, { timeout: timeoutMs }, first);
+    if (await page.$eval('#vk-status', (e) => e.textContent.includes('exit status'))) fail('it ended by itself');
+    await page.click('#vk-stop');
+    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status 0'), { timeout: timeoutMs });
   });
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
