@@ -1,10 +1,38 @@
 #include "input_file.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+// The page has inflated a .gz file before placing it, so a file is read as it is.
+bool read_input_file(const std::string& name, std::string* content, std::string* error) {
+    struct stat info;
+    if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *error = name + ": is a directory";
+        return false;
+    }
+    errno = 0;
+    FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) {
+        *error = name + ": cannot open: " + std::strerror(errno ? errno : ENOMEM);
+        return false;
+    }
+    content->clear();
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content->append(chunk, got);
+    bool failed = std::ferror(file);
+    int fault = errno;
+    std::fclose(file);
+    if (!failed) return true;
+    *error = name + ": cannot read: " + std::strerror(fault);
+    return false;
+}
+#else
+#include <zlib.h>
 
 bool read_input_file(const std::string& name, std::string* content, std::string* error) {
     struct stat info;
@@ -39,3 +67,4 @@ bool read_input_file(const std::string& name, std::string* content, std::string*
     *error = name + ": cannot read: " + why;
     return false;
 }
+#endif

@@ -1,13 +1,13 @@
 #include "pattern_writer.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <vector>
 
+#include "float_text.h"
+
 size_t format_value(float value, char* text) {
-    auto result = std::to_chars(text, text + 32, value);
-    return size_t(result.ptr - text);
+    return format_float(value, text);
 }
 
 bool open_output(const std::string& name, FILE* standard, output_file* out, std::string* error) {

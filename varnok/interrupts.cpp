@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 // Set only by the handler; the handler blocks both signals while it runs, so it is never
@@ -50,6 +54,16 @@ void release_interrupts(interrupt_catcher& c) {
 }
 
 int interrupt_requested(interrupt_catcher& c) {
+#ifdef __EMSCRIPTEN__
+    // In the page a Stop raises SIGINT from the browser's side, which can act only while
+    // the program gives it its turn: now and then, between records.
+    static auto turn_given = std::chrono::steady_clock::now();
+    if (auto now = std::chrono::steady_clock::now();
+        now - turn_given > std::chrono::milliseconds(50)) {
+        emscripten_sleep(0);
+        turn_given = now;
+    }
+#endif
     if (c.signal != 0 || interrupts == 0) return c.signal;
     int signal = last_signal;
     if (c.caught_int) set_default(SIGINT);

@@ -2,13 +2,13 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "float_text.h"
 #include "numbers.h"
 #include "readable_file.h"
 #include "replacing_file.h"
@@ -52,10 +52,8 @@ void put(checked_writer& w, std::string_view text) {
 }
 
 void put_float(checked_writer& w, float value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    (void)ec;  // 32 bytes hold any float
-    put(w, std::string_view(text, end - text));
+    char text[float_text_max];
+    put(w, std::string_view(text, format_float(value, text)));
 }
 
 // "crc32 " and 8 hex digits, of either case, then the line end; the digits' value.
@@ -198,11 +196,16 @@ std::string next_item(FILE* file) {
 
 // An item that should be a finite float; false with "not a number" and the like.
 bool read_float(const std::string& item, float* value, std::string* err) {
-    const char* end = item.data() + item.size();
-    auto [ptr, ec] = std::from_chars(item.data(), end, *value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) return fail(err, "beyond the float range");
-    if (ec != std::errc() || ptr != end) return fail(err, "not a number");
-    if (!std::isfinite(*value)) return fail(err, "not a finite number");
+    switch (read_float_token(item, value)) {
+        case float_reading::out_of_range:
+            return fail(err, "beyond the float range");
+        case float_reading::not_a_number:
+            return fail(err, "not a number");
+        case float_reading::not_finite:
+            return fail(err, "not a finite number");
+        case float_reading::ok:
+            break;
+    }
     return true;
 }
 

@@ -46,6 +46,22 @@ function download(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+/// Files picked with the input `pickId` or dropped on `dropId`, handed to `add`.
+function takesFiles(pickId, dropId, add) {
+  $(pickId).addEventListener('change', (event) => add(event.target.files));
+  const drop = $(dropId);
+  drop.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    drop.classList.add('over');
+  });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drop.classList.remove('over');
+    add(event.dataTransfer.files);
+  });
+}
+
 const sameBytes = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
 
 // ---- drell: the dialogue in a terminal pane, its picture beside it
@@ -330,32 +346,277 @@ function setUpAssocmem() {
     startAssocmem([`--delay=${$('assocmem-delay').value}`]);
     pane.focus();
   });
-  $('assocmem-pick').addEventListener('change', (event) => addFiles(event.target.files));
-  const drop = $('assocmem-drop');
-  drop.addEventListener('dragover', (event) => {
-    event.preventDefault();
-    drop.classList.add('over');
-  });
-  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-  drop.addEventListener('drop', (event) => {
-    event.preventDefault();
-    drop.classList.remove('over');
-    addFiles(event.dataTransfer.files);
-  });
+  takesFiles('assocmem-pick', 'assocmem-drop', addFiles);
   listFiles();
+}
+
+// ---- varnok and varnok-data: options as controls, the run in a Web Worker
+
+const vk = { files: {}, worker: null, pictures: {}, offers: { plot: false, templates: false } };
+
+/// One run in a fresh worker: output streamed to `onOutput(bytes, stream)`, pictures to
+/// `onPictures`; resolves to the outcome, rejects with what stopped it.
+function runInWorker(program, args, files, { stdin = null, onOutput = () => {}, onPictures = () => {} } = {}) {
+  const worker = new Worker(new URL('./training_worker.js', import.meta.url), { type: 'module' });
+  vk.worker = worker;
+  return new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => {
+      if (data.output) onOutput(data.output, data.stream);
+      else if (data.pictures) onPictures(data.pictures);
+      else if (data.done || data.failed) {
+        worker.terminate();
+        if (vk.worker === worker) vk.worker = null;
+        if (data.done) resolve(data.done);
+        else reject(new Error(data.failed));
+      }
+    };
+    worker.onerror = (event) => {
+      worker.terminate();
+      reject(new Error(event.message || 'the worker could not start'));
+    };
+    worker.postMessage({ run: { program, args, files, stdin } });
+  });
+}
+
+function stopTraining() {
+  if (vk.worker) vk.worker.postMessage({ stop: true });
+}
+
+const quoted = (word) => (/^[\w@%+=:,./-]+$/.test(word) ? word : `'${word.replace(/'/g, `'\\''`)}'`);
+
+/// A command line split into words as a shell would (quotes and backslashes; no expansions).
+function words(line) {
+  const out = [];
+  let word = null;
+  for (let i = 0; i < line.length; ++i) {
+    const c = line[i];
+    if (/\s/.test(c)) {
+      if (word !== null) out.push(word);
+      word = null;
+    } else if (c === "'") {
+      const end = line.indexOf("'", i + 1);
+      if (end < 0) throw new Error('a quote (\') is not closed');
+      word = (word || '') + line.slice(i + 1, end);
+      i = end;
+    } else if (c === '"') {
+      let j = i + 1;
+      let text = '';
+      for (; j < line.length && line[j] !== '"'; ++j) text += line[j] === '\\' ? line[++j] : line[j];
+      if (j >= line.length) throw new Error('a quote (") is not closed');
+      word = (word || '') + text;
+      i = j;
+    } else if (c === '\\' && i + 1 < line.length) {
+      word = (word || '') + line[++i];
+    } else {
+      word = (word || '') + c;
+    }
+  }
+  if (word !== null) out.push(word);
+  return out;
+}
+
+function varnokArgs() {
+  const value = (id) => $(id).value.trim();
+  const args = [];
+  const method = value('vk-method');
+  args.push(method === 'a' ? '-a' : `-${method}${value('vk-amount')}`);
+  if (value('vk-tlus')) args.push(`-t${value('vk-tlus')}`);
+  if (value('vk-radius')) args.push(`-r${value('vk-radius')}`);
+  if (value('vk-log')) args.push(`-l${value('vk-log')}`);
+  if ($('vk-over').checked) args.push('-o');
+  if (value('vk-remember')) args.push(`-q${value('vk-remember')}`);
+  if (value('vk-passes')) args.push(`--max-passes=${value('vk-passes')}`);
+  if (value('vk-threads')) args.push(`--threads=${value('vk-threads')}`);
+  if (value('vk-save')) args.push(`--save-model=${value('vk-save')}`);
+  if (value('vk-predictions')) args.push(`--predictions=${value('vk-predictions')}`);
+  if (vk.offers.plot && value('vk-plot')) args.push(`--plot=${value('vk-plot')}`);
+  if (vk.offers.templates && value('vk-templates')) args.push(`--templates=${value('vk-templates')}`);
+  if (value('vk-file')) args.push(value('vk-file'));
+  return args;
+}
+
+function dataArgs() {
+  const value = (id) => $(id).value.trim();
+  const command = value('vd-command');
+  const args = [command, value('vd-input')];
+  if (command === 'from-idx') args.push(value('vd-labels'));
+  for (const option of ['rows', 'columns', 'crop', 'pool', 'count']) {
+    if (value(`vd-${option}`)) args.push(`--${option}=${value(`vd-${option}`)}`);
+  }
+  if (value('vd-output')) args.push(`--output=${value('vd-output')}`);
+  return args;
+}
+
+const showCommand = (program, args) => ($('vk-command').value = [program, ...args].map(quoted).join(' '));
+
+function listVarnokFiles() {
+  const names = Object.keys(vk.files).sort();
+  const list = $('varnok-file-list');
+  list.textContent = '';
+  for (const name of names) {
+    const item = document.createElement('li');
+    const save = document.createElement('button');
+    save.type = 'button';
+    save.textContent = `Download ${name}`;
+    save.addEventListener('click', () => download(name, vk.files[name]));
+    const forget = document.createElement('button');
+    forget.type = 'button';
+    forget.textContent = 'Remove';
+    forget.setAttribute('aria-label', `Remove ${name}`);
+    forget.addEventListener('click', () => {
+      delete vk.files[name];
+      listVarnokFiles();
+    });
+    item.append(`${name} (${vk.files[name].length} bytes) `, save, ' ', forget);
+    list.append(item);
+  }
+  for (const [id, blank] of [['vk-file', false], ['vk-remember', true], ['vd-input', false], ['vd-labels', false]]) {
+    const select = $(id);
+    const chosen = select.value;
+    select.textContent = '';
+    for (const name of blank ? ['', ...names] : names) {
+      const option = document.createElement('option');
+      option.value = name;
+      option.textContent = name || '(none)';
+      select.append(option);
+    }
+    if ([...select.options].some((o) => o.value === chosen)) select.value = chosen;
+  }
+}
+
+function showPictures(pictures) {
+  for (const [name, bytes] of Object.entries(pictures)) {
+    let figure = vk.pictures[name];
+    if (!figure) {
+      figure = document.createElement('figure');
+      const image = document.createElement('img');
+      image.alt = `varnok's picture ${name}`;
+      const caption = document.createElement('figcaption');
+      caption.textContent = name;
+      figure.append(image, caption);
+      $('vk-pictures').append(figure);
+      vk.pictures[name] = figure;
+    }
+    const image = figure.querySelector('img');
+    if (image.src) URL.revokeObjectURL(image.src);
+    image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+  }
+}
+
+/// Runs the command line of the field: its output in the pane, the files it wrote added.
+async function runCommandLine() {
+  const status = $('vk-status');
+  let program;
+  let args;
+  try {
+    [program, ...args] = words($('vk-command').value);
+  } catch (error) {
+    status.textContent = `The command line cannot be read: ${error.message}.`;
+    return;
+  }
+  if (program !== 'varnok' && program !== 'varnok-data') {
+    status.textContent = 'The command line starts with varnok or varnok-data.';
+    return;
+  }
+  const output = $('vk-output');
+  output.textContent = '';
+  for (const figure of Object.values(vk.pictures)) figure.remove();
+  vk.pictures = {};
+  const sink = textSink(output);
+  status.textContent = `${program} is running.`;
+  $('vk-run').disabled = true;
+  $('vd-run').disabled = true;
+  $('vk-stop').disabled = program !== 'varnok';
+  try {
+    const outcome = await runInWorker(program, args, vk.files, {
+      onOutput: (bytes) => bytes.forEach((b) => sink.push(b)),
+      onPictures: showPictures,
+    });
+    sink.flush();
+    for (const [name, bytes] of Object.entries(outcome.files)) {
+      if (!sameBytes(bytes, vk.files[name])) vk.files[name] = bytes;
+    }
+    listVarnokFiles();
+    status.textContent = `${program} ended with exit status ${outcome.status}.`;
+  } catch (error) {
+    status.textContent = '';
+    showFailure(`${program} could not run: ${error.message}`);
+  } finally {
+    $('vk-run').disabled = false;
+    $('vd-run').disabled = false;
+    $('vk-stop').disabled = true;
+  }
+}
+
+function addVarnokFiles(fileList) {
+  return Promise.all(
+    [...fileList].map((file) =>
+      file.arrayBuffer().then(
+        (buffer) => {
+          vk.files[file.name] = new Uint8Array(buffer);
+          listVarnokFiles();
+        },
+        (error) => showFailure(`${file.name} could not be read: ${error.message}`),
+      ),
+    ),
+  );
+}
+
+async function setUpVarnok() {
+  for (const name of ['digits.pat', 'distorted.pat']) {
+    const response = await fetch(new URL(`./examples/${name}`, import.meta.url));
+    if (!response.ok) throw new Error(`the example ${name} could not be loaded (${response.status})`);
+    vk.files[name] = new Uint8Array(await response.arrayBuffer());
+  }
+  listVarnokFiles();
+  $('vk-file').value = 'digits.pat';
+  $('vk-remember').value = 'distorted.pat';
+  // The pictures are drawn by the program itself where it offers them.
+  const help = (await run('varnok', ['--help'])).stdout;
+  vk.offers = { plot: help.includes('--plot'), templates: help.includes('--templates') };
+  $('vk-plot-field').hidden = !vk.offers.plot;
+  $('vk-templates-field').hidden = !vk.offers.templates;
+  const update = () => showCommand('varnok', varnokArgs());
+  for (const control of $('varnok-options').querySelectorAll('input, select')) {
+    control.addEventListener('input', update);
+    control.addEventListener('change', update);
+  }
+  update();
+  $('vk-command').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') runCommandLine();
+  });
+  $('vk-run').addEventListener('click', () => runCommandLine());
+  $('vk-stop').addEventListener('click', () => stopTraining());
+  $('vd-command').addEventListener('change', () => {
+    $('vd-labels-field').hidden = $('vd-command').value !== 'from-idx';
+  });
+  $('vd-run').addEventListener('click', () => {
+    showCommand('varnok-data', dataArgs());
+    runCommandLine();
+  });
+  takesFiles('varnok-pick', 'varnok-drop', addVarnokFiles);
 }
 
 // ---- for automation: window.classicNets
 
-const runnable = ['drell', 'assocmem'];
+const runnable = ['drell', 'assocmem', 'varnok', 'varnok-data'];
 
 function automation() {
   return {
     run(program, args = [], options = {}) {
       if (!runnable.includes(program)) {
-        return Promise.reject(new Error(`${program} is not in the page yet`));
+        return Promise.reject(new Error(`${program} is not in the page`));
+      }
+      if (program === 'varnok' || program === 'varnok-data') {
+        return runInWorker(program, args, options.files || {}, { stdin: options.stdin ?? null });
       }
       return run(program, args, options);
+    },
+    varnok: {
+      /// The page's own run: the command line in its field, as Run does; the outcome after.
+      run: () => runCommandLine().then(() => $('vk-status').textContent),
+      files: () => ({ ...vk.files }),
+      stop: () => stopTraining(),
     },
     assocmem: {
       start: (args = [], options = {}) => startAssocmem(args, options),
@@ -386,4 +647,5 @@ if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'funct
   window.classicNets = automation();
   startDrell().catch((error) => showFailure(`drell could not run: ${error.message}`));
   startAssocmem([`--delay=${$('assocmem-delay').value}`]);
+  setUpVarnok().catch((error) => showFailure(`varnok could not be set up: ${error.message}`));
 }

@@ -196,9 +196,34 @@ export function start(program, args, options = {}) {
   return { module, done };
 }
 
+const isGzip = (bytes) => bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+
+/// `files` with every gzip-compressed one inflated by the browser, for the programs whose
+/// console build reads .gz input through zlib (the page's build reads files as they are).
+export async function inflated(files) {
+  const out = {};
+  for (const [name, content] of Object.entries(files)) {
+    const bytes = asBytes(content);
+    if (!isGzip(bytes)) {
+      out[name] = content;
+      continue;
+    }
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    try {
+      out[name] = new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch (error) {
+      throw new Error(`${name} could not be decompressed: ${error.message}`);
+    }
+  }
+  return out;
+}
+
+export const readsGzip = ['varnok', 'varnok-data'];
+
 /// Runs `program` to its end on the whole of `stdin` (a string; null or absent: no input).
-export function run(program, args = [], { stdin = null, files = {}, directories = [] } = {}) {
+export async function run(program, args = [], { stdin = null, files = {}, directories = [] } = {}) {
   const input = new Input(stdin);
   input.close();
-  return start(program, args, { input, files, directories }).done;
+  const placed = readsGzip.includes(program) ? await inflated(files) : files;
+  return start(program, args, { input, files: placed, directories }).done;
 }

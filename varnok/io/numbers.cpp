@@ -1,10 +1,8 @@
 #include "numbers.h"
 
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string>
+
+#include "float_text.h"
 
 namespace {
 
@@ -58,26 +56,11 @@ size_t real_numeral_length(std::string_view text) {
 }
 
 bool numeral_to_float(std::string_view numeral, float* value) {
-    const char* first = numeral.data();
-    // from_chars takes no "+"; the sign does not change the rounding.
-    bool negative = false;
-    if (sign_length(numeral)) {
-        negative = numeral[0] == '-';
-        ++first;
-    }
-    float v = 0;
-    auto [ptr, ec] =
-        std::from_chars(first, numeral.data() + numeral.size(), v, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Underflow reads as the nearest tiny value or 0; overflow is no number.
-        std::string copy(first, numeral.data() + numeral.size());
-        errno = 0;
-        v = std::strtof(copy.c_str(), nullptr);
-        if (std::isinf(v)) return false;
-    } else if (ec != std::errc()) {
-        return false;
-    }
-    *value = negative ? -v : v;
+    if (numeral.empty()) return false;
+    // Underflow reads as the nearest tiny value or 0; overflow is no number.
+    float v = decimal_to_float(numeral);
+    if (std::isinf(v)) return false;
+    *value = v;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "text_scanner.h"
 
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -8,12 +10,17 @@
 
 #include "numbers.h"
 
+#ifdef __EMSCRIPTEN__
+// The page inflates a .gz file before the program reads it.
+struct gzip_stream {};
+#else
 struct gzip_stream {
     z_stream z{};
     std::vector<unsigned char> packed = std::vector<unsigned char>(1 << 16);
     bool ended = false;  ///< the last member ended and no byte follows it
     ~gzip_stream() { inflateEnd(&z); }
 };
+#endif
 
 namespace {
 
@@ -22,6 +29,9 @@ constexpr size_t buffer_size = 1 << 16;
 // Up to `room` bytes of the file's text at `to`; 0 at its end. Compressed bytes are inflated,
 // member after member; damaged or cut data ends the text there.
 size_t read_text(text_scanner& s, char* to, size_t room) {
+#ifdef __EMSCRIPTEN__
+    return std::fread(to, 1, room, s.file);
+#else
     if (!s.gzip) return std::fread(to, 1, room, s.file);
     gzip_stream& g = *s.gzip;
     g.z.next_out = reinterpret_cast<Bytef*>(to);
@@ -52,6 +62,7 @@ size_t read_text(text_scanner& s, char* to, size_t room) {
         }
     }
     return size_t(reinterpret_cast<char*>(g.z.next_out) - to);
+#endif
 }
 
 // From where the file stands: its first two bytes decide whether it is read as gzip.
@@ -61,6 +72,7 @@ void start_reading(text_scanner& s) {
     s.gzip.reset();
     unsigned char magic[2];
     size_t got = std::fread(magic, 1, 2, s.file);
+#ifndef __EMSCRIPTEN__
     if (got == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
         auto g = std::make_shared<gzip_stream>();
         if (inflateInit2(&g->z, 16 + MAX_WBITS) == Z_OK) {
@@ -71,6 +83,7 @@ void start_reading(text_scanner& s) {
             return;
         }
     }
+#endif
     // Plain text: the bytes read belong to it.
     std::memcpy(s.buffer.data(), magic, got);
     s.end = got;

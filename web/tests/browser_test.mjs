@@ -1,10 +1,12 @@
 // The page in headless Chromium against the console programs' golden files, byte for
-// byte: node browser_test.mjs <drell|assocmem|page> <site dir> <source root>.
+// byte: node browser_test.mjs <drell|assocmem|varnok|page> <site dir> <source root>.
 // Every case runs on a page of its own origin; any request outside it fails the suite.
 import { readdirSync, readFileSync, existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../serve.mjs';
 
@@ -644,6 +646,235 @@ async function assocmemSuite() {
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
 
+// ---- varnok and varnok-data: golden cases and real work, page against console
+
+const varnokGolden = join(root, 'varnok/tests/e2e/golden');
+const examples = join(root, 'varnok/examples');
+const maskSeconds = (text) => text.replace(/training completed in -?[0-9]+ seconds\./g, 'training completed in N seconds.');
+
+// The files of a directory, name -> Buffer (plain files only).
+function filesOf(dir) {
+  const files = {};
+  for (const name of readdirSync(dir)) {
+    if (statSync(join(dir, name)).isFile()) files[name] = readFileSync(join(dir, name));
+  }
+  return files;
+}
+
+// The console program on `files` in a fresh directory: its streams, status and files after.
+function runNative(binary, args, files) {
+  const dir = mkdtempSync(join(tmpdir(), 'classic-nets-native-'));
+  try {
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+    const done = spawnSync(binary, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28 });
+    return { stdout: done.stdout, stderr: done.stderr, status: done.status, files: filesOf(dir) };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function runInPage(page, program, args, files) {
+  const got = await page.evaluate(
+    async (program, args, files) => {
+      const placed = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Uint8Array.from(b)]));
+      const outcome = await classicNets.run(program, args, { files: placed });
+      return {
+        stdout: [...outcome.stdoutBytes],
+        stderr: [...outcome.stderrBytes],
+        status: outcome.status,
+        files: Object.fromEntries(Object.entries(outcome.files).map(([n, b]) => [n, [...b]])),
+      };
+    },
+    program,
+    args,
+    Object.fromEntries(Object.entries(files).map(([n, b]) => [n, [...b]])),
+  );
+  got.stdout = Buffer.from(got.stdout);
+  got.stderr = Buffer.from(got.stderr);
+  got.files = Object.fromEntries(Object.entries(got.files).map(([n, b]) => [n, Buffer.from(b)]));
+  return got;
+}
+
+// Streams (training seconds masked), status and every file written, byte for byte.
+function expectSame(want, got) {
+  for (const stream of ['stdout', 'stderr']) {
+    const a = maskSeconds(want[stream].toString('latin1'));
+    const b = maskSeconds(got[stream].toString('latin1'));
+    if (a !== b) fail(`${stream}: ${describeDifference(a, b)}`);
+  }
+  if (got.status !== want.status) fail(`exit status ${got.status}, expected ${want.status}`);
+  if (want.files) {
+    const names = (files) => Object.keys(files).sort().join(' ');
+    if (names(got.files) !== names(want.files)) fail(`files ${names(got.files)}, expected ${names(want.files)}`);
+    for (const [name, bytes] of Object.entries(want.files)) {
+      if (!got.files[name].equals(bytes)) fail(`${name} differs from the console program's`);
+    }
+  }
+}
+
+// Small IDX files: `count` images of rows x columns, pixel k of image i (i * 7 + k) % 256.
+function idxPair(count, rows, columns) {
+  const be32 = (n) => [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
+  const images = [0, 0, 8, 3, ...be32(count), ...be32(rows), ...be32(columns)];
+  for (let i = 0; i < count; ++i) for (let k = 0; k < rows * columns; ++k) images.push((i * 7 + k) % 256);
+  const labels = [0, 0, 8, 1, ...be32(count)];
+  for (let i = 0; i < count; ++i) labels.push(i % 10);
+  return { 'i.idx': Buffer.from(images), 'l.idx': Buffer.from(labels) };
+}
+
+async function varnokSuite() {
+  const varnokBin = process.env.VARNOK_BIN;
+  const dataBin = process.env.VARNOK_DATA_BIN;
+  if (!varnokBin || !dataBin) fail('VARNOK_BIN and VARNOK_DATA_BIN name the console programs');
+  const page = await openPage();
+  const exampleFiles = {};
+  for (const name of ['digits.pat', 'distorted.pat']) exampleFiles[name] = readFileSync(join(examples, name));
+
+  for (const name of readdirSync(varnokGolden).sort()) {
+    const dir = join(varnokGolden, name);
+    await check(`varnok golden ${name}`, async () => {
+      const args = readFileSync(join(dir, 'args'), 'utf8').split('\n').slice(0, -1);
+      const files = { ...exampleFiles };
+      for (const [file, bytes] of Object.entries(filesOf(dir))) {
+        if (file !== 'args' && !file.startsWith('expected.')) files[file] = bytes;
+      }
+      const golden = {
+        stdout: readFileSync(join(dir, 'expected.stdout')),
+        stderr: readIf(join(dir, 'expected.stderr')),
+        status: Number(readFileSync(join(dir, 'expected.status'), 'utf8')),
+      };
+      const got = await runInPage(page, 'varnok', args, files);
+      expectSame(golden, got);
+      expectSame(runNative(varnokBin, args, files), got);
+    });
+  }
+
+  // Real work and data sets, each run by the console program and in the page.
+  const model = runNative(varnokBin, ['-t7', '-a', '--save-model=m.txt', 'digits'], exampleFiles).files['m.txt'];
+  const idx = idxPair(40, 8, 6);
+  const csv = Buffer.from('3,0,1,2,3\n1,4,5,6,7\n0,8,9,10,11\n');
+  const libsvm = Buffer.from('1 1:0.5 4:2\n0 2:1.25\n1 3:-1e-3 1:7\n');
+  const cases = [
+    ['varnok', 'train, save, predict', ['-t7', '-a', '-qdistorted', '--save-model=m.txt', '--predictions=p.txt', '-l3', 'digits'], exampleFiles],
+    ['varnok', 'fractional, start over', ['-t5', '-f1.5', '-r2', '-o', '-l2', '--max-passes=6', 'digits.pat'], exampleFiles],
+    ['varnok', 'a saved model loaded, scored', ['--load-model=m.txt', '--max-passes=1', '-t7', '-a', '--score=digits.pat', '-qdistorted', 'digits'], { ...exampleFiles, 'm.txt': model }],
+    ['varnok', 'a gzip-compressed pattern file', ['-t7', '-a', '-qdistorted', 'digits.pat.gz'],
+      { 'digits.pat.gz': gzipSync(exampleFiles['digits.pat']), 'distorted.pat': exampleFiles['distorted.pat'] }],
+    ['varnok', 'the learning curve and the templates', ['-t7', '-a', '--plot=curve.svg', '--templates=t.svg', 'digits'], exampleFiles],
+    ['varnok', 'quiet, threads asked for', ['-t7', '-i2', '--quiet', '--threads=4', 'digits'], exampleFiles],
+    ['varnok-data', 'from-idx pooled', ['from-idx', 'i.idx', 'l.idx', '--pool=2', '--labels=labels.txt', '--output=d.pat'], idx],
+    ['varnok-data', 'from-idx gzip-compressed', ['from-idx', 'i.idx.gz', 'l.idx.gz', '--crop=1', '--count=9'],
+      { 'i.idx.gz': gzipSync(idx['i.idx']), 'l.idx.gz': gzipSync(idx['l.idx']) }],
+    ['varnok-data', 'from-csv', ['from-csv', 'd.csv', '--rows=2', '--columns=2', '--output=c.pat'], { 'd.csv': csv }],
+    ['varnok-data', 'from-libsvm', ['from-libsvm', 'd.svm', '--rows=2', '--columns=2'], { 'd.svm': libsvm }],
+    ['varnok-data', 'check', ['check', 'digits.pat'], exampleFiles],
+    ['varnok-data', 'check finds a fault', ['check', 'd.csv'], { 'd.csv': csv }],
+    ['varnok-data', 'a missing file', ['from-idx', 'nosuch', 'l.idx'], idx],
+    ['varnok-data', 'an unknown option', ['from-idx', 'i.idx', 'l.idx', '--pooling=2'], idx],
+    ['varnok-data', '--help', ['--help'], {}],
+  ];
+  for (const [program, name, args, files] of cases) {
+    await check(`${program} in the page as in the console: ${name}`, async () => {
+      const want = runNative(program === 'varnok' ? varnokBin : dataBin, args, files);
+      const got = await runInPage(page, program, args, files);
+      // The page hands the program .gz input inflated; the files are otherwise the same.
+      expectSame(want, got);
+    });
+  }
+
+  await check('varnok-data: a .gz file that is no gzip stream is shown as such', async () => {
+    const message = await page.evaluate(() =>
+      classicNets
+        .run('varnok-data', ['check', 'x.gz'], { files: { 'x.gz': Uint8Array.from([0x1f, 0x8b, 8, 0, 1, 2]) } })
+        .then(() => 'ran', (e) => e.message));
+    if (!message.startsWith('x.gz could not be decompressed: ')) fail(message);
+  });
+
+  await check('varnok run from the page controls, the command line shown', async () => {
+    const command = await page.$eval('#vk-command', (e) => e.value);
+    if (command !== 'varnok -a -t7 -qdistorted.pat --threads=1 --plot=curve.svg --templates=templates.svg digits.pat') fail(`the command line reads "${command}"`);
+    await page.select('#vk-method', 'f');
+    await page.$eval('#vk-amount', (e) => (e.value = ''));
+    await page.type('#vk-amount', '0.5');
+    await page.type('#vk-radius', '1');
+    await page.select('#vk-log', '3');
+    const changed = await page.$eval('#vk-command', (e) => e.value);
+    if (changed !== 'varnok -f0.5 -t7 -r1 -l3 -qdistorted.pat --threads=1 --plot=curve.svg --templates=templates.svg digits.pat') fail(`then "${changed}"`);
+    await page.click('#vk-run');
+    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
+    const shown = await page.$eval('#vk-output', (e) => e.textContent);
+    const want = runNative(varnokBin, ['-f0.5', '-t7', '-r1', '-l3', '-qdistorted.pat', '--threads=1',
+      '--plot=curve.svg', '--templates=templates.svg', 'digits.pat'], exampleFiles);
+    const both = maskSeconds(want.stdout.toString() + want.stderr.toString());
+    if (maskSeconds(shown) !== both) fail(`the pane: ${describeDifference(both, maskSeconds(shown))}`);
+    // The pictures beside the output are the program's, and downloadable with its files.
+    const pictures = await page.$$eval('#vk-pictures img', (images) =>
+      Promise.all(images.map((image) => fetch(image.src).then((r) => r.text()).then((text) => [image.alt, text]))));
+    const names = pictures.map(([alt]) => alt).sort().join(', ');
+    if (names !== "varnok's picture curve.svg, varnok's picture templates.svg") fail(`pictures shown: ${names}`);
+    for (const [alt, text] of pictures) {
+      const name = alt.split(' ').pop();
+      if (text !== want.files[name].toString()) fail(`${name} shown is not the console's`);
+    }
+    const listed = await page.$$eval('#varnok-file-list button', (b) => b.map((e) => e.textContent));
+    for (const name of ['curve.svg', 'templates.svg']) {
+      if (!listed.includes(`Download ${name}`)) fail(`no download for ${name}`);
+    }
+  });
+
+  await check('varnok Stop ends training after the pass, the work kept', async () => {
+    let text = 'hdr 1 1 8\n';
+    let seed = 7;
+    const next = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) % 10);
+    for (let r = 0; r < 60000; ++r) {
+      for (let k = 0; k < 8; ++k) text += `${next()} `;
+      text += `${r % 2}\n`;
+    }
+    const scratch = mkdtempSync(join(tmpdir(), 'classic-nets-pick-'));
+    writeFileSync(join(scratch, 'long.pat'), text);
+    const picker = await page.$('#varnok-pick');
+    await picker.uploadFile(join(scratch, 'long.pat'));
+    // The browser reads a picked file when the page asks for its bytes.
+    await page.waitForFunction(() => 'long.pat' in classicNets.varnok.files(), { timeout: timeoutMs });
+    rmSync(scratch, { recursive: true, force: true });
+    await page.$eval('#vk-command', (e) => (e.value = 'varnok -t32767 -a --quiet -qdistorted long.pat'));
+    await page.click('#vk-run');
+    await page.waitForFunction(() => document.getElementById('vk-output').textContent.includes('initializing'), { timeout: timeoutMs });
+    await sleep(300);
+    // The page answers while it trains.
+    const answered = await Promise.race([page.evaluate(() => 'yes'), sleep(1000).then(() => 'no')]);
+    if (answered !== 'yes') fail('the page did not answer while varnok trained');
+    await page.click('#vk-stop');
+    const stoppedAt = Date.now();
+    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
+    const took = Date.now() - stoppedAt;
+    const status = await page.$eval('#vk-status', (e) => e.textContent);
+    const shown = await page.$eval('#vk-output', (e) => e.textContent);
+    if (status !== 'varnok ended with exit status 0.') fail(status);
+    if (!/\ntraining stopped by SIGINT before a clean pass: the last pass, cut short, missed [0-9]+ of [0-9]+ records\n/.test(shown)) {
+      fail(`no stopped line in:\n${shown.slice(-2000)}`);
+    }
+    if (!shown.includes('number of passes thru file: 1\n')) fail('not one pass');
+    if (!shown.includes('Now in the Recognition Phase:')) fail('no recognition after the stop');
+    if (took > 5000) fail(`answered the stop in ${took} ms`);
+
+    // Passes that never come out clean: the learning curve is redrawn while they go on.
+    await page.$eval('#vk-command', (e) => (e.value = 'varnok -t3 -a --quiet --plot=live.svg long.pat'));
+    await page.click('#vk-run');
+    const drawn = () => page.$eval('#vk-pictures', (e) => [...e.querySelectorAll('img')].map((i) => i.src).join());
+    await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
+    const first = await drawn();
+    await page.waitForFunction((first) => {
+      const src = [...document.querySelectorAll('#vk-pictures img')].map((i) => i.src).join();
+      return src && src !== first;
+    }, { timeout: timeoutMs }, first);
+    if (await page.$eval('#vk-status', (e) => e.textContent.includes('exit status'))) fail('it ended by itself');
+    await page.click('#vk-stop');
+    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status 0'), { timeout: timeoutMs });
+  });
+  if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
+}
+
 // ---- the page itself
 
 function siteBytes(dir) {
@@ -697,9 +928,10 @@ async function pageSuite() {
   await check('the keyboard reaches every control', async () => {
     const page = await openPage();
     const wanted = ['drell-start', 'drell-end', 'drell-line', 'assocmem-delay', 'assocmem-start',
-      'assocmem-screen', 'assocmem-pick'];
+      'assocmem-screen', 'assocmem-pick', 'varnok-pick', 'vd-run', 'vk-file', 'vk-command', 'vk-run',
+      'vk-terminal'];
     const reached = new Set();
-    for (let i = 0; i < 40 && reached.size < wanted.length; ++i) {
+    for (let i = 0; i < 120 && reached.size < wanted.length; ++i) {
       await page.keyboard.press('Tab');
       const id = await page.evaluate(() => document.activeElement && document.activeElement.id);
       if (wanted.includes(id)) reached.add(id);
@@ -711,11 +943,11 @@ async function pageSuite() {
     if (labels.some((label) => !label)) fail('a terminal pane has no name for screen readers');
     await page.close();
   });
-  await check('the programs not yet in the page say so', async () => {
+  await check('a program the page does not hold is refused', async () => {
     const page = await openPage();
     const message = await page.evaluate(() =>
-      classicNets.run('varnok', []).then(() => 'ran', (e) => e.message));
-    if (message !== 'varnok is not in the page yet') fail(message);
+      classicNets.run('varnok-tools', []).then(() => 'ran', (e) => e.message));
+    if (message !== 'varnok-tools is not in the page') fail(message);
     await page.close();
   });
 }
@@ -723,6 +955,7 @@ async function pageSuite() {
 try {
   if (suite === 'drell') await drellSuite();
   else if (suite === 'assocmem') await assocmemSuite();
+  else if (suite === 'varnok') await varnokSuite();
   else if (suite === 'page') await pageSuite();
   else fail(`no suite ${suite}`);
 } catch (error) {

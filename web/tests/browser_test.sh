@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One suite of the browser tests: browser_test.sh <drell|assocmem|page> <site dir> <source root>
+# One suite of the browser tests: browser_test.sh <drell|assocmem|varnok|page> <site dir> <source root>
 # Skipped (status 77), with the reason, when node, the npm packages or Chromium are missing.
 set -u
 suite=$1 site=$2 root=$3
