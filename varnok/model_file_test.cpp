@@ -376,6 +376,15 @@ TEST_F(ModelFile, ARunOutgrowingItsReserveStopsWithTheModelSoFarSaved) {
     EXPECT_EQ(loaded.passes, 64);
     ASSERT_EQ(loaded.history.size(), 64u);
     EXPECT_EQ(loaded.history.back().pass, 64);
+    // --max-passes bounds what is reserved: 5 passes fit where 64 do not.
+    with_file_size_limit(2000, [&] {
+        r = run_varnok({"-t1", "-a", "--max-passes=5", "--save-model=m.model", "t.pat"});
+    });
+    EXPECT_EQ(r.code, 0) << r.err;
+    with_file_size_limit(2000, [&] {
+        r = run_varnok({"-t1", "-a", "--max-passes=64", "--save-model=m.model", "t.pat"});
+    });
+    EXPECT_EQ(r.err, "Aborting: can't write model file: File too large!\n");
     // Without the limit the reserve grows as the passes go on.
     r = run_varnok({"-t1", "-a", "--max-passes=200", "--save-model=m.model", "t.pat"});
     EXPECT_EQ(r.code, 0) << r.err;

@@ -261,11 +261,13 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         }
         // A device or FIFO takes the model as it comes, opened at the save.
         std::string fault;
+        // --max-passes bounds the run: no more reserved than it can need.
+        const int64_t ahead = s.max_passes > 0 ? std::min(s.max_passes, passes_reserved_first)
+                                               : passes_reserved_first;
         if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name) &&
-            !open_model_file(s, state.model, saved, &fault, passes_reserved_first))
+            !open_model_file(s, state.model, saved, &fault, ahead))
             abort_run(fault);
-        model_file_room room{saved, state.model,
-                             int64_t(state.model.history.size()) + passes_reserved_first};
+        model_file_room room{saved, state.model, int64_t(state.model.history.size()) + ahead};
         t.before_pass = [&room] { room.before_pass(); };
         try {
             run_training(t);
