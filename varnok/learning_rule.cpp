@@ -97,15 +97,7 @@ void correct_tlu(trainer& t, int i, int j, bool last) {
 
 void move_weights(trainer& t, size_t tlu, float c) {
     committee_model& m = t.model;
-    float* w = &weight(m, tlu, 0);  // element k at w[k * group_lanes]
-    const float* pattern = t.record.image;
-    float maxel = m.maxel;
-    for (int32_t k = 0; k < m.element_count; ++k) {
-        float& x = w[size_t(k) * group_lanes];
-        x = x - c * pattern[k];
-        if (std::fabs(x) > maxel) maxel = std::fabs(x);
-    }
-    m.maxel = maxel;
+    m.maxel = move_tlu_weights(m.weights.data(), tlu, m.element_count, c, t.record.image, m.maxel);
 }
 
 void new_maxima(const float* w, size_t stride, int32_t element_count, float maxel,

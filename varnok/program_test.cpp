@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "test_support.h"
@@ -34,6 +36,11 @@ const char* const done = "\n\ntraining completed in N seconds.\n";
 const char* const tiny = "hdr 1 1 1\n1 0\n-2 1\n";
 
 class Program : public in_temp_dir {};
+
+std::string contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace
 
@@ -221,6 +228,73 @@ TEST_F(Program, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
         EXPECT_EQ(fast.code, 0);
         EXPECT_EQ(mask_seconds(fast.out), mask_seconds(plain.out)) << args[1] << " in 8 KiB";
         EXPECT_EQ(fast.err, plain.err);
+    }
+}
+
+TEST_F(Program, KeptSumsGiveThePlainLoopsOutputInAnyBudgetAtEveryLogLevelAndOnResuming) {
+    // 300 noisy images of 16 prototypes, 6 x 6: late passes correct a few TLUs a pass, so most
+    // sums are kept ones. 4 committees of 9 TLUs take 3 groups, a record's kept sums 48 floats.
+    std::mt19937 rng(23);
+    std::string text = "hdr 4 6 6\n";
+    std::vector<std::vector<int>> prototypes(16, std::vector<int>(36));
+    for (auto& p : prototypes)
+        for (int& v : p) v = static_cast<int>(rng() % 256);
+    for (int r = 0; r < 300; ++r) {
+        for (int v : prototypes[r % 16])
+            text += std::to_string(rng() % 4 ? v : int(rng() % 256)) + " ";
+        text += std::to_string(r % 16) + "\n";
+    }
+    write_file("noisy.pat", text);
+    // 28 x 28, where 4 committees of 31 TLUs pay for more threads than one: by default the
+    // first 128 batches go to the workers and to the training thread alone in turns.
+    std::string wide = "hdr 4 28 28\n";
+    for (int r = 0; r < 200; ++r) {
+        for (int k = 0; k < 28 * 28; ++k)
+            wide += std::to_string((r * 7 + k * (r % 16)) % 256) + " ";
+        wide += std::to_string(r % 16) + "\n";
+    }
+    write_file("wide.pat", wide);
+    const uint64_t cache = 300 * (37 * 4 + 2), chunk = 64 * (48 * 4 + 8);
+    // Room for the cached records of noisy.pat: beside them all their kept sums, those of the
+    // first 128, none.
+    const uint64_t budgets[] = {0, cache + 2 * chunk + 100, cache + chunk / 2};
+    const std::vector<std::vector<std::string>> runs = {
+        {"-t9", "-a", "--max-passes=60", "noisy"},
+        {"-t9", "-a", "-l1", "--max-passes=60", "noisy"},
+        {"-t9", "-r1", "-l2", "--max-passes=60", "noisy"},
+        {"-t9", "-f0.5", "-r1", "-l3", "--max-passes=30", "noisy"},
+        {"-t9", "-a", "-o", "--max-passes=400", "noisy"},
+        {"-t9", "-a", "--max-passes=20", "--save-model=first.model", "noisy"},
+        {"--load-model=first.model", "-a", "-l1", "--max-passes=40", "noisy"},
+        {"-t31", "-a", "-l1", "--max-passes=6", "wide"},
+        // Records in a new order each pass, a validation set and the best of its passes kept.
+        {"-t9", "-a", "--shuffle=5", "--max-passes=40", "noisy"},
+        {"-t9", "-r1", "-l1", "--shuffle=9", "--validation=noisy.pat", "--keep-best",
+         "--max-passes=30", "--save-model=first.model", "noisy"},
+    };
+    for (const auto& args : runs) {
+        program_result plain = run_varnok(args, [](varnok_state& s) {
+            s.reader.cache.enabled = false;
+            s.model.plain_sums = true;
+        });
+        const bool saves =
+            std::find(args.begin(), args.end(), "--save-model=first.model") != args.end();
+        const std::string model = saves ? contents("first.model") : "";
+        for (uint64_t budget : budgets)
+            for (int threads : {0, 1, 3}) {
+                program_result fast = run_varnok(args, [&](varnok_state& s) {
+                    s.settings.cache_budget = budget;
+                    s.settings.threads = threads;
+                });
+                EXPECT_EQ(fast.code, 0);
+                EXPECT_EQ(mask_seconds(fast.out), mask_seconds(plain.out))
+                    << args[0] << args[1] << args[2] << " in " << budget << " bytes on " << threads
+                    << " threads";
+                EXPECT_EQ(fast.err, plain.err);
+                if (saves) {
+                    EXPECT_EQ(contents("first.model"), model);
+                }
+            }
     }
 }
 

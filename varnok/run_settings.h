@@ -42,6 +42,8 @@ struct run_settings {
 
     // Not reachable from the command line: bounds a test or fuzz harness sets.
     uint64_t memory_budget = 0;  ///< bytes the model may take; 0: a quarter of physical memory
+    uint64_t cache_budget = 0;   ///< bytes the cached records and their sums may take, when
+                                 ///< not 0; else the memory budget (a harness sets it)
     int64_t pass_limit = 0;      ///< passes before training gives up; 0: no limit
     int64_t work_limit = 0;      ///< multiply-adds before it gives up, checked after each
                                  ///< record; 0: no limit

@@ -62,16 +62,24 @@ template <int width, int chains, int images>
 // A column is `width` lanes of one group (width divides group_lanes); column c starts at
 // TLU c * width.
 template <int width, int chains, int images>
-[[gnu::always_inline]] inline void block_sums(const float* weights, const float* values, int32_t n,
-                                              size_t first, float* sums, size_t stride) {
+[[gnu::always_inline]] inline void columns_at(const float* weights, const float* values, int32_t n,
+                                              const size_t (&at)[chains], float* sums,
+                                              size_t stride) {
     const float* columns[chains];
     float* out[chains];
     for (int c = 0; c < chains; ++c) {
-        size_t column = first + c;
-        columns[c] = weights + weight_offset(column * width, n, 0);  // its first TLU
-        out[c] = sums + column * width;
+        columns[c] = weights + weight_offset(at[c] * width, n, 0);  // its first TLU
+        out[c] = sums + at[c] * width;
     }
     columns_sums<width, chains, images>(columns, values, n, out, stride);
+}
+
+template <int width, int chains, int images>
+[[gnu::always_inline]] inline void block_sums(const float* weights, const float* values, int32_t n,
+                                              size_t first, float* sums, size_t stride) {
+    size_t at[chains];
+    for (int c = 0; c < chains; ++c) at[c] = first + c;
+    columns_at<width, chains, images>(weights, values, n, at, sums, stride);
 }
 
 // The sums of groups [first, last) of `groups`.
@@ -86,6 +94,26 @@ template <int width, int chains, int images>
     for (; c + chains <= end; c += chains)
         block_sums<width, chains, images>(weights, values, n, c, sums, stride);
     for (; c < end; ++c) block_sums<width, 1, images>(weights, values, n, c, sums, stride);
+}
+
+// The sums of the listed groups: their columns taken `chains` at a time, as if side by side.
+template <int width, int chains, int images>
+[[gnu::always_inline]] inline void listed_sums(const float* weights, const float* values, int32_t n,
+                                               size_t groups, const uint32_t* list, size_t count,
+                                               float* sums) {
+    constexpr size_t per_group = group_lanes / width;
+    const size_t end = count * per_group, stride = groups * group_lanes;
+    auto column = [&](size_t j) { return size_t(list[j / per_group]) * per_group + j % per_group; };
+    size_t j = 0;
+    for (; j + chains <= end; j += chains) {
+        size_t at[chains];
+        for (int c = 0; c < chains; ++c) at[c] = column(j + c);
+        columns_at<width, chains, images>(weights, values, n, at, sums, stride);
+    }
+    for (; j < end; ++j) {
+        const size_t at[1] = {column(j)};
+        columns_at<width, 1, images>(weights, values, n, at, sums, stride);
+    }
 }
 
 // Vote bits (see tlu_vote_bits), 16 a group: `mask` gives those of group g's sums. Each
@@ -119,14 +147,18 @@ uint32_t portable_mask(const float* s) {
 VARNOK_VOTE_BITS(portable, , portable_mask(s))
 
 // Register budgets: 32 vector registers with AVX-512, 16 with AVX2 and SSE.
-#define VARNOK_KERNELS(name, target, width, chains, batch_chains)                                \
-    target void name##_single(const float* w, const float* p, int32_t n, size_t groups,          \
-                              float* sums) {                                                     \
-        group_sums<width, chains, 1>(w, p, n, groups, 0, groups, sums);                          \
-    }                                                                                            \
-    target void name##_batch(const float* w, const float* columns, int32_t n, size_t groups,     \
-                             size_t first, size_t last, float* sums) {                           \
-        group_sums<width, batch_chains, batch_images>(w, columns, n, groups, first, last, sums); \
+#define VARNOK_KERNELS(name, target, width, chains, batch_chains)                                 \
+    target void name##_single(const float* w, const float* p, int32_t n, size_t groups,           \
+                              float* sums) {                                                      \
+        group_sums<width, chains, 1>(w, p, n, groups, 0, groups, sums);                           \
+    }                                                                                             \
+    target void name##_batch(const float* w, const float* columns, int32_t n, size_t groups,      \
+                             size_t first, size_t last, float* sums) {                            \
+        group_sums<width, batch_chains, batch_images>(w, columns, n, groups, first, last, sums);  \
+    }                                                                                             \
+    target void name##_listed(const float* w, const float* columns, int32_t n, size_t groups,     \
+                              const uint32_t* list, size_t count, float* sums) {                  \
+        listed_sums<width, batch_chains, batch_images>(w, columns, n, groups, list, count, sums); \
     }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -140,11 +172,12 @@ std::vector<tlu_kernels> supported_kernels() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512", avx512_single, avx512_batch, avx512_vote_bits});
+        kernels.push_back({"avx512", avx512_single, avx512_batch, avx512_listed, avx512_vote_bits});
     if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", avx2_single, avx2_batch, avx2_vote_bits});
+        kernels.push_back({"avx2", avx2_single, avx2_batch, avx2_listed, avx2_vote_bits});
 #endif
-    kernels.push_back({"portable", portable_single, portable_batch, portable_vote_bits});
+    kernels.push_back(
+        {"portable", portable_single, portable_batch, portable_listed, portable_vote_bits});
     return kernels;
 }
 
@@ -232,92 +265,158 @@ void transpose_batch(const float* const* patterns, int32_t element_count, float*
 
 namespace {
 
-// One TLU's sums over a batch, two vectors of four: images 0-3 and 4-7. Every target keeps
-// them in registers.
-using half_batch = vec<4>::type;
+// One TLU's sums over a batch: one vector of eight, which AVX2 holds in one register and the
+// baseline in two.
+using batch_vector = vec<8>::type;
 static_assert(batch_images == 8);
-struct batch_sums {
-    half_batch low = {}, high = {};
-};
 
-// The batch's values at element k: columns (element_count - 1, batch_images).
-[[gnu::always_inline]] inline batch_sums batch_values(const float* columns, int32_t k) {
-    batch_sums p;
-    std::memcpy(&p.low, columns + size_t(k) * batch_images, sizeof p.low);
-    std::memcpy(&p.high, columns + size_t(k) * batch_images + 4, sizeof p.high);
-    return p;
-}
-
-// The step of every element but the last: sums += weight x * the batch's values p.
-[[gnu::always_inline]] inline void add_weight(batch_sums& sums, float x, const batch_sums& p) {
-    sums.low += x * p.low;
-    sums.high += x * p.high;
+// p += x * the batch's values at element k of columns (element_count - 1, batch_images). (A
+// vector of eight is never returned: outside AVX functions that would change the ABI.)
+[[gnu::always_inline]] inline void add_weight(batch_vector& sums, float x, const float* columns,
+                                              int32_t k) {
+    batch_vector p;
+    std::memcpy(&p, columns + size_t(k) * batch_images, sizeof p);
+    sums += x * p;
 }
 
 // The last weight meets the value 0, as in the plain loop; then out (batch_images,).
-[[gnu::always_inline]] inline void end_sums(batch_sums& sums, float last, float* out) {
-    sums.low += last * 0.0f;
-    sums.high += last * 0.0f;
-    std::memcpy(out, &sums.low, sizeof sums.low);
-    std::memcpy(out + 4, &sums.high, sizeof sums.high);
+[[gnu::always_inline]] inline void end_sums(batch_vector& sums, float last, float* out) {
+    sums += last * 0.0f;
+    std::memcpy(out, &sums, sizeof sums);
 }
 
 // batch_sums_of_tlus for `m` TLUs at once: independent accumulators, so one TLU's additions
 // need not wait for another's.
 template <int m>
-void batch_sums_at_once(const float* weights, const size_t* tlus, const float* columns,
-                        int32_t element_count, float* sums) {
+[[gnu::always_inline]] inline void batch_sums_at_once(const float* weights, const size_t* tlus,
+                                                      const float* columns, int32_t element_count,
+                                                      float* sums) {
     const float* w[m];
     for (int t = 0; t < m; ++t) w[t] = weights + weight_offset(tlus[t], element_count, 0);
-    batch_sums acc[m];
-    for (int32_t k = 0; k + 1 < element_count; ++k) {
-        const batch_sums p = batch_values(columns, k);
-        for (int t = 0; t < m; ++t) add_weight(acc[t], w[t][size_t(k) * group_lanes], p);
-    }
+    batch_vector acc[m] = {};
+    for (int32_t k = 0; k + 1 < element_count; ++k)
+        for (int t = 0; t < m; ++t) add_weight(acc[t], w[t][size_t(k) * group_lanes], columns, k);
     for (int t = 0; t < m; ++t)
         end_sums(acc[t], w[t][size_t(element_count - 1) * group_lanes], sums + t * batch_images);
+}
+
+// The last 1 to m - 1 TLUs.
+template <int m>
+[[gnu::always_inline]] inline void batch_sums_of_rest(const float* weights, const size_t* tlus,
+                                                      size_t count, const float* columns,
+                                                      int32_t element_count, float* sums) {
+    if constexpr (m > 0) {
+        if (count == m)
+            batch_sums_at_once<m>(weights, tlus, columns, element_count, sums);
+        else
+            batch_sums_of_rest<m - 1>(weights, tlus, count, columns, element_count, sums);
+    }
+}
+
+// `at_once` TLUs a sweep: as many accumulators as keep the adders busy.
+template <int at_once>
+[[gnu::always_inline]] inline void sums_of_tlus(const float* weights, const size_t* tlus,
+                                                size_t count, const float* columns,
+                                                int32_t element_count, float* sums) {
+    size_t t = 0;
+    for (; t + at_once <= count; t += at_once)
+        batch_sums_at_once<at_once>(weights, tlus + t, columns, element_count,
+                                    sums + t * batch_images);
+    batch_sums_of_rest<at_once - 1>(weights, tlus + t, count - t, columns, element_count,
+                                    sums + t * batch_images);
+}
+
+// The correction's weights one after the other, their largest magnitude in four partial
+// maxima (a maximum is the same in any order, and a NaN never counts), so no comparison
+// waits for the one before.
+template <bool with_sums>
+[[gnu::always_inline]] inline float correct_weights(float* weights, size_t tlu,
+                                                    int32_t element_count, float c,
+                                                    const float* pattern, float maxel,
+                                                    const float* columns, float* sums) {
+    float* w = weights + weight_offset(tlu, element_count, 0);
+    batch_vector acc = {};
+    constexpr int parts = 4;
+    float most[parts] = {maxel, maxel, maxel, maxel};
+    auto step = [&](int32_t k, int part) {
+        float& x = w[size_t(k) * group_lanes];
+        x = x - c * pattern[k];
+        const float a = std::fabs(x);
+        most[part] = a > most[part] ? a : most[part];
+        if constexpr (with_sums) {
+            if (k + 1 < element_count) add_weight(acc, x, columns, k);
+        }
+    };
+    int32_t k = 0;
+    for (; k + parts <= element_count; k += parts)
+        for (int part = 0; part < parts; ++part) step(k + part, part);
+    for (; k < element_count; ++k) step(k, 0);
+    if constexpr (with_sums) end_sums(acc, w[size_t(element_count - 1) * group_lanes], sums);
+    for (int part = 1; part < parts; ++part) most[0] = most[part] > most[0] ? most[part] : most[0];
+    return most[0];
+}
+
+using tlus_sums = void (*)(const float*, const size_t*, size_t, const float*, int32_t, float*);
+using correction = float (*)(float*, size_t, int32_t, float, const float*, float, const float*,
+                             float*);
+using move = float (*)(float*, size_t, int32_t, float, const float*, float);
+
+#define VARNOK_CORRECTIONS(name, target, at_once)                                                  \
+    target void name##_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,        \
+                                    const float* columns, int32_t n, float* sums) {                \
+        sums_of_tlus<at_once>(weights, tlus, count, columns, n, sums);                             \
+    }                                                                                              \
+    target float name##_correct_and_sum(float* weights, size_t tlu, int32_t n, float c,            \
+                                        const float* pattern, float maxel, const float* columns,   \
+                                        float* sums) {                                             \
+        return correct_weights<true>(weights, tlu, n, c, pattern, maxel, columns, sums);           \
+    }                                                                                              \
+    target float name##_move(float* weights, size_t tlu, int32_t n, float c, const float* pattern, \
+                             float maxel) {                                                        \
+        return correct_weights<false>(weights, tlu, n, c, pattern, maxel, nullptr, nullptr);       \
+    }
+
+// Eight accumulators either way: eight registers of AVX2, or four TLUs in two halves each.
+#if defined(__x86_64__) || defined(__i386__)
+VARNOK_CORRECTIONS(avx2, __attribute__((target("avx2"))), 8)
+#endif
+VARNOK_CORRECTIONS(portable, , 4)
+
+struct corrections {
+    tlus_sums sums_of_tlus;
+    correction correct_and_sum;
+    move move_weights;
+};
+
+corrections widest_corrections() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return {avx2_sums_of_tlus, avx2_correct_and_sum, avx2_move};
+#endif
+    return {portable_sums_of_tlus, portable_correct_and_sum, portable_move};
+}
+
+const corrections& chosen_corrections() {
+    static const corrections chosen = widest_corrections();
+    return chosen;
 }
 
 }  // namespace
 
 void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
                         const float* columns, int32_t element_count, float* sums) {
-    constexpr size_t at_once = 4;
-    size_t t = 0;
-    for (; t + at_once <= count; t += at_once)
-        batch_sums_at_once<at_once>(weights, tlus + t, columns, element_count,
-                                    sums + t * batch_images);
-    float* rest = sums + t * batch_images;
-    switch (count - t) {
-        case 3:
-            batch_sums_at_once<3>(weights, tlus + t, columns, element_count, rest);
-            break;
-        case 2:
-            batch_sums_at_once<2>(weights, tlus + t, columns, element_count, rest);
-            break;
-        case 1:
-            batch_sums_at_once<1>(weights, tlus + t, columns, element_count, rest);
-            break;
-        default:
-            break;
-    }
+    chosen_corrections().sums_of_tlus(weights, tlus, count, columns, element_count, sums);
 }
 
 float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,
                       const float* pattern, float maxel, const float* columns, float* sums) {
-    float* w = weights + weight_offset(tlu, element_count, 0);
-    batch_sums acc;
-    for (int32_t k = 0; k + 1 < element_count; ++k) {
-        float& x = w[size_t(k) * group_lanes];
-        x = x - c * pattern[k];
-        if (std::fabs(x) > maxel) maxel = std::fabs(x);
-        add_weight(acc, x, batch_values(columns, k));
-    }
-    float& last = w[size_t(element_count - 1) * group_lanes];
-    last = last - c * pattern[element_count - 1];
-    if (std::fabs(last) > maxel) maxel = std::fabs(last);
-    end_sums(acc, last, sums);
-    return maxel;
+    return chosen_corrections().correct_and_sum(weights, tlu, element_count, c, pattern, maxel,
+                                                columns, sums);
+}
+
+float move_tlu_weights(float* weights, size_t tlu, int32_t element_count, float c,
+                       const float* pattern, float maxel) {
+    return chosen_corrections().move_weights(weights, tlu, element_count, c, pattern, maxel);
 }
 
 const std::vector<tlu_kernels>& vector_kernels() {

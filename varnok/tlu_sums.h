@@ -47,6 +47,11 @@ using tlu_sums_kernel = void (*)(const float* weights, const float* pattern, int
 using tlu_batch_kernel = void (*)(const float* weights, const float* columns, int32_t element_count,
                                   size_t groups, size_t first, size_t last, float* sums);
 
+/// The same for the groups `list[0 .. count)` of `groups` alone, in any order: the sums of
+/// those groups the records' kept sums lack.
+using tlu_list_kernel = void (*)(const float* weights, const float* columns, int32_t element_count,
+                                 size_t groups, const uint32_t* list, size_t count, float* sums);
+
 /// sums (groups * group_lanes,) -> bits (ceil(groups / 4),): bit t set when sum t votes +1,
 /// that is when it is at least 0.
 using tlu_vote_bits = void (*)(const float* sums, size_t groups, uint64_t* bits);
@@ -78,11 +83,16 @@ void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
 float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,
                       const float* pattern, float maxel, const float* columns, float* sums);
 
+/// The same correction without the sums: returns the new largest magnitude as correct_and_sum.
+float move_tlu_weights(float* weights, size_t tlu, int32_t element_count, float c,
+                       const float* pattern, float maxel);
+
 /// A vector implementation for one instruction set.
 struct tlu_kernels {
     const char* name;
     tlu_sums_kernel single;
     tlu_batch_kernel batch;
+    tlu_list_kernel listed;
     tlu_vote_bits votes;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -20,6 +21,7 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
         {3, 65, 33}, {2, 64, 9}, {1, 63, 100}, {7, 13, 301}, {16, 31, 5},  {2, 9, 11},
     };
     ASSERT_FALSE(vector_kernels().empty());
+    const float minus_one = -1;
     for (const auto& s : shapes) {
         size_t groups = (size_t(s.committees) * s.tlus + group_lanes - 1) / group_lanes;
         const size_t lanes = groups * group_lanes;
@@ -38,7 +40,7 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
         transpose_batch(rows, s.elements, columns.data());
         // The TLUs corrected for one record: from one to more than one sweep takes at once.
         std::vector<size_t> tlus;
-        for (size_t t = 0; tlus.size() < 9; t = (t * 7 + 5) % lanes) {
+        for (size_t t = 0; tlus.size() < 17; t = (t * 7 + 5) % lanes) {
             tlus.push_back(t);
             std::vector<float> some(tlus.size() * batch_images, -1);
             batch_sums_of_tlus(weights.data(), tlus.data(), tlus.size(), columns.data(), s.elements,
@@ -60,6 +62,33 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
             EXPECT_EQ(std::memcmp(batch.data(), want.data(), want.size() * sizeof(float)), 0)
                 << kernel.name << " batch, shape " << s.committees << "x" << s.tlus << "x"
                 << s.elements;
+            // Groups listed alone, a few and all in any order: only their lanes are written.
+            std::vector<std::vector<uint32_t>> lists = {{}, {uint32_t(groups - 1)}};
+            std::vector<uint32_t> odd, all;
+            for (size_t g = groups; g-- > 0;) (g % 2 ? odd : all).push_back(uint32_t(g));
+            all.insert(all.end(), odd.begin(), odd.end());
+            lists.push_back(odd);
+            lists.push_back(all);
+            for (const std::vector<uint32_t>& list : lists) {
+                for (int threads : {1, 3}) {
+                    worker_pool pool;
+                    start_workers(pool, threads - 1);
+                    std::vector<float> listed(batch_images * lanes, -1);
+                    pool_listed(pool, kernel.listed, weights.data(), columns.data(), s.elements,
+                                groups, list.data(), list.size(), listed.data());
+                    for (size_t t = 0; t < lanes; ++t) {
+                        const bool in = std::find(list.begin(), list.end(),
+                                                  uint32_t(t / group_lanes)) != list.end();
+                        for (int i = 0; i < batch_images; ++i)
+                            ASSERT_EQ(
+                                std::memcmp(&listed[i * lanes + t],
+                                            in ? &want[i * lanes + t] : &minus_one, sizeof(float)),
+                                0)
+                                << kernel.name << " listed " << list.size() << " of " << groups
+                                << " groups on " << threads << " threads, lane " << t;
+                    }
+                }
+            }
             for (int threads : {2, 3, 5}) {
                 worker_pool pool;
                 start_workers(pool, threads - 1);
@@ -82,7 +111,8 @@ TEST(TluSums, CorrectionWithItsSumsMovesAndSumsAsTheStepsOneAfterTheOther) {
         int32_t elements;
         size_t tlu;
         float maxel;
-    } cases[] = {{1, 1, 0, 0}, {1, 2, 15, 0}, {3, 197, 37, 0}, {2, 50, 16, 1e30f}, {1, 9, 3, 0}};
+    } cases[] = {{1, 1, 0, 0}, {1, 2, 15, 0}, {3, 197, 37, 0}, {2, 50, 16, 1e30f}, {1, 9, 3, 0},
+                 {1, 5, 7, 0}, {1, 6, 8, 0},  {1, 7, 9, 0},    {2, 785, 20, 0}};
     for (const auto& c : cases) {
         std::vector<float> weights(c.groups * c.elements * group_lanes), pattern(c.elements);
         for (float& w : weights) w = random_value(rng);
@@ -110,12 +140,20 @@ TEST(TluSums, CorrectionWithItsSumsMovesAndSumsAsTheStepsOneAfterTheOther) {
             if (std::fabs(x) > want_maxel) want_maxel = std::fabs(x);
         }
         float want_sums[batch_images], sums[batch_images];
-        batch_sums_of_tlus(want.data(), &c.tlu, 1, columns.data(), c.elements, want_sums);
+        for (int i = 0; i < batch_images; ++i)
+            want_sums[i] = plain_tlu_sum(want.data(), c.tlu, rows[i], c.elements);
+        std::vector<float> moved = weights;
         float maxel = correct_and_sum(weights.data(), c.tlu, c.elements, coefficient,
                                       pattern.data(), c.maxel, columns.data(), sums);
         EXPECT_EQ(std::memcmp(weights.data(), want.data(), want.size() * sizeof(float)), 0)
             << c.elements;
         EXPECT_EQ(std::memcmp(sums, want_sums, sizeof sums), 0) << c.elements;
+        EXPECT_EQ(maxel, want_maxel) << c.elements;
+        // The move alone, as the correction without the batch's sums.
+        maxel =
+            move_tlu_weights(moved.data(), c.tlu, c.elements, coefficient, pattern.data(), c.maxel);
+        EXPECT_EQ(std::memcmp(moved.data(), want.data(), want.size() * sizeof(float)), 0)
+            << c.elements;
         EXPECT_EQ(maxel, want_maxel) << c.elements;
     }
 }

@@ -140,7 +140,9 @@ void train(trainer& t) {
 }
 
 void prepare_training(trainer& t) {
-    limit_cache(t.reader, memory_budget_bytes(t.settings.memory_budget));
+    const uint64_t cache_budget = t.settings.cache_budget;
+    limit_cache(t.reader,
+                cache_budget ? cache_budget : memory_budget_bytes(t.settings.memory_budget));
     if (t.settings.load_model_name.empty()) {
         read_header_or_abort(t, "pattern file header changed during training!");
         build_committees(t.model, t.settings.tlus_per_committee, t.settings.memory_budget, t.out);
@@ -156,6 +158,7 @@ void prepare_training(trainer& t) {
 
 void run_training(trainer& t) {
     t.batch.threads = batch_threads(t.model, t.settings.threads);
+    t.batch.by_work = t.settings.threads == 0;
     // A first pass forms its sums in batches too, with the records parsed ahead.
     if (!t.model.plain_sums) t.reader.cache.read_ahead = batch_images;
     std::time_t start = std::time(nullptr);

@@ -1,25 +1,190 @@
 #include "training_batch.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#include <new>
 
-void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming) {
-    batch.sums.resize(batch_images * model.groups * group_lanes);
+namespace {
+
+// Toward the caches: `count` floats from `values` on.
+void fetch(const float* values, size_t count) {
+    for (size_t k = 0; k < count; k += 64 / sizeof(float)) __builtin_prefetch(values + k);
+}
+
+// Into batch.rows: the sums of all groups, or with `stale` of those listed there, on the
+// workers too when `pooled`. The first `fetched` records of `upcoming` are fetched toward the
+// caches now.
+void form_rows(training_batch& batch, const committee_model& model, const float* const* upcoming,
+               int fetched, const std::vector<uint32_t>* stale, bool pooled = true) {
     batch.corrected.reserve(model.tlu_total);
     batch.columns.resize(size_t(model.element_count - 1) * batch_images);
     transpose_batch(batch.images, model.element_count, batch.columns.data());
     // Records beyond the caches would otherwise be waited for at the next batch's transpose.
-    for (int i = 0; i < batch_images && upcoming[i]; ++i)
-        for (int32_t k = 0; k < model.element_count; k += 16) __builtin_prefetch(upcoming[i] + k);
+    for (int i = 0; i < fetched && upcoming[i]; ++i)
+        fetch(upcoming[i], size_t(model.element_count));
     if (batch.workers.threads.size() + 1 < size_t(batch.threads)) {
         start_workers(batch.workers, batch.threads - 1);
         batch.threads = int(batch.workers.threads.size()) + 1;  // as many as could start
     }
-    pool_batch(batch.workers, model.kernels->batch, model.weights.data(), batch.columns.data(),
-               model.element_count, model.groups, batch.sums.data());
+    if (!stale) {
+        if (pooled)
+            pool_batch(batch.workers, model.kernels->batch, model.weights.data(),
+                       batch.columns.data(), model.element_count, model.groups, batch.rows);
+        else
+            model.kernels->batch(model.weights.data(), batch.columns.data(), model.element_count,
+                                 model.groups, 0, model.groups, batch.rows);
+    } else if (!stale->empty()) {
+        // With the threads chosen by the work, a batch with little to form stays on this one.
+        const uint64_t work =
+            uint64_t(stale->size()) * group_lanes * uint64_t(model.element_count) * batch_images;
+        if (!pooled || (batch.by_work && work < 2 * min_work_per_thread))
+            model.kernels->listed(model.weights.data(), batch.columns.data(), model.element_count,
+                                  model.groups, stale->data(), stale->size(), batch.rows);
+        else
+            pool_listed(batch.workers, model.kernels->listed, model.weights.data(),
+                        batch.columns.data(), model.element_count, model.groups, stale->data(),
+                        stale->size(), batch.rows);
+    }
+}
+
+size_t kept_records(const kept_sums& kept) {
+    return kept.chunks.size() * kept_sums::chunk_records;
+}
+
+float* kept_row(kept_sums& kept, size_t record) {
+    return kept.chunks[record / kept_sums::chunk_records].sums.get() +
+           record % kept_sums::chunk_records * kept.lanes;
+}
+
+uint64_t& kept_stamp(kept_sums& kept, size_t record) {
+    return kept.chunks[record / kept_sums::chunk_records].stamps[record % kept_sums::chunk_records];
+}
+
+// Kept sums for records [0, wanted) of `cache`, or as many of them as the budget leaves room
+// for beside the records; those of an earlier filling of the cache are gone.
+void fit_kept(kept_sums& kept, const record_cache& cache, const committee_model& model,
+              size_t wanted) {
+    const size_t lanes = model.groups * group_lanes;
+    if (kept.clears != cache.clears || kept.lanes != lanes) {
+        kept.chunks.clear();
+        kept.clears = cache.clears;
+        kept.lanes = lanes;
+        // No newer than any stamp to come: the records' first sums are formed whole.
+        kept.changed.assign(lanes, kept.clock);
+    }
+    constexpr size_t per_chunk = kept_sums::chunk_records;
+    const uint64_t chunk_bytes = per_chunk * (lanes * sizeof(float) + sizeof(uint64_t));
+    const uint64_t held = cached_bytes(cache);
+    const uint64_t room = held < cache.budget_bytes ? cache.budget_bytes - held : 0;
+    const size_t allowed = std::min(room, std::max(held / 2, small_kept_bytes)) / chunk_bytes;
+    if (kept.chunks.size() > allowed) kept.chunks.resize(allowed);
+    const size_t chunks = std::min(allowed, (wanted + per_chunk - 1) / per_chunk);
+    while (kept.chunks.size() < chunks) {
+        kept_sums::chunk c;
+        c.sums.reset(new (std::nothrow) float[per_chunk * lanes]);
+        if (!c.sums) return;  // fewer records keep their sums, no more
+        kept.chunks.push_back(std::move(c));
+    }
+}
+
+// Where the batch's rows are: its records' kept sums when they lie side by side in one chunk
+// (records in file order, batches starting at multiples of 8), else the batch's own, into which
+// the kept sums are copied. The TLUs whose sums some record lacks as they stand go to
+// kept.stale (groups to form whole) and kept.stale_tlus (to form alone); false when all are
+// formed.
+bool take_kept(training_batch& batch, const committee_model& model, const record_cache& cache) {
+    kept_sums& kept = batch.kept;
+    const size_t* records = batch.records;
+    batch.rows = batch.sums.data();
+    batch.kept_rows = false;
+    const size_t last = *std::max_element(records, records + batch.count);
+    fit_kept(kept, cache, model, last + 1);
+    if (last >= kept_records(kept)) return false;
+    batch.kept_rows = true;
+    uint64_t oldest = std::numeric_limits<uint64_t>::max();
+    bool side_by_side =
+        records[0] % kept_sums::chunk_records + batch_images <= kept_sums::chunk_records;
+    for (int i = 0; i < batch.count; ++i) {
+        oldest = std::min(oldest, kept_stamp(kept, records[i]));
+        side_by_side &= records[i] == records[0] + size_t(i);
+    }
+    if (side_by_side) batch.rows = kept_row(kept, records[0]);
+    if (oldest == 0) return false;  // some record answered never yet
+    kept.stale.clear();
+    kept.stale_tlus.clear();
+    size_t whole = 0;
+    for (size_t g = 0; g < model.groups; ++g) {
+        const size_t before = kept.stale_tlus.size();
+        for (size_t t = g * group_lanes; t < (g + 1) * group_lanes; ++t)
+            if (kept.changed[t] > oldest) kept.stale_tlus.push_back(t);
+        if (kept.stale_tlus.size() - before > kept_sums::most_alone) {
+            kept.stale_tlus.resize(before);
+            kept.stale.push_back(uint32_t(g));
+            ++whole;
+        }
+    }
+    if (whole == model.groups) return false;
+    if (!side_by_side)
+        for (int i = 0; i < batch.count; ++i) {
+            const float* from = kept_row(kept, records[i]);
+            std::copy(from, from + kept.lanes, batch.rows + size_t(i) * kept.lanes);
+        }
+    return true;
+}
+
+// The sums of kept.stale_tlus for the batch's records, into its rows.
+void form_stale_tlus(training_batch& batch, const committee_model& model) {
+    kept_sums& kept = batch.kept;
+    const size_t count = kept.stale_tlus.size();
+    if (count == 0) return;
+    std::vector<float>& sums = batch.refreshed;
+    sums.resize(count * batch_images);
+    batch_sums_of_tlus(model.weights.data(), kept.stale_tlus.data(), count, batch.columns.data(),
+                       model.element_count, sums.data());
+    for (size_t c = 0; c < count; ++c)
+        for (int i = 0; i < batch.count; ++i)
+            batch.rows[size_t(i) * kept.lanes + kept.stale_tlus[c]] = sums[c * batch_images + i];
+}
+
+// Whether this batch is formed on the workers too. With the threads chosen by the work, the
+// first batches go on the workers and on this thread alone in turns, each turn timed to the
+// next turn's first batch; then the faster way forms the rest (one thread alone from then on
+// when that was faster).
+bool on_workers(training_batch& batch) {
+    thread_trial& trial = batch.trial;
+    if (!batch.by_work || batch.threads < 2) return true;
+    if (trial.decided) return trial.workers;
+    const auto now = std::chrono::steady_clock::now();
+    constexpr int turn = thread_trial::turn_batches, end = turn * thread_trial::turns;
+    if (trial.batches % turn == 0 && trial.batches > 0)
+        trial.seconds[(trial.batches / turn - 1) % 2] +=
+            std::chrono::duration<double>(now - trial.started).count();
+    if (trial.batches == end) {
+        trial.decided = true;
+        trial.workers = trial.seconds[0] < trial.seconds[1];
+        if (!trial.workers) {
+            stop_workers(batch.workers);
+            batch.threads = 1;
+        }
+        return trial.workers;
+    }
+    if (trial.batches % turn == 0) trial.started = now;
+    return (trial.batches++ / turn) % 2 == 0;
+}
+
+}  // namespace
+
+void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming) {
+    batch.sums.resize(batch_images * model.groups * group_lanes);
+    batch.rows = batch.sums.data();
+    batch.kept_rows = false;
+    form_rows(batch, model, upcoming, batch_images, nullptr);
 }
 
 const float* batch_sums_for(training_batch& batch, const committee_model& model,
                             const pattern_reader& reader, const float* image) {
+    const size_t lanes = model.groups * group_lanes;
     if (batch.next >= batch.count) {
         batch.count = 0;
         if (!image_ahead(reader, 0)) return nullptr;
@@ -31,13 +196,38 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
             if (ahead && batch.count == i) ++batch.count;
             images[i] = ahead ? ahead : images[i - 1];
         }
-        const float* upcoming[batch_images];
+        // The next batch's records, fetched one as each of this batch's is answered: a burst
+        // of them before the kernel would hold up its loads.
+        const float** upcoming = batch.upcoming;
         for (int i = 0; i < batch_images; ++i)
             upcoming[i] = image_ahead(reader, size_t(batch_images - 1 + i));
-        form_batch(batch, model, upcoming);
+        const bool pooled = on_workers(batch);
+        const record_cache& cache = reader.cache;
+        for (int i = 0; i < batch.count; ++i)
+            batch.records[i] = taken_record(cache, cache.replayed - 1 + size_t(i));
+        batch.sums.resize(batch_images * lanes);
+        batch.rows = batch.sums.data();
+        batch.kept_rows = false;
+        const bool cached = cache.replayed > 0 && cached_values(cache, batch.records[0]) == image;
+        if (cached && take_kept(batch, model, cache)) {
+            form_rows(batch, model, upcoming, 1, &batch.kept.stale, pooled);
+            form_stale_tlus(batch, model);
+        } else {
+            form_rows(batch, model, upcoming, 1, nullptr, pooled);
+        }
         batch.next = 0;
+    } else if (const float* ahead = batch.upcoming[batch.next]) {
+        fetch(ahead, size_t(model.element_count));
     }
-    return &batch.sums[batch.next++ * model.groups * group_lanes];
+    float* sums = batch.rows + size_t(batch.next) * lanes;
+    const size_t record = batch.records[batch.next++];
+    if (batch.kept_rows) {
+        kept_sums& kept = batch.kept;
+        // The sums as this record is answered: stale once a correction moves their TLU.
+        if (sums != kept_row(kept, record)) std::copy(sums, sums + lanes, kept_row(kept, record));
+        kept_stamp(kept, record) = kept.clock;
+    }
+    return sums;
 }
 
 int batch_threads(const committee_model& model, int asked) {
@@ -48,15 +238,21 @@ int batch_threads(const committee_model& model, int asked) {
 }
 
 void refresh_batch(training_batch& batch, const committee_model& model) {
+    kept_sums& kept = batch.kept;
+    if (!batch.corrected.empty() && !kept.changed.empty()) {
+        ++kept.clock;
+        for (size_t tlu : batch.corrected) kept.changed[tlu] = kept.clock;
+    }
     int left = batch.count - batch.next;
     if (left <= 0) return;
     const size_t lanes = model.groups * group_lanes;
+    float* rows = batch.rows;
     std::vector<size_t>& corrected = batch.corrected;
     // A TLU corrected n times needs its sums only once.
     std::sort(corrected.begin(), corrected.end());
     corrected.erase(std::unique(corrected.begin(), corrected.end()), corrected.end());
     for (const training_batch::fresh_sums& f : batch.fresh) {
-        for (int j = batch.next; j < batch.count; ++j) batch.sums[j * lanes + f.tlu] = f.sums[j];
+        for (int j = batch.next; j < batch.count; ++j) rows[j * lanes + f.tlu] = f.sums[j];
         auto it = std::lower_bound(corrected.begin(), corrected.end(), f.tlu);
         if (it != corrected.end() && *it == f.tlu) corrected.erase(it);
     }
@@ -66,5 +262,5 @@ void refresh_batch(training_batch& batch, const committee_model& model) {
                        batch.columns.data(), model.element_count, sums.data());
     for (size_t c = 0; c < corrected.size(); ++c)
         for (int j = batch.next; j < batch.count; ++j)
-            batch.sums[j * lanes + corrected[c]] = sums[c * batch_images + j];
+            rows[j * lanes + corrected[c]] = sums[c * batch_images + j];
 }

@@ -1,20 +1,62 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "committee.h"
 #include "pattern_reader.h"
 #include "worker_pool.h"
 
+/// Each cached record's sums from the last time it was answered, and when that was, so that a
+/// batch forms anew only the sums of TLU groups corrected since. A sum changes only with its
+/// TLU's weights, and the kernels form it to the same bits every time. The records keeping them
+/// are a prefix of the cache, in chunks, as many as fit beside the cache in its budget, at most
+/// half the cache's size or `small_kept_bytes`, whichever is more.
+struct kept_sums {
+    static constexpr size_t chunk_records = 64;
+    struct chunk {
+        std::unique_ptr<float[]> sums;        ///< (chunk_records, lanes)
+        uint64_t stamps[chunk_records] = {};  ///< `clock` when each was answered; 0 for never
+    };
+    std::vector<chunk> chunks;
+    std::vector<uint64_t> changed;  ///< (lanes,) `clock` just after each TLU's last correction
+    uint64_t clock = 1;             ///< goes up after each record that corrects
+    uint64_t clears = 0;            ///< the cache's count of clears the sums belong to
+    size_t lanes = 0;
+    std::vector<uint32_t> stale;     ///< the groups a batch forms anew, whole
+    std::vector<size_t> stale_tlus;  ///< and the TLUs it forms alone, of the other groups
+    /// A group with more stale TLUs than this is formed whole: one sweep over its weights
+    /// forms the sums of all 16 about as fast as a few alone.
+    static constexpr size_t most_alone = 6;
+};
+
+/// Below this the kept sums may take more than half the cache: small runs keep them all.
+constexpr uint64_t small_kept_bytes = uint64_t{64} << 20;
+
+/// The timed start that chooses, with the threads chosen by the work, between the workers and
+/// the training thread alone: turns of batches one way and the other, each turn's time summed.
+struct thread_trial {
+    static constexpr int turn_batches = 16, turns = 8;
+    int batches = 0;  ///< batches of the trial so far
+    bool decided = false;
+    bool workers = true;                              ///< once decided: the workers pay
+    std::chrono::steady_clock::time_point started{};  ///< of the current turn
+    double seconds[2] = {};                           ///< with the workers, alone
+};
+
 /// The sums of several records formed ahead in one sweep over the weights: the current record
 /// and the next ones the reader already holds. A correction makes the corrected TLUs' sums of
 /// the records still to come stale; `refresh_batch` forms them again.
 struct training_batch {
-    std::vector<float> sums;                 ///< (batch_images, groups * group_lanes)
-    const float* images[batch_images] = {};  ///< the records of `sums`, the last repeated
-    std::vector<float> columns;              ///< (element_count - 1, batch_images) the same
-                                             ///< images transposed, made when first needed
+    std::vector<float> sums;  ///< (batch_images, groups * group_lanes)
+    float* rows = nullptr;    ///< the sums in use: `sums`, or the records' own kept ones
+    const float* images[batch_images] = {};    ///< the records of `sums`, the last repeated
+    const float* upcoming[batch_images] = {};  ///< the next batch's, those the reader holds
+    std::vector<float> columns;                ///< (element_count - 1, batch_images) the same
+                                               ///< images transposed, made when first needed
     bool transposed = false;
     int count = 0;                  ///< records in `sums`
     int next = 0;                   ///< the one the next record takes
@@ -27,6 +69,11 @@ struct training_batch {
     std::vector<fresh_sums> fresh;  ///< corrected TLUs whose sums the correction formed anew
     int threads = 1;                ///< threads forming the sums, workers started when needed
     worker_pool workers;
+    bool by_work = false;  ///< `threads` chosen by the work: a small batch stays on one
+    thread_trial trial;
+    kept_sums kept;
+    size_t records[batch_images] = {};  ///< the cache's indices of `images`
+    bool kept_rows = false;             ///< the records keep their sums
 };
 
 /// Threads for the batches of `model`: `asked` (from --threads) when not 0, else as many as
@@ -49,5 +96,5 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
 void form_batch(training_batch& batch, const committee_model& model, const float* const* upcoming);
 
 /// Forms again the sums of the TLUs in `batch.corrected` for the records still to come, or
-/// takes those of `batch.fresh`.
+/// takes those of `batch.fresh`; the sums records keep of their groups are stale from now on.
 void refresh_batch(training_batch& batch, const committee_model& model);

@@ -1,7 +1,10 @@
 #include "training_batch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -81,4 +84,95 @@ TEST_F(TrainingBatch, RefreshAfterTheLastRecordChangesNothing) {
     batch_.corrected = {0, 0};
     refresh_batch(batch_, model_);
     EXPECT_EQ(batch_.sums, before);
+}
+
+namespace {
+
+// A training file of `records` random images of 1 x 4 values, written over `file`.
+void write_records(FILE* file, int records, std::mt19937& rng) {
+    std::rewind(file);
+    if (ftruncate(fileno(file), 0) != 0) std::abort();
+    std::fprintf(file, "hdr 3 1 4\n");
+    for (int r = 0; r < records; ++r) {
+        for (int k = 0; k < 4; ++k) std::fprintf(file, "%d ", int(rng() % 512) - 256);
+        std::fprintf(file, "%d\n", r % 8);
+    }
+    std::fflush(file);
+}
+
+}  // namespace
+
+TEST(KeptSums, EverySumHandedOutIsThePlainLoopsForTheWeightsOfTheMoment) {
+    // 3 committees of 13 TLUs (3 groups) over 200 records, corrected as training would:
+    // now a TLU or two, now most of a group, sometimes with the fused correction's sums.
+    // Passes end early now and then, and the file is written anew once, with other records.
+    const uint64_t cache_bytes = 200 * (5 * sizeof(float) + sizeof(int16_t));
+    const uint64_t chunk_bytes = kept_sums::chunk_records * (48 * sizeof(float) + 8);
+    struct {
+        uint64_t budget;
+        size_t chunks;  // of kept sums at the end
+    } budgets[] = {{1 << 20, 3}, {cache_bytes + 2 * chunk_bytes, 2}, {cache_bytes + 100, 0}};
+    for (const auto& b : budgets) {
+        std::mt19937 rng(7);
+        committee_model model;
+        model.committee_count = 3;
+        model.row_count = 1;
+        model.column_count = 4;
+        capture([&](FILE* out) { build_committees(model, 13, 0, out); });
+        for (float& w : model.weights) w = float(int(rng() % 64) - 32);
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        write_records(file, 200, rng);
+        pattern_reader reader;
+        attach_reader(reader, file);
+        limit_cache(reader, b.budget);
+        reader.cache.read_ahead = batch_images;
+        pattern_record parsed;
+        size_record(parsed, model.element_count);
+        training_batch batch;
+        int64_t checked = 0;
+        for (int pass = 0; pass < 8; ++pass) {
+            if (pass == 5) write_records(file, 190, rng);
+            pattern_header header;
+            ASSERT_TRUE(read_header(reader, header));
+            empty_batch(batch);
+            training_record record;
+            for (int r = 0; next_training_record(reader, parsed, &record); ++r) {
+                if (pass == 3 && r == 77) break;  // as -o ends a pass
+                const float* sums = batch_sums_for(batch, model, reader, record.image);
+                ASSERT_NE(sums, nullptr);
+                for (size_t t = 0; t < model.groups * group_lanes; ++t) {
+                    const float want =
+                        plain_tlu_sum(model.weights.data(), t, record.image, model.element_count);
+                    ASSERT_EQ(std::memcmp(&sums[t], &want, sizeof want), 0)
+                        << "budget " << b.budget << ", pass " << pass << ", record " << r
+                        << ", TLU " << t;
+                }
+                ++checked;
+                batch.corrected.clear();
+                batch.fresh.clear();
+                const unsigned kind = rng() % 32;
+                if (kind >= 3) continue;  // answered right
+                const size_t group = rng() % model.groups;
+                const size_t moved = kind == 0 ? 12 : 1 + rng() % 2;
+                for (size_t m = 0; m < moved; ++m) {
+                    const size_t tlu = group * group_lanes + rng() % group_lanes;
+                    if (kind == 2 && m + 1 == moved && batch.next < batch.count) {
+                        batch.fresh.push_back({tlu, {}});
+                        model.maxel = correct_and_sum(
+                            model.weights.data(), tlu, model.element_count, 0.5f, record.image,
+                            model.maxel, batch.columns.data(), batch.fresh.back().sums);
+                    } else {
+                        for (int32_t k = 0; k < model.element_count; ++k)
+                            weight(model, tlu, k) -= record.image[k] * 0.25f;
+                    }
+                    batch.corrected.push_back(tlu);
+                }
+                refresh_batch(batch, model);
+            }
+        }
+        EXPECT_EQ(checked, 200 * 4 + 77 + 190 * 3);
+        EXPECT_EQ(batch.kept.chunks.size(), b.chunks) << "budget " << b.budget;
+        std::fclose(file);
+    }
 }

@@ -46,9 +46,15 @@ void take_parts(worker_pool& pool, uint32_t generation) {
                                               std::memory_order_acquire))
             continue;
         size_t first, last;
-        part_groups(pool.groups, part, parts, &first, &last);
-        pool.kernel(pool.weights, pool.columns, pool.element_count, pool.groups, first, last,
-                    pool.sums);
+        if (pool.list) {
+            part_groups(pool.list_count, part, parts, &first, &last);
+            pool.listed(pool.weights, pool.columns, pool.element_count, pool.groups,
+                        pool.list + first, last - first, pool.sums);
+        } else {
+            part_groups(pool.groups, part, parts, &first, &last);
+            pool.kernel(pool.weights, pool.columns, pool.element_count, pool.groups, first, last,
+                        pool.sums);
+        }
         if (pool.parts_done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
             pool.parts_done.notify_one();
         c = pool.claim.load(std::memory_order_acquire);
@@ -128,21 +134,20 @@ void stop_workers(worker_pool& pool) {
     pool.threads.clear();
 }
 
-void pool_batch(worker_pool& pool, tlu_batch_kernel kernel, const float* weights,
-                const float* columns, int32_t element_count, size_t groups, float* sums) {
-    if (pool.threads.empty()) {
-        kernel(weights, columns, element_count, groups, 0, groups, sums);
-        return;
-    }
+namespace {
+
+// Hands out the batch described in `pool` in parts of `units` (groups, or entries of the list)
+// and takes parts itself until all are done.
+void run_parts(worker_pool& pool, const float* weights, const float* columns, int32_t element_count,
+               size_t groups, float* sums, size_t units) {
     // Every part of the last batch is done, so no thread reads these now; a thread that
     // claims a part of this batch sees them through `claim`.
-    pool.kernel = kernel;
     pool.weights = weights;
     pool.columns = columns;
     pool.element_count = element_count;
     pool.groups = groups;
     pool.sums = sums;
-    const uint32_t parts = part_count(groups, pool.threads.size() + 1);
+    const uint32_t parts = part_count(units, pool.threads.size() + 1);
     const uint32_t generation = pool.generation.load(std::memory_order_relaxed) + 1;
     pool.parts_done.store(0, std::memory_order_relaxed);
     pool.claim.store(uint64_t{generation} << 32 | uint64_t{parts} << 16, std::memory_order_release);
@@ -151,6 +156,33 @@ void pool_batch(worker_pool& pool, tlu_batch_kernel kernel, const float* weights
     take_parts(pool, generation);
     for (uint32_t done = pool.parts_done.load(std::memory_order_acquire); done != parts;)
         done = wait_for_change(pool.parts_done, done);
+}
+
+}  // namespace
+
+void pool_batch(worker_pool& pool, tlu_batch_kernel kernel, const float* weights,
+                const float* columns, int32_t element_count, size_t groups, float* sums) {
+    if (pool.threads.empty()) {
+        kernel(weights, columns, element_count, groups, 0, groups, sums);
+        return;
+    }
+    pool.kernel = kernel;
+    pool.list = nullptr;
+    run_parts(pool, weights, columns, element_count, groups, sums, groups);
+}
+
+void pool_listed(worker_pool& pool, tlu_list_kernel kernel, const float* weights,
+                 const float* columns, int32_t element_count, size_t groups, const uint32_t* list,
+                 size_t count, float* sums) {
+    if (count == 0) return;
+    if (pool.threads.empty()) {
+        kernel(weights, columns, element_count, groups, list, count, sums);
+        return;
+    }
+    pool.listed = kernel;
+    pool.list = list;
+    pool.list_count = count;
+    run_parts(pool, weights, columns, element_count, groups, sums, count);
 }
 
 uint32_t part_count(size_t groups, size_t threads) {

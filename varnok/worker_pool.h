@@ -30,6 +30,9 @@ struct worker_pool {
     std::atomic<bool> stopping{false};
     // The current batch, written before `claim` names it.
     tlu_batch_kernel kernel = nullptr;
+    tlu_list_kernel listed = nullptr;  ///< with `list`, for the listed groups alone
+    const uint32_t* list = nullptr;
+    size_t list_count = 0;
     const float* weights = nullptr;
     const float* columns = nullptr;
     int32_t element_count = 0;
@@ -47,6 +50,12 @@ void stop_workers(worker_pool& pool);
 /// calling thread: the same bits as one call over all groups.
 void pool_batch(worker_pool& pool, tlu_batch_kernel kernel, const float* weights,
                 const float* columns, int32_t element_count, size_t groups, float* sums);
+
+/// The same for the groups list[0 .. count) alone, with the list kernel; the parts are parts of
+/// the list.
+void pool_listed(worker_pool& pool, tlu_list_kernel kernel, const float* weights,
+                 const float* columns, int32_t element_count, size_t groups, const uint32_t* list,
+                 size_t count, float* sums);
 
 /// Parts a batch of `groups` is cut into for `threads` threads: a few per thread, so that one
 /// late thread delays little, and no part smaller than two groups.

@@ -54,6 +54,81 @@ std::string write_job(const std::string& dir, int side) {
     return name;
 }
 
+// The core's peak for separate multiplies and adds of 16 floats: 12 independent multiplies
+// and 12 independent adds a round, nothing else.
+#if defined(__x86_64__)
+__attribute__((target("avx512f"), noinline)) void peak_rounds(int64_t rounds) {
+    asm volatile(
+        "vpxord %%zmm0, %%zmm0, %%zmm0\n"
+        "1:\n"
+        "vmulps %%zmm0, %%zmm1, %%zmm1\n vaddps %%zmm0, %%zmm13, %%zmm13\n"
+        "vmulps %%zmm0, %%zmm2, %%zmm2\n vaddps %%zmm0, %%zmm14, %%zmm14\n"
+        "vmulps %%zmm0, %%zmm3, %%zmm3\n vaddps %%zmm0, %%zmm15, %%zmm15\n"
+        "vmulps %%zmm0, %%zmm4, %%zmm4\n vaddps %%zmm0, %%zmm16, %%zmm16\n"
+        "vmulps %%zmm0, %%zmm5, %%zmm5\n vaddps %%zmm0, %%zmm17, %%zmm17\n"
+        "vmulps %%zmm0, %%zmm6, %%zmm6\n vaddps %%zmm0, %%zmm18, %%zmm18\n"
+        "vmulps %%zmm0, %%zmm7, %%zmm7\n vaddps %%zmm0, %%zmm19, %%zmm19\n"
+        "vmulps %%zmm0, %%zmm8, %%zmm8\n vaddps %%zmm0, %%zmm20, %%zmm20\n"
+        "vmulps %%zmm0, %%zmm9, %%zmm9\n vaddps %%zmm0, %%zmm21, %%zmm21\n"
+        "vmulps %%zmm0, %%zmm10, %%zmm10\n vaddps %%zmm0, %%zmm22, %%zmm22\n"
+        "vmulps %%zmm0, %%zmm11, %%zmm11\n vaddps %%zmm0, %%zmm23, %%zmm23\n"
+        "vmulps %%zmm0, %%zmm12, %%zmm12\n vaddps %%zmm0, %%zmm24, %%zmm24\n"
+        "dec %0\n jnz 1b\n"
+        : "+r"(rounds)
+        :
+        : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+          "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20",
+          "xmm21", "xmm22", "xmm23", "xmm24", "cc");
+}
+#endif
+
+// The same for 8 floats, as the AVX2 kernels use them: 7 and 7 of the 16 registers.
+#if defined(__x86_64__)
+__attribute__((target("avx2"), noinline)) void avx2_peak_rounds(int64_t rounds) {
+    asm volatile(
+        "vxorps %%ymm0, %%ymm0, %%ymm0\n"
+        "1:\n"
+        "vmulps %%ymm0, %%ymm1, %%ymm1\n vaddps %%ymm0, %%ymm8, %%ymm8\n"
+        "vmulps %%ymm0, %%ymm2, %%ymm2\n vaddps %%ymm0, %%ymm9, %%ymm9\n"
+        "vmulps %%ymm0, %%ymm3, %%ymm3\n vaddps %%ymm0, %%ymm10, %%ymm10\n"
+        "vmulps %%ymm0, %%ymm4, %%ymm4\n vaddps %%ymm0, %%ymm11, %%ymm11\n"
+        "vmulps %%ymm0, %%ymm5, %%ymm5\n vaddps %%ymm0, %%ymm12, %%ymm12\n"
+        "vmulps %%ymm0, %%ymm6, %%ymm6\n vaddps %%ymm0, %%ymm13, %%ymm13\n"
+        "vmulps %%ymm0, %%ymm7, %%ymm7\n vaddps %%ymm0, %%ymm14, %%ymm14\n"
+        "dec %0\n jnz 1b\n"
+        : "+r"(rounds)
+        :
+        : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+          "xmm11", "xmm12", "xmm13", "xmm14", "cc");
+}
+#endif
+
+// The peak, in multiply-adds a second, of the vectors the chosen kernels use, over about
+// `rounds` rounds; 0 where there is no such loop.
+double peak_rate(int64_t rounds) {
+#if defined(__x86_64__)
+    const std::string name = fastest_kernels().name;
+    if (name != "avx512" && name != "avx2") return 0;
+    const bool wide = name == "avx512";
+    auto start = std::chrono::steady_clock::now();
+    if (wide)
+        peak_rounds(rounds);
+    else
+        avx2_peak_rounds(rounds);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return double(rounds) * (wide ? 12 * 16 : 7 * 8) / took.count();
+#else
+    (void)rounds;
+    return 0;
+#endif
+}
+
+// The peak just before and just after a measured run, the larger: the clock of the moment, so
+// that no figure is above 100% of it.
+double peak_around(double before) {
+    return std::max(before, peak_rate(200000));
+}
+
 struct run_result {
     int64_t passes = 0;
     int64_t patterns = 0;
@@ -85,7 +160,9 @@ void bm_train(benchmark::State& state, bool fast) {
     int side = static_cast<int>(state.range(0)), tlus = static_cast<int>(state.range(1));
     int threads = state.range(2) == 0 ? all_threads() : static_cast<int>(state.range(2));
     run_result r;
+    const double before = fast ? peak_rate(200000) : 0;
     for (auto _ : state) r = train_job(side, tlus, fast, threads);
+    if (fast) state.counters["peak"] = peak_around(before);
     state.counters["passes"] = static_cast<double>(r.passes);
     // Multiply-adds of the response alone, over the whole training.
     double macs = double(r.passes) * r.patterns * r.tlus * r.elements;
@@ -142,6 +219,7 @@ kernel_job make_kernel_job(int side, int tlus, size_t records) {
 void bm_kernel(benchmark::State& state) {
     kernel_job j = make_kernel_job(int(state.range(0)), int(state.range(1)), batch_images);
     const tlu_kernels& kernels = fastest_kernels();
+    const double before = peak_rate(200000);
     for (auto _ : state) {
         kernels.batch(j.weights.data(), j.columns.data(), j.elements, j.groups, 0, j.groups,
                       j.sums.data());
@@ -150,6 +228,7 @@ void bm_kernel(benchmark::State& state) {
     double macs = double(j.groups) * group_lanes * j.elements * batch_images;
     state.counters["MACs"] =
         benchmark::Counter(macs, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak"] = peak_around(before);
     state.SetLabel(kernels.name);
 }
 
@@ -188,47 +267,16 @@ void bm_records(benchmark::State& state) {
                                                        benchmark::Counter::kInvert);
 }
 
-// The core's peak for separate multiplies and adds of 16 floats: 12 independent multiplies
-// and 12 independent adds a round, nothing else.
-#if defined(__x86_64__)
-__attribute__((target("avx512f"), noinline)) void peak_rounds(int64_t rounds) {
-    asm volatile(
-        "vpxord %%zmm0, %%zmm0, %%zmm0\n"
-        "1:\n"
-        "vmulps %%zmm0, %%zmm1, %%zmm1\n vaddps %%zmm0, %%zmm13, %%zmm13\n"
-        "vmulps %%zmm0, %%zmm2, %%zmm2\n vaddps %%zmm0, %%zmm14, %%zmm14\n"
-        "vmulps %%zmm0, %%zmm3, %%zmm3\n vaddps %%zmm0, %%zmm15, %%zmm15\n"
-        "vmulps %%zmm0, %%zmm4, %%zmm4\n vaddps %%zmm0, %%zmm16, %%zmm16\n"
-        "vmulps %%zmm0, %%zmm5, %%zmm5\n vaddps %%zmm0, %%zmm17, %%zmm17\n"
-        "vmulps %%zmm0, %%zmm6, %%zmm6\n vaddps %%zmm0, %%zmm18, %%zmm18\n"
-        "vmulps %%zmm0, %%zmm7, %%zmm7\n vaddps %%zmm0, %%zmm19, %%zmm19\n"
-        "vmulps %%zmm0, %%zmm8, %%zmm8\n vaddps %%zmm0, %%zmm20, %%zmm20\n"
-        "vmulps %%zmm0, %%zmm9, %%zmm9\n vaddps %%zmm0, %%zmm21, %%zmm21\n"
-        "vmulps %%zmm0, %%zmm10, %%zmm10\n vaddps %%zmm0, %%zmm22, %%zmm22\n"
-        "vmulps %%zmm0, %%zmm11, %%zmm11\n vaddps %%zmm0, %%zmm23, %%zmm23\n"
-        "vmulps %%zmm0, %%zmm12, %%zmm12\n vaddps %%zmm0, %%zmm24, %%zmm24\n"
-        "dec %0\n jnz 1b\n"
-        : "+r"(rounds)
-        :
-        : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
-          "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20",
-          "xmm21", "xmm22", "xmm23", "xmm24", "cc");
-}
-#endif
-
 void bm_peak(benchmark::State& state) {
-#if defined(__x86_64__)
-    if (!__builtin_cpu_supports("avx512f")) {
-        state.SkipWithError("no AVX-512");
+    const int64_t rounds = 100000;
+    if (peak_rate(rounds) == 0) {
+        state.SkipWithError("no AVX-512 or AVX2 on x86-64");
         return;
     }
-    const int64_t rounds = 100000;
-    for (auto _ : state) peak_rounds(rounds);
-    state.counters["MACs"] =
-        benchmark::Counter(double(rounds) * 12 * 16, benchmark::Counter::kIsIterationInvariantRate);
-#else
-    state.SkipWithError("x86-64 only");
-#endif
+    double best = 0;
+    for (auto _ : state) best = std::max(best, peak_rate(rounds));
+    state.counters["MACs"] = best;
+    state.SetLabel(fastest_kernels().name);
 }
 
 // One batch handed to the pool and waited for, with no work in it: the cost of a hand-off.
@@ -296,20 +344,24 @@ class summary_reporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        double peak = counter("bm_peak", "MACs");
-        std::printf("\npeak of one core for separate multiplies and adds: %.1f G/s\n", peak / 1e9);
+        std::printf(
+            "\npeak of one core for separate multiplies and adds (%s): %.1f G/s, measured "
+            "alone; each rate below is a share of the peak measured around it\n",
+            fastest_kernels().name, counter("bm_peak", "MACs") / 1e9);
+        // The kept sums leave most of the plain loop's multiply-adds unformed: its work done a
+        // second can pass the peak, which the kernel alone never does.
         std::printf("\n%-16s %10s %10s %7s %12s %8s\n", "job (-a)", "plain ms", "fast ms", "ratio",
-                    "MACs/s", "of peak");
+                    "plain work/s", "x peak");
         for (int side : {14, 28})
             for (int tlus : {31, 127}) {
                 std::string job = train_name(side, tlus, 1);
                 double plain = ms("bm_train/plain/" + job), fast = ms("bm_train/fast/" + job);
-                double rate = counter("bm_train/fast/" + job, "response_MACs");
+                double rate = counter("bm_train/fast/" + job, "response_MACs"),
+                       peak = counter("bm_train/fast/" + job, "peak");
                 char name[32];
                 std::snprintf(name, sizeof name, "%dx%d -t%d", side, side, tlus);
-                std::printf("%-16s %10.0f %10.1f %7.1f %10.1f G %7.0f%%\n", name, plain, fast,
-                            fast > 0 ? plain / fast : 0, rate / 1e9,
-                            peak > 0 ? 100 * rate / peak : 0);
+                std::printf("%-16s %10.0f %10.1f %7.1f %10.1f G %8.2f\n", name, plain, fast,
+                            fast > 0 ? plain / fast : 0, rate / 1e9, peak > 0 ? rate / peak : 0);
             }
         std::printf("\n%-16s", "threads (-t127)");
         for (int threads : {1, 2, 4, 0})
@@ -328,7 +380,8 @@ class summary_reporter : public benchmark::ConsoleReporter {
         }
         std::printf("\nkernel alone:");
         for (const char* job : {"14/tlus:31", "28/tlus:31", "14/tlus:127", "28/tlus:127"}) {
-            double rate = counter(std::string("bm_kernel/side:") + job, "MACs");
+            double rate = counter(std::string("bm_kernel/side:") + job, "MACs"),
+                   peak = counter(std::string("bm_kernel/side:") + job, "peak");
             std::printf("  %s %.1f G/s (%.0f%%)", job, rate / 1e9,
                         peak > 0 ? 100 * rate / peak : 0);
         }

@@ -65,11 +65,13 @@ void write_file(const char* name, const std::string& content) {
     std::fclose(f);
 }
 
-std::string run(const std::vector<std::string>& args, bool fast, int threads, int* code) {
+std::string run(const std::vector<std::string>& args, bool fast, int threads, int* code,
+                uint64_t cache_budget = 0) {
     std::vector<const char*> argv{"varnok"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     varnok_state state;
     state.settings.memory_budget = 1 << 20;
+    state.settings.cache_budget = cache_budget;
     state.settings.pass_limit = 200;
     state.settings.work_limit = 1'500'000;
     state.reader.cache.enabled = fast;
@@ -134,10 +136,10 @@ int run_fuzz_input(const uint8_t* data, size_t size, bool differential) {
     if (!differential) return 0;
     std::map<std::string, std::string> fast_files = files_left();
     // Each other way of running must give what the fast path on one thread gave.
-    auto agree = [&](bool plain_way, int threads, const char* message) {
+    auto agree = [&](bool plain_way, int threads, const char* message, uint64_t cache_budget = 0) {
         write_inputs();
         int code = 0;
-        std::string out = run(args, !plain_way, threads, &code);
+        std::string out = run(args, !plain_way, threads, &code, cache_budget);
         if (out != fast || code != fast_code || files_left() != fast_files) {
             std::fprintf(stderr, "%s\n", message);
             std::abort();
@@ -145,5 +147,9 @@ int run_fuzz_input(const uint8_t* data, size_t size, bool differential) {
     };
     agree(true, 1, "fast and plain runs differ");
     agree(false, 3, "runs on one and on three threads differ");
+    // Room about the size of the cached records: the kept sums of some records or of none, or
+    // no cache at all.
+    agree(false, 1, "runs with and without room for the kept sums differ",
+          4 * training.size() + 4096);
     return 0;
 }

@@ -19,11 +19,11 @@ void clear_cache(record_cache& cache) {
     cache.norms.clear();
     cache.order.clear();
     cache.replayed = 0;
+    ++cache.clears;
 }
 
 const float* store_record(record_cache& cache, const float* values, int32_t count, int16_t code) {
-    uint64_t after =
-        (cache.values.size() + count) * sizeof(float) + (cache.codes.size() + 1) * sizeof(int16_t);
+    uint64_t after = cached_bytes(cache) + count * sizeof(float) + sizeof(int16_t);
     bool stored = after <= cache.budget_bytes;
     if (stored) {
         try {
