@@ -58,10 +58,7 @@ void put_float(checked_writer& w, float value) {
 }
 
 void put_double(checked_writer& w, double value) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    (void)ec;  // 32 bytes hold any double
-    put(w, std::string_view(text, end - text));
+    put(w, double_text(value));
 }
 
 // "crc32 " and 8 hex digits, of either case, then the line end; the digits' value.
@@ -258,9 +255,7 @@ std::vector<std::string> split_items(const std::string& line) {
 // A validation accuracy of the history: "-" for a pass not validated, else a percentage.
 bool read_accuracy(const std::string& item, double* value) {
     if (item == "-") return *value = -1, true;
-    const char* end = item.data() + item.size();
-    auto [ptr, ec] = std::from_chars(item.data(), end, *value, std::chars_format::general);
-    return ec == std::errc() && ptr == end && *value >= 0 && *value <= 100;
+    return read_double_token(item, value) && *value >= 0 && *value <= 100;
 }
 
 // The history's entries, one a pass, the last that of the pass count; `item` is the item
