@@ -19,4 +19,6 @@ void restore_best(const best_pass& best, committee_model& model) {
     model.weights = best.weights;
     model.maxel = best.maxel;
     model.passes = best.pass;
+    while (!model.history.empty() && model.history.back().pass > best.pass)
+        model.history.pop_back();
 }

@@ -19,5 +19,5 @@ struct best_pass {
 void note_validated_pass(best_pass& best, int64_t pass, const validation_score& score,
                          const committee_model& model, bool keep);
 
-/// The model of the best pass again: its weights, maxel and pass count.
+/// The model of the best pass again: its weights, maxel, pass count and history.
 void restore_best(const best_pass& best, committee_model& model);

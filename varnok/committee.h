@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "category_code.h"
+#include "pass_history.h"
 #include "pattern_reader.h"
 #include "tlu_sums.h"
 
@@ -28,6 +29,7 @@ struct committee_model {
     float maxel = 0;                    ///< largest weight magnitude a correction has made
     int64_t passes = 0;                 ///< passes made, over every run that went on from it
     std::vector<int16_t> known_codes;   ///< the codes its training data held, ascending
+    std::vector<pass_record> history;   ///< its last passes, one a pass, up to `passes`
     bool plain_sums = false;  ///< answer with the plain per-TLU loop instead of a vector kernel
     const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
 };

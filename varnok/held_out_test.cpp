@@ -105,8 +105,10 @@ TEST_F(HeldOut, KeepBestKeepsTheEarliestOfTheBestPasses) {
                             ": validation accuracy " + best.validation + " (16/20)\n"),
               std::string::npos)
         << kept.out;
-    // The model kept is the one a run stopped at that pass saves, to the byte.
-    program_result stopped = run_varnok({"-t7", "-a", "--max-passes=" + std::to_string(best.pass),
+    // The model kept is the one a run stopped at that pass saves, to the byte: its history,
+    // validated alike, ends at the kept pass.
+    program_result stopped = run_varnok({"-t7", "-a", "--validation=held.pat",
+                                         "--max-passes=" + std::to_string(best.pass),
                                          "--save-model=stopped.model", "digits"});
     ASSERT_EQ(stopped.code, 0);
     EXPECT_EQ(file_text("kept.model"), file_text("stopped.model"));

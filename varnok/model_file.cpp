@@ -1,5 +1,6 @@
 #include "model_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -54,6 +55,10 @@ void put(checked_writer& w, std::string_view text) {
 void put_float(checked_writer& w, float value) {
     char text[float_text_max];
     put(w, std::string_view(text, format_float(value, text)));
+}
+
+void put_double(checked_writer& w, double value) {
+    put(w, double_text(value));
 }
 
 // "crc32 " and 8 hex digits, of either case, then the line end; the digits' value.
@@ -213,6 +218,7 @@ struct model_sizes {
     int64_t committees = 0, rows = 0, columns = 0, tlus = 0;
     int64_t passes = 0;
     std::vector<int16_t> codes;
+    std::vector<pass_record> history;
 };
 
 // A code of the codes line: an optional "-" and digits, within 16 bits.
@@ -222,6 +228,73 @@ bool read_code(const std::string& item, int16_t* code) {
     if (!parse_count(item.c_str() + negative, 0, negative ? 32768 : 32767, &magnitude))
         return false;
     *code = int16_t(negative ? -magnitude : magnitude);
+    return true;
+}
+
+// The rest of the line, at most 127 bytes of it; the line end is read too.
+std::string rest_of_line(FILE* file) {
+    std::string line;
+    int c;
+    while ((c = getc_unlocked(file)) != EOF && c != '\n')
+        if (line.size() < 127) line.push_back(static_cast<char>(c));
+    return line;
+}
+
+// The items of `line` between single blanks.
+std::vector<std::string> split_items(const std::string& line) {
+    std::vector<std::string> items(1);
+    for (char c : line) {
+        if (c == ' ')
+            items.emplace_back();
+        else
+            items.back().push_back(c);
+    }
+    return items;
+}
+
+// A validation accuracy of the history: "-" for a pass not validated, else a percentage.
+bool read_accuracy(const std::string& item, double* value) {
+    if (item == "-") return *value = -1, true;
+    return read_double_token(item, value) && *value >= 0 && *value <= 100;
+}
+
+// The history's entries, one a pass, the last that of the pass count; `item` is the item
+// after them.
+bool parse_pass_history(FILE* file, model_sizes& sizes, std::string* item, std::string* err) {
+    std::string value = next_item(file);
+    int64_t count = 0;
+    if (!parse_count(value.c_str(), 0, sizes.passes, &count))
+        return fail(err, "model file has a bad history count '" + value + "' (at most its " +
+                             std::to_string(sizes.passes) + " passes)!");
+    for (int64_t k = 1; k <= count; ++k) {
+        const int64_t expected = sizes.passes - count + k;
+        const std::string entry = "model file history entry " + std::to_string(k);
+        pass_record r;
+        // A line each, so that a line cut short is not made whole by the next one.
+        const std::string line = rest_of_line(file);
+        const std::vector<std::string> items = split_items(line);
+        if (items.size() != 4)
+            return fail(err, entry +
+                                 " is not the four items of a pass (pass, missed, records, "
+                                 "accuracy): '" +
+                                 line + "'!");
+        const std::string &pass = items[0], &missed = items[1], &records = items[2],
+                          &accuracy = items[3];
+        if (!parse_count(pass.c_str(), 1, INT64_MAX, &r.pass) || r.pass != expected)
+            return fail(err, entry + " has pass '" + pass + "', " + std::to_string(expected) +
+                                 " expected!");
+        const std::string of_pass = entry + " (pass " + pass + ")";
+        if (!parse_count(records.c_str(), 0, INT64_MAX, &r.records))
+            return fail(err, of_pass + " has a bad record count '" + records + "'!");
+        if (!parse_count(missed.c_str(), 0, r.records, &r.missed))
+            return fail(err, of_pass + " has a bad missed count '" + missed + "' (of " + records +
+                                 " records)!");
+        if (!read_accuracy(accuracy, &r.validation))
+            return fail(err, of_pass + " has a bad validation accuracy '" + accuracy +
+                                 "' (a percentage, or - when not validated)!");
+        sizes.history.push_back(r);
+    }
+    *item = next_item(file);
     return true;
 }
 
@@ -285,13 +358,17 @@ bool parse_model(FILE* file, int64_t version, uint64_t memory_budget, model_size
     if (!read_float(value, maxel, &fault) || *maxel < 0)
         return fail(err, "model file has a bad maxel '" + value + "'!");
     if (version >= 2 && !parse_history(file, sizes, err)) return false;
+    // The pass history is optional: a model saved before it was kept has none.
+    std::string item = next_item(file);
+    if (version >= 2 && item == "history" && !parse_pass_history(file, sizes, &item, err))
+        return false;
     try {
         values.resize(count);
     } catch (const std::bad_alloc&) {
         return fail(err, "model file sizes do not fit in memory!");
     }
     uint64_t read = 0;
-    for (std::string item = next_item(file); item != "crc32"; item = next_item(file)) {
+    for (; item != "crc32"; item = next_item(file)) {
         if (item.empty())
             return fail(err, "model file is truncated (no checksum line at its end)!");
         if (read < count) {
@@ -339,7 +416,18 @@ bool write_model(const committee_model& model, FILE* file) {
         put(w, " ");
         put(w, std::to_string(code));
     }
+    put(w, "\nhistory ");
+    put(w, std::to_string(model.history.size()));
     put(w, "\n");
+    for (const pass_record& r : model.history) {
+        put(w, std::to_string(r.pass) + " " + std::to_string(r.missed) + " " +
+                   std::to_string(r.records) + " ");
+        if (r.validation < 0)
+            put(w, "-");
+        else
+            put_double(w, r.validation);
+        put(w, "\n");
+    }
     for (size_t t = 0; t < model.tlu_total; ++t) {
         for (int32_t k = 0; k < model.element_count; ++k) {
             if (k > 0) put(w, " ");
@@ -355,13 +443,17 @@ bool write_model(const committee_model& model, FILE* file) {
     return !w.failed;
 }
 
-uint64_t model_file_bytes_at_most(const committee_model& model) {
+uint64_t model_file_bytes_at_most(const committee_model& model, int64_t passes_ahead) {
     // The shortest text of a float is at most 15 characters ("-1.17549435e-38"), then a
     // blank or the line end; each size line at most 17 ("committees 32767\n").
     // The pass count at most 27 ("passes " and 19 digits and the line end), the codes line
-    // "codes " and its count, then 7 for each code ("-32768 ").
-    const uint64_t lines = 15 + 4 * 17 + 22 + 27 + 13, checksum = 15;
-    return lines + 7 * uint64_t(model.known_codes.size()) +
+    // "codes " and its count, then 7 for each code ("-32768 "); the history line 28, then
+    // for each pass three counts of at most 19 digits and the shortest text of a double, at
+    // most 24 ("-2.2250738585072014e-308"), each with its blank or line end.
+    const uint64_t lines = 15 + 4 * 17 + 22 + 27 + 13 + 28, checksum = 15, per_pass = 3 * 20 + 25;
+    const uint64_t passes =
+        uint64_t(model.history.size()) + uint64_t(std::max<int64_t>(passes_ahead, 0));
+    return lines + 7 * uint64_t(model.known_codes.size()) + per_pass * passes +
            uint64_t(model.tlu_total) * uint64_t(model.element_count) * 16 + checksum;
 }
 
@@ -411,5 +503,6 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     model.maxel = maxel;
     model.passes = sizes.passes;
     model.known_codes = std::move(sizes.codes);
+    model.history = std::move(sizes.history);
     return true;
 }

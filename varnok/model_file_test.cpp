@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "file_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -55,7 +56,21 @@ committee_model odd_weights() {
     m.maxel = 2.5e-3f;
     m.passes = 12;
     m.known_codes = {-32768, 0, 2, 32767};
+    // The last passes, with accuracies whose shortest decimals are long or small.
+    m.history = {{9, 0, 0, 100.0 / 3.0},
+                 {10, 7, 9, -1},
+                 {11, 1, 3, std::numeric_limits<double>::denorm_min()},
+                 {12, int64_t(1) << 62, INT64_MAX, std::nextafter(100.0, 0.0)}};
     return m;
+}
+
+// `body` without its history lines, as a model saved before the history was kept.
+std::string without_history(const std::string& body) {
+    const size_t at = body.find("\nhistory ") + 1;
+    size_t end = body.find('\n', at) + 1;
+    const long lines = std::stol(body.substr(at + 8));
+    for (long k = 0; k < lines; ++k) end = body.find('\n', end) + 1;
+    return body.substr(0, at) + body.substr(end);
 }
 
 std::string upper_case(std::string text) {
@@ -98,12 +113,22 @@ TEST_F(ModelFile, ReadsBackEveryWeightBitForBit) {
     std::string text = file_text("m.model");
     const std::string head =
         "varnok-model 2\ncommittees 2\nrows 1\ncolumns 2\ntlus 3\nmaxel 0.0025\npasses 12\n"
-        "codes 4 -32768 0 2 32767\n";
+        "codes 4 -32768 0 2 32767\nhistory 4\n9 0 0 33.333333333333336\n10 7 9 -\n"
+        "11 1 3 5e-324\n12 4611686018427387904 9223372036854775807 99.99999999999999\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_EQ(text, with_checksum(body_of(text)));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 + 6 + 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9 + 4 + 6 + 1);
     EXPECT_EQ(loaded.passes, 12);
     EXPECT_EQ(loaded.known_codes, saved.known_codes);
+    ASSERT_EQ(loaded.history.size(), saved.history.size());
+    for (size_t p = 0; p < saved.history.size(); ++p) {
+        EXPECT_EQ(loaded.history[p].pass, saved.history[p].pass);
+        EXPECT_EQ(loaded.history[p].missed, saved.history[p].missed);
+        EXPECT_EQ(loaded.history[p].records, saved.history[p].records);
+        EXPECT_EQ(std::bit_cast<uint64_t>(loaded.history[p].validation),
+                  std::bit_cast<uint64_t>(saved.history[p].validation))
+            << "pass " << saved.history[p].pass;
+    }
     // Saved again, it is the same to the byte.
     ASSERT_EQ(save_fault(loaded, "again.model"), "");
     EXPECT_EQ(file_text("again.model"), text);
@@ -114,6 +139,8 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
         std::filesystem::copy_file(std::string(VARNOK_EXAMPLES) + "/" + name, name);
     ASSERT_EQ(run_varnok({"-t7", "-a", "--save-model=good.model", "digits"}).code, 0);
     const std::string good = file_text("good.model"), body = body_of(good);
+    // As saved before the history was kept: what follows the codes is the first weight.
+    const std::string old_body = without_history(body), old_good = with_checksum(old_body);
     const size_t weights_at = good.find("\n0 ") + 1;
     const std::string truncated = "model file is truncated (no checksum line at its end)!";
     const std::string damaged = "model file is damaged (its checksum does not match)!";
@@ -144,7 +171,7 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
          "model file has CR LF line ends; a model's lines end in LF alone!"},
         {"an empty line at the end", good + "\n",
          "model file has an empty line after its checksum line!"},
-        {"an empty line among the weights", replaced(good, "\n0 -7 -7", "\n\n0 -7 -7"),
+        {"an empty line among the weights", replaced(old_good, "\n0 -7 -7", "\n\n0 -7 -7"),
          "model file has an empty line (line 9)!"},
         {"version 3", replaced(good, "varnok-model 2", "varnok-model 3"),
          "model file has version 3; this program reads versions 1 and 2!"},
@@ -154,13 +181,13 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
          "model file is malformed: 'codes' where 'passes' belongs!"},
         {"pass count not a number", with_checksum(replaced(body, "passes 30", "passes -1")),
          "model file has a bad pass count '-1'!"},
-        {"no codes", with_checksum(replaced(body, "codes 10 0 1 2 3 4 5 6 7 8 9\n", "")),
+        {"no codes", with_checksum(replaced(old_body, "codes 10 0 1 2 3 4 5 6 7 8 9\n", "")),
          "model file is malformed: '0' where 'codes' belongs!"},
         {"codes out of order", with_checksum(replaced(body, "codes 10 0 1 2", "codes 10 0 2 1")),
          "model file has a bad code '1' (codes are ascending, 16 bits)!"},
         {"code beyond 16 bits", with_checksum(replaced(body, "5 6 7 8 9\n", "5 6 7 8 32768\n")),
          "model file has a bad code '32768' (codes are ascending, 16 bits)!"},
-        {"fewer codes than counted", with_checksum(replaced(body, "codes 10", "codes 11")),
+        {"fewer codes than counted", with_checksum(replaced(old_body, "codes 10", "codes 11")),
          "model file has a bad code '0' (codes are ascending, 16 bits)!"},
         {"no version", "varnok-model\n", "model file is not a varnok model!"},
         {"rows 0", with_checksum(replaced(body, "rows 7", "rows 0")),
@@ -193,6 +220,36 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
          "model file has a bad maxel 'nan'!"},
         {"negative maxel", with_checksum(replaced(body, "maxel 11", "maxel -1")),
          "model file has a bad maxel '-1'!"},
+        {"an empty line in the history", replaced(good, "\n2 25 30 -\n", "\n2 25 30 -\n\n"),
+         "model file has an empty line (line 12)!"},
+        {"history longer than the passes",
+         with_checksum(replaced(body, "history 30", "history 31")),
+         "model file has a bad history count '31' (at most its 30 passes)!"},
+        {"history count not a number", with_checksum(replaced(body, "history 30", "history x")),
+         "model file has a bad history count 'x' (at most its 30 passes)!"},
+        {"history not ending at the pass count",
+         with_checksum(replaced(body, "history 30", "history 29")),
+         "model file history entry 1 has pass '1', 2 expected!"},
+        {"a pass left out", with_checksum(replaced(body, "\n2 25 30 -\n", "\n")),
+         "model file history entry 2 has pass '3', 2 expected!"},
+        {"a record count not a number", with_checksum(replaced(body, "\n2 25 30 -", "\n2 25 3o -")),
+         "model file history entry 2 (pass 2) has a bad record count '3o'!"},
+        {"more missed than records", with_checksum(replaced(body, "\n2 25 30 -", "\n2 31 30 -")),
+         "model file history entry 2 (pass 2) has a bad missed count '31' (of 30 records)!"},
+        {"a negative missed count", with_checksum(replaced(body, "\n2 25 30 -", "\n2 -1 30 -")),
+         "model file history entry 2 (pass 2) has a bad missed count '-1' (of 30 records)!"},
+        {"an accuracy above 100", with_checksum(replaced(body, "\n2 25 30 -", "\n2 25 30 100.5")),
+         "model file history entry 2 (pass 2) has a bad validation accuracy '100.5' (a "
+         "percentage, or - when not validated)!"},
+        {"an accuracy not a number", with_checksum(replaced(body, "\n2 25 30 -", "\n2 25 30 nan")),
+         "model file history entry 2 (pass 2) has a bad validation accuracy 'nan' (a "
+         "percentage, or - when not validated)!"},
+        {"an entry cut short", with_checksum(replaced(body, "\n30 0 30 -\n", "\n30 0 30\n")),
+         "model file history entry 30 is not the four items of a pass (pass, missed, records, "
+         "accuracy): '30 0 30'!"},
+        {"two entries on a line", with_checksum(replaced(body, "\n2 25 30 -\n", "\n2 25 30 - ")),
+         "model file history entry 2 is not the four items of a pass (pass, missed, records, "
+         "accuracy): '2 25 30 - 3 24 30 -'!"},
     };
     for (const auto& c : cases) {
         write_file("bad.model", c.text);
@@ -218,12 +275,13 @@ TEST_F(ModelFile, AVersionOneFileLoadsWithNoPassesAndNoCodes) {
     // The file as the first version wrote it: no pass count and no codes.
     std::string body = body_of(file_text("m.model"));
     body = replaced(body, "varnok-model 2", "varnok-model 1");
-    body = replaced(body, "passes 12\ncodes 4 -32768 0 2 32767\n", "");
+    body = replaced(without_history(body), "passes 12\ncodes 4 -32768 0 2 32767\n", "");
     write_file("old.model", with_checksum(body));
     committee_model loaded;
     ASSERT_EQ(load_fault("old.model", 0, loaded), "");
     EXPECT_EQ(loaded.passes, 0);
     EXPECT_TRUE(loaded.known_codes.empty());
+    EXPECT_TRUE(loaded.history.empty());
     EXPECT_EQ(std::memcmp(loaded.weights.data(), saved.weights.data(),
                           saved.weights.size() * sizeof(float)),
               0);
@@ -243,6 +301,28 @@ TEST_F(ModelFile, AVersionOneFileLoadsWithNoPassesAndNoCodes) {
     EXPECT_NE(file_text("new.model").find("\ncodes 2 1 2\n"), std::string::npos);
 }
 
+TEST_F(ModelFile, AModelSavedWithoutItsHistoryLoadsAndKeepsWhatComesAfter) {
+    for (const char* name : {"digits.pat", "distorted.pat"})
+        std::filesystem::copy_file(std::string(VARNOK_EXAMPLES) + "/" + name, name);
+    ASSERT_EQ(run_varnok({"-t7", "-a", "--max-passes=10", "--save-model=m.model", "digits"}).code,
+              0);
+    write_file("old.model", with_checksum(without_history(body_of(file_text("m.model")))));
+    committee_model loaded;
+    ASSERT_EQ(load_fault("old.model", 0, loaded), "");
+    EXPECT_EQ(loaded.passes, 10);
+    EXPECT_TRUE(loaded.history.empty());
+    program_result r = run_varnok({"--load-model=old.model", "-a", "--max-passes=2",
+                                   "--save-model=new.model", "--plot=curve.svg", "digits"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The passes of this run only, numbered on; the curve says what it lacks.
+    EXPECT_NE(file_text("new.model").find("\npasses 12\n"), std::string::npos);
+    EXPECT_NE(file_text("new.model").find("\nhistory 2\n11 "), std::string::npos);
+    EXPECT_NE(
+        file_text("curve.svg")
+            .find("passes 1 to 10: earlier runs of the model, whose file keeps only their count"),
+        std::string::npos);
+}
+
 TEST_F(ModelFile, FailedSaveLeavesNothingBehind) {
     committee_model m = odd_weights();
     EXPECT_EQ(save_fault(m, "absent/m.model"),
@@ -257,4 +337,57 @@ TEST_F(ModelFile, FailedSaveLeavesNothingBehind) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
         left.push_back(entry.path().string());
     EXPECT_EQ(left, std::vector<std::string>{"./dir.model"});
+}
+
+TEST_F(ModelFile, TheReserveCoversTheLongestHistory) {
+    // Every count at its widest and every accuracy the longest shortest decimal.
+    committee_model m = odd_weights();
+    m.history.clear();
+    const int64_t lines = 3000;
+    for (int64_t p = 0; p < lines; ++p)
+        m.history.push_back(
+            {INT64_MAX - lines + 1 + p, INT64_MAX, INT64_MAX, std::nextafter(10.0, 0.0) / 1e17});
+    m.passes = INT64_MAX;
+    ASSERT_EQ(save_fault(m, "long.model"), "");
+    const uint64_t size = file_text("long.model").size();
+    EXPECT_LE(size, model_file_bytes_at_most(m));
+    // Reserved before the passes: the bound of a shorter history with the passes ahead.
+    committee_model before = m;
+    before.history.resize(size_t(lines / 3));
+    EXPECT_EQ(model_file_bytes_at_most(before, lines - lines / 3), model_file_bytes_at_most(m));
+    // And it is no loose bound: a few bytes a pass more than the widest line.
+    EXPECT_GE(size + uint64_t(lines) * 10, model_file_bytes_at_most(m));
+}
+
+TEST_F(ModelFile, ARunOutgrowingItsReserveStopsWithTheModelSoFarSaved) {
+    // Two records with the same image and other codes: no pass is ever clean.
+    write_file("t.pat", "hdr 2 1 2\n1 0 1\n1 0 2\n");
+    program_result r;
+    // Room for the first reserve (64 passes of history), not for the second.
+    with_file_size_limit(8000, [&] {
+        r = run_varnok({"-t1", "-a", "--max-passes=100", "--save-model=m.model", "t.pat"});
+    });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "the model trained so far (64 passes) is saved in m.model\n"
+              "Aborting: can't write model file: File too large!\n");
+    committee_model loaded;
+    ASSERT_EQ(load_fault("m.model", 0, loaded), "");
+    EXPECT_EQ(loaded.passes, 64);
+    ASSERT_EQ(loaded.history.size(), 64u);
+    EXPECT_EQ(loaded.history.back().pass, 64);
+    // --max-passes bounds what is reserved: 5 passes fit where 64 do not.
+    with_file_size_limit(2000, [&] {
+        r = run_varnok({"-t1", "-a", "--max-passes=5", "--save-model=m.model", "t.pat"});
+    });
+    EXPECT_EQ(r.code, 0) << r.err;
+    with_file_size_limit(2000, [&] {
+        r = run_varnok({"-t1", "-a", "--max-passes=64", "--save-model=m.model", "t.pat"});
+    });
+    EXPECT_EQ(r.err, "Aborting: can't write model file: File too large!\n");
+    // Without the limit the reserve grows as the passes go on.
+    r = run_varnok({"-t1", "-a", "--max-passes=200", "--save-model=m.model", "t.pat"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(load_fault("m.model", 0, loaded), "");
+    EXPECT_EQ(loaded.history.size(), 200u);
 }

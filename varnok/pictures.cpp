@@ -84,8 +84,10 @@ std::string curve_picture(const learning_curve& curve, const std::string& run) {
                                "kept: pass " + std::to_string(curve.best_pass) + ", " +
                                    percent_text(curve.best_validation)});
     chart.note = "each pass: the share of the training records it answered wrongly";
-    if (curve.first_pass > 0)
-        chart.note = "passes 1 to " + std::to_string(curve.first_pass) +
+    // Passes before the first the model's history kept: a model saved without it.
+    const int64_t unknown = curve.passes.empty() ? curve.first_pass : curve.passes.front().pass - 1;
+    if (unknown > 0)
+        chart.note = "passes 1 to " + std::to_string(unknown) +
                      ": earlier runs of the model, whose file keeps only their count";
     picture::page page{run, {std::move(chart)}};
     return picture::render(page);

@@ -11,18 +11,14 @@
 #include "progress.h"
 #include "scoring.h"
 
-/// One pass as the learning curve shows it.
-struct curve_pass {
-    int64_t pass = 0;  ///< counted over every run of the model
-    int64_t missed = 0, records = 0;
-    double validation = -1;  ///< percent right on the validation set; negative: not validated
-};
+/// One pass as the learning curve shows it: as the model keeps it.
+using curve_pass = pass_record;
 
 /// The passes of a run, for --plot.
 struct learning_curve {
-    int64_t first_pass = 0;  ///< passes the model had made before this run
-    std::vector<curve_pass> passes;
-    int64_t best_pass = 0;  ///< the pass whose model is kept (--keep-best); 0: none marked
+    int64_t first_pass = 0;          ///< passes the model had made before this run
+    std::vector<curve_pass> passes;  ///< from the model's history on, when it has one
+    int64_t best_pass = 0;           ///< the pass whose model is kept (--keep-best); 0: none marked
     double best_validation = 0;
 };
 

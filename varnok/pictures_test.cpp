@@ -84,6 +84,27 @@ TEST(LearningCurve, AResumedModelsPassesGoOnFromItsCount) {
         texts.end());
 }
 
+TEST(LearningCurve, TheNoteOfEarlierPassesOnlyWhereTheHistoryIsNotWhole) {
+    struct {
+        int64_t first_pass, history_from;
+        const char* note;
+    } cases[] = {
+        {8, 1, "each pass: the share of the training records it answered wrongly"},
+        {8, 5, "passes 1 to 4: earlier runs of the model, whose file keeps only their count"},
+        {8, 9, "passes 1 to 8: earlier runs of the model, whose file keeps only their count"},
+    };
+    for (const auto& c : cases) {
+        learning_curve curve;
+        curve.first_pass = c.first_pass;
+        for (int64_t p = c.history_from; p <= 10; ++p) curve.passes.push_back({p, 1, 4, -1});
+        parsed_svg svg(curve_picture(curve, "run"));
+        auto texts = svg.values("//s:text");
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.note), texts.end()) << c.history_from;
+        auto points = polyline_points(svg.values("//s:g[@class='curve']/s:polyline/@points")[0]);
+        EXPECT_EQ(points.size(), size_t(11 - c.history_from));
+    }
+}
+
 TEST(Templates, OneImageOfRowsByColumnsCellsPerTluAndItsLastWeightApart) {
     committee_model m = distinct_model(2, 3, 4, 3);
     // The largest magnitude, so its square takes the deepest red; the weights' colours

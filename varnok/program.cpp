@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -137,17 +138,39 @@ void check_output_paths(const run_settings& s) {
     }
 }
 
-// The model file, opened with its space reserved, before training so that a save that cannot
-// fit is refused before the work rather than after it. False with the message.
+// The model file, opened with its space reserved (with the history of `passes_ahead` passes
+// more), before training so that a save that cannot fit is refused before the work rather than
+// after it. False with the message.
 bool open_model_file(const run_settings& s, const committee_model& model, replacing_file& saved,
-                     std::string* err) {
+                     std::string* err, int64_t passes_ahead = 0) {
     std::string fault;
     if (open_replacing(saved, s.save_model_name, &fault) &&
-        reserve_replacing(saved, model_file_bytes_at_most(model), &fault))
+        reserve_replacing(saved, model_file_bytes_at_most(model, passes_ahead), &fault))
         return true;
     *err = "can't write model file: " + fault + "!";
     return false;
 }
+
+// The history grows a line a pass: the room reserved for it is doubled before the pass that
+// would outgrow it, so the model of the passes made always fits. A reserve that fails ends
+// the run before that pass, and the model so far is saved in what was reserved.
+constexpr int64_t passes_reserved_first = 64;
+
+struct model_file_room {
+    replacing_file& saved;
+    const committee_model& model;
+    int64_t history_reserved = 0;  // history lines the reservation covers
+
+    void before_pass() {
+        const auto lines = int64_t(model.history.size());
+        if (!saved.file || saved.direct || lines < history_reserved) return;
+        const int64_t ahead = std::max(lines, passes_reserved_first);
+        std::string fault;
+        if (!grow_reserve_replacing(saved, model_file_bytes_at_most(model, ahead), &fault))
+            abort_run("can't write model file: " + fault + "!");
+        history_reserved = lines + ahead;
+    }
+};
 
 // The save after training, the model file opened now unless it was before; "" or the
 // message.
@@ -228,6 +251,7 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         t.pictures = &state.pictures;
         prepare_training(t);
         state.pictures.curve.first_pass = state.training.first_pass;
+        state.pictures.curve.passes = state.model.history;
         // Sized now: the score and validation files must fit before any pass is made.
         if (!s.score_file_name.empty()) open_scored();
         if (!s.validation_file_name.empty()) {
@@ -237,9 +261,14 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         }
         // A device or FIFO takes the model as it comes, opened at the save.
         std::string fault;
+        // --max-passes bounds the run: no more reserved than it can need.
+        const int64_t ahead = s.max_passes > 0 ? std::min(s.max_passes, passes_reserved_first)
+                                               : passes_reserved_first;
         if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name) &&
-            !open_model_file(s, state.model, saved, &fault))
+            !open_model_file(s, state.model, saved, &fault, ahead))
             abort_run(fault);
+        model_file_room room{saved, state.model, int64_t(state.model.history.size()) + ahead};
+        t.before_pass = [&room] { room.before_pass(); };
         try {
             run_training(t);
         } catch (const run_aborted&) {

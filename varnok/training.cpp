@@ -77,10 +77,12 @@ bool pass_ends_early(trainer& t) {
     return false;
 }
 
-// The pass is counted, for the model too, with the codes its records held.
+// The pass is counted, for the model too, with the codes its records held and its line of
+// the history.
 void end_pass(trainer& t) {
     t.state.pass_count += 1;
     t.model.passes = t.state.pass_count;
+    t.model.history.push_back({t.state.pass_count, t.state.missed, t.reader.pattern_count, -1});
     merge_codes(t.state.seen_codes, &t.model.known_codes);
 }
 
@@ -94,6 +96,7 @@ void validate_pass(trainer& t, bool last) {
     const int threads = validation_threads(t.model, t.settings.threads, t.validation->codes.size());
     s.validated = validate(t.model, *t.validation, t.settings.known_codes, threads, &t.answering);
     s.pass_validated = true;
+    t.model.history.back().validation = accuracy_percent(s.validated);
     note_validated_pass(s.best, s.pass_count, s.validated, t.model, t.settings.keep_best);
 }
 
@@ -170,6 +173,7 @@ void run_training(trainer& t) {
         for (;;) {
             if (t.settings.pass_limit > 0 && s.pass_count - s.first_pass >= t.settings.pass_limit)
                 abort_run("pass limit reached!");
+            if (t.before_pass) t.before_pass();
             make_pass(t);
             const bool clean = s.missed == 0 && !s.pass_cut,
                        interrupted = !clean && interrupt_requested(s.interrupts);
@@ -177,9 +181,7 @@ void run_training(trainer& t) {
                       s.pass_count - s.first_pass >= t.settings.max_passes;
             validate_pass(t, clean || interrupted || limited);
             report_pass(t);
-            if (t.pictures)
-                note_pass(*t.pictures, {s.pass_count, s.missed, t.reader.pattern_count,
-                                        s.pass_validated ? accuracy_percent(s.validated) : -1});
+            if (t.pictures) note_pass(*t.pictures, t.model.history.back());
             if (clean || interrupted || limited) break;
             s.out_of_patience = patience > 0 && s.best.since >= patience;
             if (s.out_of_patience) break;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "best_pass.h"
@@ -56,6 +57,7 @@ struct trainer {
     const validation_set* validation = nullptr;  ///< --validation's records, or null
     varnok_pictures* pictures = nullptr;         ///< where the learning curve goes, or null
     std::vector<answer_scratch> answering;       ///< the validation threads' scratch
+    std::function<void()> before_pass;           ///< called before each pass, when set
 };
 
 /// Reads the header, builds the committees, makes passes until one has no missed record,

@@ -78,9 +78,10 @@ TEST(WorkerPool, IdleWorkersSleepTakeNoSignalsAndStoppedOnesAreGone) {
     start_workers(pool, 3);
     std::vector<float> sums(8 * group_lanes, 0);
     pool_batch(pool, count_groups, nullptr, nullptr, 2, 8, sums.data());
-    // Past the short spin every worker sleeps; allow a few moments for a loaded machine.
+    // Past the short spin every worker sleeps; allow a loaded machine (a full test run on
+    // every core) up to five seconds to get them there.
     std::vector<char> states;
-    for (int tries = 0; tries < 50; ++tries) {
+    for (int tries = 0; tries < 250; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         states = new_thread_states(before);
         if (std::count(states.begin(), states.end(), 'S') == 3) break;

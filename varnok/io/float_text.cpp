@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -218,4 +220,45 @@ float_reading read_float_token(std::string_view token, float* value) {
     }
     *value = v;
     return float_reading::ok;
+}
+
+// printf's text of `value` by `format` and `precision`, with a point whatever the locale.
+std::string printed_c(const char* format, int precision, double value) {
+    char printed[400];
+    int length = std::snprintf(printed, sizeof printed, format, precision, value);
+    const std::string_view point = std::localeconv()->decimal_point;
+    std::string text;
+    for (int i = 0; i < length;) {
+        if (!point.empty() && std::string_view(printed + i, length - i).starts_with(point)) {
+            text += '.';
+            i += static_cast<int>(point.size());
+        } else {
+            text += printed[i++];
+        }
+    }
+    return text;
+}
+
+std::string double_text(double value) {
+    if (!std::isfinite(value)) return printed_c("%.*g", 1, value);
+    // The fewest significant digits that read back, then fixed or scientific notation,
+    // whichever is shorter (fixed on a tie), as std::to_chars lays them out.
+    int digits = 1;
+    std::string scientific = printed_c("%.*e", 0, value);
+    while (digits < 17 && strtod_l(scientific.c_str(), nullptr, c_locale()) != value)
+        scientific = printed_c("%.*e", digits++, value);
+    const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
+    std::string fixed = printed_c("%.*f", std::max(0, digits - 1 - exponent), value);
+    return fixed.size() <= scientific.size() ? fixed : scientific;
+}
+
+bool read_double_token(std::string_view token, double* value) {
+    std::string_view rest = token;
+    if (!rest.empty() && rest[0] == '-') rest.remove_prefix(1);
+    if (rest.empty() || rest[0] == '+' || real_numeral_length(rest) != rest.size()) return false;
+    const std::string copy(token);
+    double v = strtod_l(copy.c_str(), nullptr, c_locale());
+    if (!std::isfinite(v)) return false;
+    *value = v;
+    return true;
 }

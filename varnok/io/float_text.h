@@ -30,3 +30,11 @@ enum class float_reading { ok, not_a_number, out_of_range, not_finite };
 /// in any case. A numeral whose nearest float is infinite, or 0 from nonzero digits, is
 /// out_of_range; inf and nan are not_finite; anything else is not_a_number.
 float_reading read_float_token(std::string_view token, float* value);
+
+/// The shortest "%.*g" text of `value` that reads back as exactly `value`, with a point
+/// whatever the locale: the same bytes from the console's and the page's C library.
+std::string double_text(double value);
+
+/// A whole token as a finite double: an optional '-', then a decimal numeral (digits with
+/// an optional point and fraction, an optional exponent), read in the C locale.
+bool read_double_token(std::string_view token, double* value);

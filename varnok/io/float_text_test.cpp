@@ -171,3 +171,44 @@ TEST(FloatText, ReadsAsFromChars) {
 #endif
 
 }  // namespace
+
+// The history's accuracies are doubles: written as std::to_chars lays out the shortest
+// digits, read back bit for bit, in the console and the page alike.
+TEST(DoubleText, SameAsToCharsAndReadsBackBitForBit) {
+    std::vector<double> values = {0,
+                                  100,
+                                  50,
+                                  100.0 / 3,
+                                  200.0 / 3,
+                                  1e-5,
+                                  1e22,
+                                  1.5e17,
+                                  0.1,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(),
+                                  std::nextafter(100.0, 0.0)};
+    for (int n = 1; n <= 300; ++n)  // every percentage of up to 300 records
+        for (int k = 0; k <= n; ++k) values.push_back(100.0 * k / n);
+    std::mt19937_64 random(2121);
+    for (int i = 0; i < 50000; ++i) {
+        double v = std::bit_cast<double>(random());
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    int wrong = 0;
+    for (double v : values) {
+        char want[64];
+        auto [end, ec] = std::to_chars(want, want + sizeof want, v);
+        ASSERT_EQ(ec, std::errc());
+        const std::string got = double_text(v);
+        double back = -1;
+        bool read = read_double_token(got, &back);
+        if ((got != std::string(want, end) || !read ||
+             std::bit_cast<uint64_t>(back) != std::bit_cast<uint64_t>(v)) &&
+            ++wrong <= 10)
+            ADD_FAILURE() << got << " for " << std::string(want, end);
+    }
+    EXPECT_EQ(wrong, 0);
+    double v = 0;
+    for (const char* bad : {"", "-", "+1", " 1", "1 ", "0x10", "inf", "nan", "1e999", "1,5"})
+        EXPECT_FALSE(read_double_token(bad, &v)) << bad;
+}

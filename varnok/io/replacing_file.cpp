@@ -170,17 +170,20 @@ bool open_replacing(replacing_file& f, const std::string& path, std::string* err
     return true;
 }
 
-bool reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err) {
+bool grow_reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err) {
     if (f.direct || bytes == 0) return true;
     int error = posix_fallocate(fileno(f.file), 0, off_t(bytes));
     // A file system that cannot reserve is written as it comes.
     if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) return true;
-    if (error) {
-        abandon_replacing(f);
-        return failed(error, err);
-    }
+    if (error) return failed(error, err);
     f.reserved = true;
     return true;
+}
+
+bool reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err) {
+    if (grow_reserve_replacing(f, bytes, err)) return true;
+    abandon_replacing(f);
+    return false;
 }
 
 bool finish_replacing(replacing_file& f, std::string* err) {

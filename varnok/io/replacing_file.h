@@ -37,6 +37,10 @@ bool open_replacing(replacing_file& f, const std::string& path, std::string* err
 /// cannot reserve.
 bool reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err);
 
+/// Reserves `bytes` for the content as reserve_replacing does, but a failure leaves the file
+/// open as it was, with what was reserved before still there.
+bool grow_reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err);
+
 /// Flushes, syncs and closes the temporary file (an unnamed one gets its temporary name); on any
 /// failure removes it and gives the reason in `err`.
 bool finish_replacing(replacing_file& f, std::string* err);

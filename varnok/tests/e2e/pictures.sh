@@ -89,11 +89,23 @@ resumed_model)
     "$bin" -t7 -a --max-passes=10 --save-model=digits.model --quiet digits > /dev/null 2>&1
     same_run --plot=curve.svg -- --load-model=digits.model -a digits
     well_formed curve.svg
-    # Passes 11 to 30, numbered on from the model's 10.
-    [[ $(points curve.svg) == 20 ]] || fail "points of the curve: $(points curve.svg), not 20"
-    values curve.svg "//s:text" |
-        grep -qx "passes 1 to 10: earlier runs of the model, whose file keeps only their count" ||
-        fail "no word of the earlier passes"
+    # Passes 1 to 10 from the model's history, then 11 to 30 numbered on from its count: the
+    # curve of one run to the clean pass, to the byte.
+    [[ $(points curve.svg) == 30 ]] || fail "points of the curve: $(points curve.svg), not 30"
+    values curve.svg "//s:text" | grep -q "earlier runs" && fail "a note of passes not kept"
+    "$bin" -t7 -a --plot=whole.svg digits > /dev/null 2>&1
+    [[ $(values curve.svg "//s:g[@class='curve']/s:polyline/@points") == \
+        "$(values whole.svg "//s:g[@class='curve']/s:polyline/@points")" ]] ||
+        fail "the resumed curve is not that of one run"
+    # A model kept at its best pass keeps the history up to that pass, and goes on from it.
+    "$bin" -t7 -a --max-passes=12 --validation=digits.pat --keep-best --save-model=best.model \
+        --quiet digits > best.out 2>&1
+    kept=$(sed -nE 's/^kept the model of pass # ([0-9]+):.*/\1/p' best.out)
+    [[ -n $kept ]] || fail "no pass kept"
+    "$bin" --load-model=best.model -a --max-passes=3 --validation=digits.pat --plot=after.svg \
+        digits > /dev/null 2>&1
+    [[ $(points after.svg) == "$((kept + 3)) $((kept + 3))" ]] ||
+        fail "points after the kept pass $kept: $(points after.svg)"
     "$bin" --load-model=digits.model --templates=loaded.svg > /dev/null ||
         fail "a loaded model's templates: exit $?"
     [[ $(count loaded.svg "//s:g[@class='tile']") == 28 ]] || fail "a loaded model's templates"
