@@ -6,11 +6,13 @@
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../serve.mjs';
 
-const [site, varnok, varnokData, passes = '20'] = process.argv.slice(2);
+const [site, varnokGiven, varnokDataGiven, passes = '20'] = process.argv.slice(2);
+// The programs run in a directory of their own, so names relative to here are made whole.
+const [varnok, varnokData] = [varnokGiven, varnokDataGiven].map((name) => resolve(name));
 const data = '/usr/share/datasets/fashion-mnist';
 const work = mkdtempSync(join(tmpdir(), 'classic-nets-bench-'));
 const args = ['-t31', '-a', `--max-passes=${passes}`, '--quiet', '--threads=1', 'train.pat'];
