@@ -95,6 +95,10 @@ TEST(WorkerPool, IdleWorkersSleepTakeNoSignalsAndStoppedOnesAreGone) {
         }
     }
     stop_workers(pool);
+    // A joined thread's entry in /proc can outlive the join for a moment, as the kernel
+    // wakes the joiner before it releases the task.
+    for (int tries = 0; tries < 250 && !new_thread_states(before).empty(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(new_thread_states(before).empty());
     // A stopped pool starts again.
     start_workers(pool, 1);
