@@ -86,10 +86,6 @@ void check_settings(const run_settings& settings) {
         abort_run("number of TLUs per committee not specified!");
     if (!settings.predictions_file_name.empty() && settings.remember_file_name.empty())
         abort_run("option --predictions needs a remembering file (-q)!");
-    // The answers would replace the model just saved.
-    if (!settings.predictions_file_name.empty() &&
-        settings.predictions_file_name == settings.save_model_name)
-        abort_run("options --save-model and --predictions name the same file!");
     const bool validating = !settings.validation_file_name.empty();
     struct {
         bool given;

@@ -63,11 +63,8 @@ bool respond_to(committee_model& model, const float* image) {
     return votes_from_sums(model, model.sums.data());
 }
 
-namespace {
-
-// The vote of `committee`, with `vote_bits` the sign mask of `sums` outside the plain way.
-int16_t vote_of(const committee_model& model, const float* sums, const uint64_t* vote_bits,
-                int committee) {
+int16_t committee_vote(const committee_model& model, const float* sums, const uint64_t* vote_bits,
+                       int committee) {
     // The plain way counts each sign; the fast one the bits of the mask of them.
     const size_t first = tlu_index(model, committee, 0);
     int vote = 0;
@@ -79,17 +76,11 @@ int16_t vote_of(const committee_model& model, const float* sums, const uint64_t*
     return static_cast<int16_t>(vote);
 }
 
-}  // namespace
-
-int16_t committee_vote(const committee_model& model, const float* sums, int committee) {
-    return vote_of(model, sums, model.vote_bits.data(), committee);
-}
-
 void votes_into(const committee_model& model, const float* sums, uint64_t* vote_bits,
                 int16_t* votes, int16_t* bits) {
     if (!model.plain_sums) model.kernels->votes(sums, model.groups, vote_bits);
     for (int i = 0; i < model.committee_count; ++i) {
-        votes[i] = vote_of(model, sums, vote_bits, i);
+        votes[i] = committee_vote(model, sums, vote_bits, i);
         bits[i] = votes[i] > 0 ? 1 : 0;
     }
 }

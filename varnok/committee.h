@@ -99,8 +99,9 @@ bool respond_to(committee_model& model, const float* image);
 
 /// Vote of `committee` from its TLUs' `sums` (groups * group_lanes,): the count of those that
 /// are >= 0 less the count of the others, between -tlus_per_committee and +tlus_per_committee.
-/// Outside the plain way, `vote_bits` must hold the sums' sign mask.
-int16_t committee_vote(const committee_model& model, const float* sums, int committee);
+/// Outside the plain way, `vote_bits` is the sums' sign mask.
+int16_t committee_vote(const committee_model& model, const float* sums, const uint64_t* vote_bits,
+                       int committee);
 
 /// Votes (committee_count,) and output bits (committee_count,) of every committee from `sums`
 /// (groups * group_lanes,) into buffers of the caller, with `vote_bits` (ceil(groups / 4),) as

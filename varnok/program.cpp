@@ -56,8 +56,9 @@ void load_or_abort(varnok_state& state, FILE* out) {
                  m.column_count);
 }
 
-// No output may replace an input of the same run: refused before anything runs, compared by
-// device and inode. Going on from a model in place stays allowed: it is read whole first.
+// No output of a run may replace one of its inputs or another output: refused before anything
+// runs, compared by device and inode. Going on from a model in place stays allowed: it is read
+// whole first.
 void check_inputs_survive(const run_settings& s) {
     const std::string remembered =
         s.remember_file_name.empty() ? "" : with_default_extension(s.remember_file_name);
@@ -83,7 +84,7 @@ void check_inputs_survive(const run_settings& s) {
                 abort_run(o.label + o.path + " would replace " + i.label + i.path + "!");
         }
     }
-    // Nor may one output replace another: the later would overwrite the earlier.
+    // Nor may one output replace another: the answers the model just saved, say.
     auto option = [](const named& o) { return std::string(o.label, std::strlen(o.label) - 1); };
     for (size_t a = 0; a < std::size(outputs); ++a)
         for (size_t b = a + 1; b < std::size(outputs); ++b)

@@ -164,7 +164,7 @@ void run_training(trainer& t) {
     std::time_t start = std::time(nullptr);
     t.state.started = std::chrono::steady_clock::now();
     training_state& s = t.state;
-    bool limited = false;
+    bool limited = false, out_of_patience = false;
     catch_interrupts(s.interrupts);
     // All before the passes is out once the interrupts are caught.
     std::fflush(t.out);
@@ -183,8 +183,8 @@ void run_training(trainer& t) {
             report_pass(t);
             if (t.pictures) note_pass(*t.pictures, t.model.history.back());
             if (clean || interrupted || limited) break;
-            s.out_of_patience = patience > 0 && s.best.since >= patience;
-            if (s.out_of_patience) break;
+            out_of_patience = patience > 0 && s.best.since >= patience;
+            if (out_of_patience) break;
         }
     } catch (...) {
         release_interrupts(s.interrupts);
@@ -206,7 +206,7 @@ void run_training(trainer& t) {
                      "of %lld records",
                      signal_name(s.interrupts.signal), s.pass_cut ? ", cut short," : "", missed,
                      read);
-    else if (s.out_of_patience)
+    else if (out_of_patience)
         std::fprintf(t.out,
                      "\ntraining stopped by --patience=%lld before a clean pass: the last pass "
                      "missed %lld of %lld records; no validated pass since pass # %lld (%.2f%%) "

@@ -30,11 +30,10 @@ struct training_state {
     bool pass_cut = false;         ///< an interrupt ended the last pass before its end
     std::chrono::steady_clock::time_point started{};  ///< just before the first pass
     int64_t first_pass = 0;                           ///< passes the model had made before this run
-    bool pass_validated = false;   ///< the last pass was answered on the validation set
-    validation_score validated;    ///< and so it came out
-    best_pass best;                ///< the best validated pass of this run
-    bool out_of_patience = false;  ///< --patience ended training
-    code_set seen_codes;           ///< the codes of the records trained on
+    bool pass_validated = false;  ///< the last pass was answered on the validation set
+    validation_score validated;   ///< and so it came out
+    best_pass best;               ///< the best validated pass of this run
+    code_set seen_codes;          ///< the codes of the records trained on
 };
 
 /// Everything one training run reads and writes, handed to each step; the scratch of the

@@ -113,7 +113,6 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
     if (oldest == 0) return false;  // some record answered never yet
     kept.stale.clear();
     kept.stale_tlus.clear();
-    size_t whole = 0;
     for (size_t g = 0; g < model.groups; ++g) {
         const size_t before = kept.stale_tlus.size();
         for (size_t t = g * group_lanes; t < (g + 1) * group_lanes; ++t)
@@ -121,10 +120,9 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
         if (kept.stale_tlus.size() - before > kept_sums::most_alone) {
             kept.stale_tlus.resize(before);
             kept.stale.push_back(uint32_t(g));
-            ++whole;
         }
     }
-    if (whole == model.groups) return false;
+    if (kept.stale.size() == model.groups) return false;
     if (!side_by_side)
         for (int i = 0; i < batch.count; ++i) {
             const float* from = kept_row(kept, records[i]);

@@ -56,12 +56,11 @@ struct training_batch {
     const float* images[batch_images] = {};    ///< the records of `sums`, the last repeated
     const float* upcoming[batch_images] = {};  ///< the next batch's, those the reader holds
     std::vector<float> columns;                ///< (element_count - 1, batch_images) the same
-                                               ///< images transposed, made when first needed
-    bool transposed = false;
-    int count = 0;                  ///< records in `sums`
-    int next = 0;                   ///< the one the next record takes
-    std::vector<size_t> corrected;  ///< TLUs corrected for the current record
-    std::vector<float> refreshed;   ///< (corrected, batch_images) their sums formed again
+                                               ///< images transposed
+    int count = 0;                             ///< records in `sums`
+    int next = 0;                              ///< the one the next record takes
+    std::vector<size_t> corrected;             ///< TLUs corrected for the current record
+    std::vector<float> refreshed;  ///< (corrected, batch_images) their sums formed again
     struct fresh_sums {
         size_t tlu;
         float sums[batch_images];

@@ -144,6 +144,23 @@ bool is_non_finite_word(std::string_view word) {
     return true;
 }
 
+// printf's text of `value` by `format` and `precision`, with a point whatever the locale.
+std::string printed_c(const char* format, int precision, double value) {
+    char printed[400];
+    int length = std::snprintf(printed, sizeof printed, format, precision, value);
+    const std::string_view point = std::localeconv()->decimal_point;
+    std::string text;
+    for (int i = 0; i < length;) {
+        if (!point.empty() && std::string_view(printed + i, length - i).starts_with(point)) {
+            text += '.';
+            i += static_cast<int>(point.size());
+        } else {
+            text += printed[i++];
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 size_t format_float(float value, char* text) {
@@ -220,23 +237,6 @@ float_reading read_float_token(std::string_view token, float* value) {
     }
     *value = v;
     return float_reading::ok;
-}
-
-// printf's text of `value` by `format` and `precision`, with a point whatever the locale.
-std::string printed_c(const char* format, int precision, double value) {
-    char printed[400];
-    int length = std::snprintf(printed, sizeof printed, format, precision, value);
-    const std::string_view point = std::localeconv()->decimal_point;
-    std::string text;
-    for (int i = 0; i < length;) {
-        if (!point.empty() && std::string_view(printed + i, length - i).starts_with(point)) {
-            text += '.';
-            i += static_cast<int>(point.size());
-        } else {
-            text += printed[i++];
-        }
-    }
-    return text;
 }
 
 std::string double_text(double value) {
