@@ -119,11 +119,12 @@ void draw(const heat_map& map, svg_canvas& canvas, double top) {
 
 namespace {
 
-// Where a tile sheet's images go: `per_line` of them a line, `lines` lines in all.
+// Where a tile sheet's images go: `per_line` of them a line, cells of `cell`, and the gap
+// before the value shown apart (0 when no tile has one).
 struct tile_layout {
     bool any_apart = false;
-    size_t per_line = 0, lines = 0;
-    double left = 0, cell = 0;
+    size_t per_line = 0;
+    double left = 0, cell = 0, apart_gap = 0;
 };
 
 constexpr double tile_gap = 8, tile_row_gap = 14;
@@ -139,7 +140,8 @@ tile_layout layout_of(const tile_sheet& sheet) {
     best.left = std::max(40.0, 14 + 6.2 * double(longest_row));
     if (sheet.rows <= 0 || sheet.columns <= 0 || widest == 0) return best;
     const double width = panel_width - legend_space - best.left, height = panel_height - 74;
-    const double apart_gap = best.any_apart ? 2 : 0;
+    best.apart_gap = best.any_apart ? 2 : 0;
+    const double apart_gap = best.apart_gap;
     // Unwrapped, one line a row; wrapped, as many a line as gives the largest cells.
     for (size_t k = sheet.wrap ? 1 : widest; k <= widest; ++k) {
         size_t lines = 0;
@@ -150,8 +152,7 @@ tile_layout layout_of(const tile_sheet& sheet) {
             (width - n * (tile_gap + apart_gap)) / (n * (sheet.columns + best.any_apart));
         double down = (height - down_lines * tile_row_gap) / (down_lines * sheet.rows);
         double cell = std::max(0.2, std::min(across, down));
-        if (best.per_line == 0 || cell >= best.cell)
-            best.per_line = k, best.lines = lines, best.cell = cell;
+        if (best.per_line == 0 || cell >= best.cell) best.per_line = k, best.cell = cell;
     }
     return best;
 }
@@ -173,7 +174,7 @@ void draw(const tile_sheet& sheet, svg_canvas& canvas, double top) {
             if (t.apart) all.push_back(*t.apart);
         }
     const bool any_apart = layout.any_apart;
-    const double left = layout.left, area_top = top + 50, apart_gap = any_apart ? 2 : 0,
+    const double left = layout.left, area_top = top + 50, apart_gap = layout.apart_gap,
                  cell = layout.cell;
     double limit = scale_limit(sheet.scale, all);
     double tile_width = cell * sheet.columns + (any_apart ? apart_gap + cell : 0) + tile_gap;

@@ -36,9 +36,7 @@ void draw(const node_graph& graph, svg_canvas& canvas, double top) {
     constexpr colour light{255, 255, 255}, dark{60, 60, 60};
     for (const node& n : graph.nodes) {
         double x = px(n), y = py(n);
-        double t = n.value && graph.value_high != graph.value_low
-                       ? (*n.value - graph.value_low) / (graph.value_high - graph.value_low)
-                       : 0;
+        const double t = n.value ? *n.value : 0;  // 0 the lightest shade, 1 the darkest
         colour fill = n.value ? mix(light, dark, t) : light;
         canvas.open_group("node", n.value ? n.label + ": " + fixed_decimals(*n.value, 4) : n.label);
         canvas.circle(x, y, radius, fill, {68, 68, 68});

@@ -29,7 +29,6 @@ struct node_graph {
     std::string note;  ///< a line under the heading
     std::vector<node> nodes;
     std::vector<edge> edges;
-    double value_low = 0, value_high = 1;  ///< the values of the lightest and the darkest shade
 };
 
 /// Draws `graph` in the panel whose top edge is at `top`.

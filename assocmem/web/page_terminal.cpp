@@ -35,12 +35,35 @@ const struct {
     const char* name;
     int code, scan_code;
 } named_keys[] = {
-    {"Enter", 13, -1}, {"Escape", 27, -1}, {"BSpace", 8, -1}, {"Tab", 9, -1},   {"Space", 32, -1},
-    {"C-c", 3, -1},    {"C-z", 26, -1},    {"Up", 0, 72},     {"Down", 0, 80},  {"Left", 0, 75},
-    {"Right", 0, 77},  {"Home", 0, 71},    {"End", 0, 79},    {"PPage", 0, 73}, {"NPage", 0, 81},
-    {"IC", 0, 82},     {"DC", 0, 83},      {"F1", 0, 59},     {"F2", 0, 60},    {"F3", 0, 61},
-    {"F4", 0, 62},     {"F5", 0, 63},      {"F6", 0, 64},     {"F7", 0, 65},    {"F8", 0, 66},
-    {"F9", 0, 67},     {"F10", 0, 68},     {"F11", 0, 133},   {"F12", 0, 134},
+    {"Enter", code_enter, -1},
+    {"Escape", code_escape, -1},
+    {"BSpace", code_backspace, -1},
+    {"Tab", 9, -1},
+    {"Space", 32, -1},
+    {"C-c", code_ctrl_c, -1},
+    {"C-z", code_ctrl_z, -1},
+    {"Up", code_extended, scan_up},
+    {"Down", code_extended, scan_down},
+    {"Left", code_extended, scan_left},
+    {"Right", code_extended, scan_right},
+    {"Home", 0, 71},
+    {"End", 0, 79},
+    {"PPage", 0, 73},
+    {"NPage", 0, 81},
+    {"IC", 0, 82},
+    {"DC", 0, 83},
+    {"F1", 0, 59},
+    {"F2", 0, 60},
+    {"F3", 0, 61},
+    {"F4", 0, 62},
+    {"F5", 0, 63},
+    {"F6", 0, 64},
+    {"F7", 0, 65},
+    {"F8", 0, 66},
+    {"F9", 0, 67},
+    {"F10", 0, 68},
+    {"F11", 0, 133},
+    {"F12", 0, 134},
 };
 
 // Appends the codes of one key; a name that is no key types its characters, as in tmux.
@@ -53,8 +76,8 @@ void push_key(std::deque<int>& codes, const char* name) {
         }
     for (const char* p = name; *p; ++p) {
         auto ch = static_cast<unsigned char>(*p);
-        if (ch == 127)
-            codes.push_back(8);  // Backspace as most terminals send it
+        if (ch == code_delete)
+            codes.push_back(code_backspace);  // Backspace as most terminals send it
         else if (ch < 127)
             codes.push_back(ch);  // as the terminal, no code for what ASCII lacks
     }
