@@ -300,7 +300,7 @@ template <int m>
         end_sums(acc[t], w[t][size_t(element_count - 1) * group_lanes], sums + t * batch_images);
 }
 
-// The last 1 to m - 1 TLUs.
+// `count` TLUs, 1 to m, in one sweep.
 template <int m>
 [[gnu::always_inline]] inline void batch_sums_of_rest(const float* weights, const size_t* tlus,
                                                       size_t count, const float* columns,
@@ -313,17 +313,19 @@ template <int m>
     }
 }
 
-// `at_once` TLUs a sweep: as many accumulators as keep the adders busy.
+// At most `at_once` TLUs a sweep, the sweeps as even as they can be: a sweep of few TLUs waits
+// on its additions, one of many keeps the adders busy.
 template <int at_once>
 [[gnu::always_inline]] inline void sums_of_tlus(const float* weights, const size_t* tlus,
                                                 size_t count, const float* columns,
                                                 int32_t element_count, float* sums) {
-    size_t t = 0;
-    for (; t + at_once <= count; t += at_once)
-        batch_sums_at_once<at_once>(weights, tlus + t, columns, element_count,
+    for (size_t t = 0; t < count;) {
+        const size_t left = count - t, sweeps = (left + at_once - 1) / at_once,
+                     m = (left + sweeps - 1) / sweeps;
+        batch_sums_of_rest<at_once>(weights, tlus + t, m, columns, element_count,
                                     sums + t * batch_images);
-    batch_sums_of_rest<at_once - 1>(weights, tlus + t, count - t, columns, element_count,
-                                    sums + t * batch_images);
+        t += m;
+    }
 }
 
 // The correction's weights one after the other, their largest magnitude in four partial
@@ -376,9 +378,10 @@ using move = float (*)(float*, size_t, int32_t, float, const float*, float);
         return correct_weights<false>(weights, tlu, n, c, pattern, maxel, nullptr, nullptr);       \
     }
 
-// Eight accumulators either way: eight registers of AVX2, or four TLUs in two halves each.
+// Up to twelve accumulators of AVX2's sixteen registers; the baseline holds four TLUs in two
+// halves each.
 #if defined(__x86_64__) || defined(__i386__)
-VARNOK_CORRECTIONS(avx2, __attribute__((target("avx2"))), 8)
+VARNOK_CORRECTIONS(avx2, __attribute__((target("avx2"))), 12)
 #endif
 VARNOK_CORRECTIONS(portable, , 4)
 

@@ -38,9 +38,10 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
         }
         std::vector<float> columns((s.elements - 1) * batch_images);
         transpose_batch(rows, s.elements, columns.data());
-        // The TLUs corrected for one record: from one to more than one sweep takes at once.
+        // The stale TLUs of a batch, or those corrected for one record: from one to several
+        // sweeps of as many as a sweep takes at once.
         std::vector<size_t> tlus;
-        for (size_t t = 0; tlus.size() < 17; t = (t * 7 + 5) % lanes) {
+        for (size_t t = 0; tlus.size() < 40; t = (t * 7 + 5) % lanes) {
             tlus.push_back(t);
             std::vector<float> some(tlus.size() * batch_images, -1);
             batch_sums_of_tlus(weights.data(), tlus.data(), tlus.size(), columns.data(), s.elements,

@@ -91,9 +91,10 @@ void fit_kept(kept_sums& kept, const record_cache& cache, const committee_model&
 // Where the batch's rows are: its records' kept sums when they lie side by side in one chunk
 // (records in file order, batches starting at multiples of 8), else the batch's own, into which
 // the kept sums are copied. The TLUs whose sums some record lacks as they stand go to
-// kept.stale (groups to form whole) and kept.stale_tlus (to form alone); false when all are
-// formed.
-bool take_kept(training_batch& batch, const committee_model& model, const record_cache& cache) {
+// kept.stale (groups to form whole, those with more than `most_alone` stale TLUs) and
+// kept.stale_tlus (to form alone); false when all are formed.
+bool take_kept(training_batch& batch, const committee_model& model, const record_cache& cache,
+               size_t most_alone) {
     kept_sums& kept = batch.kept;
     const size_t* records = batch.records;
     batch.rows = batch.sums.data();
@@ -117,7 +118,7 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
         const size_t before = kept.stale_tlus.size();
         for (size_t t = g * group_lanes; t < (g + 1) * group_lanes; ++t)
             if (kept.changed[t] > oldest) kept.stale_tlus.push_back(t);
-        if (kept.stale_tlus.size() - before > kept_sums::most_alone) {
+        if (kept.stale_tlus.size() - before > most_alone) {
             kept.stale_tlus.resize(before);
             kept.stale.push_back(uint32_t(g));
         }
@@ -207,7 +208,10 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         batch.rows = batch.sums.data();
         batch.kept_rows = false;
         const bool cached = cache.replayed > 0 && cached_values(cache, batch.records[0]) == image;
-        if (cached && take_kept(batch, model, cache)) {
+        // Groups formed whole go to the workers; on one thread its TLUs alone cost less.
+        const size_t most_alone =
+            pooled && batch.threads > 1 ? kept_sums::most_alone_pooled : kept_sums::most_alone;
+        if (cached && take_kept(batch, model, cache, most_alone)) {
             form_rows(batch, model, upcoming, 1, &batch.kept.stale, pooled);
             form_stale_tlus(batch, model);
         } else {

@@ -29,8 +29,10 @@ struct kept_sums {
     std::vector<uint32_t> stale;     ///< the groups a batch forms anew, whole
     std::vector<size_t> stale_tlus;  ///< and the TLUs it forms alone, of the other groups
     /// A group with more stale TLUs than this is formed whole: one sweep over its weights
-    /// forms the sums of all 16 about as fast as a few alone.
-    static constexpr size_t most_alone = 6;
+    /// forms the sums of all 16 about as fast as 13 alone, at twelve a sweep.
+    static constexpr size_t most_alone = 12;
+    /// The same where whole groups are shared out to the workers and TLUs alone are not.
+    static constexpr size_t most_alone_pooled = 6;
 };
 
 /// Below this the kept sums may take more than half the cache: small runs keep them all.
