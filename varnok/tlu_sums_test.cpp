@@ -52,6 +52,23 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
                                           sizeof(float)),
                               0)
                         << tlus.size() << " TLUs, TLU " << tlus[c];
+            // Into rows, for all the batch's images or its first few: nothing else written.
+            for (int images : {batch_images, 5}) {
+                std::vector<float> rows(batch_images * lanes, -1);
+                batch_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                     s.elements, rows.data(), lanes, images);
+                for (int i = 0; i < batch_images; ++i)
+                    for (size_t t = 0; t < lanes; ++t) {
+                        const bool in =
+                            i < images && std::find(tlus.begin(), tlus.end(), t) != tlus.end();
+                        ASSERT_EQ(
+                            std::memcmp(&rows[i * lanes + t],
+                                        in ? &want[i * lanes + t] : &minus_one, sizeof(float)),
+                            0)
+                            << tlus.size() << " TLUs into rows of " << images << " images, TLU "
+                            << t << ", image " << i;
+                    }
+            }
         }
         for (const tlu_kernels& kernel : vector_kernels()) {
             std::vector<float> got(lanes, -1), batch(batch_images * lanes, -1);
@@ -217,5 +234,22 @@ TEST(TluSums, EveryKernelVotesAsSignOfDoes) {
                 EXPECT_EQ(bit_votes(bits.data(), first, count), want)
                     << kernel.name << " TLUs " << first << " + " << count;
             }
+        // Every committee's vote at once, for committees across words and within one.
+        for (size_t tlus : {size_t{1}, size_t{5}, size_t{31}, size_t{37}, size_t{64}, lanes}) {
+            const int committees = int(lanes / tlus);
+            std::vector<uint64_t> scratch((groups + 3) / 4, ~uint64_t{0});
+            std::vector<int16_t> votes(size_t(committees) + 1, 99);
+            kernel.committee_votes(sums.data(), groups, tlus, committees, scratch.data(),
+                                   votes.data());
+            EXPECT_EQ(scratch, bits) << kernel.name;
+            for (int i = 0; i < committees; ++i) {
+                int want = 0;
+                for (size_t t = size_t(i) * tlus; t < size_t(i + 1) * tlus; ++t)
+                    want += sign_of(sums[t]);
+                EXPECT_EQ(votes[size_t(i)], want)
+                    << kernel.name << " committee " << i << " of " << tlus << " TLUs";
+            }
+            EXPECT_EQ(votes[size_t(committees)], 99) << kernel.name;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "training_batch.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <limits>
 #include <new>
@@ -104,7 +105,9 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
     if (last >= kept_records(kept)) return false;
     batch.kept_rows = true;
     uint64_t oldest = std::numeric_limits<uint64_t>::max();
+    // The kernels write the rows of all batch_images: in place only when all are the batch's.
     bool side_by_side =
+        batch.count == batch_images &&
         records[0] % kept_sums::chunk_records + batch_images <= kept_sums::chunk_records;
     for (int i = 0; i < batch.count; ++i) {
         oldest = std::min(oldest, kept_stamp(kept, records[i]));
@@ -114,14 +117,22 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
     if (oldest == 0) return false;  // some record answered never yet
     kept.stale.clear();
     kept.stale_tlus.clear();
+    // A mask of each group's stale TLUs first: which are is no pattern a branch could learn.
+    const uint64_t* changed = kept.changed.data();
     for (size_t g = 0; g < model.groups; ++g) {
-        const size_t before = kept.stale_tlus.size();
-        for (size_t t = g * group_lanes; t < (g + 1) * group_lanes; ++t)
-            if (kept.changed[t] > oldest) kept.stale_tlus.push_back(t);
-        if (kept.stale_tlus.size() - before > most_alone) {
-            kept.stale_tlus.resize(before);
-            kept.stale.push_back(uint32_t(g));
+        uint32_t mask = 0;
+        size_t count = 0;
+        for (int l = 0; l < group_lanes; ++l) {
+            const bool stale = changed[g * group_lanes + size_t(l)] > oldest;
+            mask |= uint32_t(stale) << l;
+            count += stale;
         }
+        if (count > most_alone) {
+            kept.stale.push_back(uint32_t(g));
+            continue;
+        }
+        for (; mask != 0; mask &= mask - 1)
+            kept.stale_tlus.push_back(g * group_lanes + size_t(std::countr_zero(mask)));
     }
     if (kept.stale.size() == model.groups) return false;
     if (!side_by_side)
@@ -132,18 +143,13 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
     return true;
 }
 
-// The sums of kept.stale_tlus for the batch's records, into its rows.
+// The sums of kept.stale_tlus for the batch's records, into its rows: only theirs, as past
+// the batch's last record the rows may be other records' kept sums.
 void form_stale_tlus(training_batch& batch, const committee_model& model) {
     kept_sums& kept = batch.kept;
-    const size_t count = kept.stale_tlus.size();
-    if (count == 0) return;
-    std::vector<float>& sums = batch.refreshed;
-    sums.resize(count * batch_images);
-    batch_sums_of_tlus(model.weights.data(), kept.stale_tlus.data(), count, batch.columns.data(),
-                       model.element_count, sums.data());
-    for (size_t c = 0; c < count; ++c)
-        for (int i = 0; i < batch.count; ++i)
-            batch.rows[size_t(i) * kept.lanes + kept.stale_tlus[c]] = sums[c * batch_images + i];
+    batch_sums_into_rows(model.weights.data(), kept.stale_tlus.data(), kept.stale_tlus.size(),
+                         batch.columns.data(), model.element_count, batch.rows, kept.lanes,
+                         batch.count);
 }
 
 // Whether this batch is formed on the workers too. With the threads chosen by the work, the
