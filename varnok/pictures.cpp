@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 
 #include "page.h"
 
@@ -56,11 +55,6 @@ void fill_templates(const committee_model& m, int first, picture::tile_sheet& sh
             for (int32_t e = 0; e < image; ++e) t.values[size_t(e)] = weight(m, tlu, e);
             t.apart = weight(m, tlu, image);
         }
-}
-
-std::string code_label(int16_t code, const std::vector<std::string>* names) {
-    if (names && code >= 0 && size_t(code) < names->size()) return (*names)[size_t(code)];
-    return std::to_string(code);
 }
 
 }  // namespace
@@ -124,20 +118,13 @@ std::string templates_picture(const committee_model& m, const std::string& run) 
 
 std::string confusion_picture(const score_counts& counts, const std::string& file,
                               const std::vector<std::string>* names, const std::string& run) {
-    std::set<int16_t> codes;
-    for (const auto& [truth, row] : counts.confusion) {
-        codes.insert(truth);
-        for (const auto& [answer, n] : row) codes.insert(answer);
-    }
-    std::vector<int16_t> order(codes.begin(), codes.end());
+    const std::vector<int16_t> order = codes_of(counts);
     picture::heat_map map;
     map.heading = "Confusion matrix on " + file;
     char accuracy[96];
-    std::snprintf(
-        accuracy, sizeof accuracy, "accuracy %s (%lld of %lld records)",
-        percent_text(counts.records ? 100.0 * double(counts.right) / double(counts.records) : 0.0)
-            .c_str(),
-        (long long)counts.right, (long long)counts.records);
+    std::snprintf(accuracy, sizeof accuracy, "accuracy %s (%lld of %lld records)",
+                  percent_text(accuracy_percent(counts)).c_str(), (long long)counts.right,
+                  (long long)counts.records);
     map.note = accuracy;
     map.rows = map.columns = int(order.size());
     map.values.assign(order.size() * order.size(), 0.0);
