@@ -66,7 +66,7 @@ std::string curve_picture(const learning_curve& curve, const std::string& run) {
     chart.y = {"percent", false, 0.0, 100.0};
     chart.legend_below = true;
     picture::curve missed{"training records missed", {}}, validated{"validation accuracy", {}};
-    for (const curve_pass& p : curve.passes) {
+    for (const pass_record& p : curve.passes) {
         if (p.records > 0)
             missed.points.push_back({double(p.pass), 100.0 * double(p.missed) / double(p.records)});
         if (p.validation >= 0) validated.points.push_back({double(p.pass), p.validation});
@@ -176,13 +176,12 @@ void write_picture(varnok_pictures& p, picture::picture_file& file, const std::s
     });
 }
 
-void note_pass(varnok_pictures& p, const curve_pass& pass) {
+void note_pass(varnok_pictures& p, const pass_record& pass) {
     if (p.curve_file.path.empty()) return;
     p.curve.passes.push_back(pass);
     auto now = std::chrono::steady_clock::now();
-    if (p.curve_ever_written && now - p.curve_written < std::chrono::seconds(1)) return;
+    if (p.curve_written && now - *p.curve_written < std::chrono::seconds(1)) return;
     write_picture(p, p.curve_file, curve_picture(p.curve, p.run));
-    p.curve_ever_written = true;
     p.curve_written = now;
 }
 
