@@ -75,8 +75,11 @@ constexpr unsigned command_bit(data_command c) {
            : c == data_command::split       ? 16u
                                             : 0u;
 }
-constexpr unsigned idx = 1, csv = 2, libsvm = 4, check = 8, split = 16,
-                   every_from = idx | csv | libsvm;
+constexpr unsigned idx = command_bit(data_command::from_idx),
+                   csv = command_bit(data_command::from_csv),
+                   libsvm = command_bit(data_command::from_libsvm),
+                   check = command_bit(data_command::check),
+                   split = command_bit(data_command::split), every_from = idx | csv | libsvm;
 
 // One command-line option: its name, whether it takes a value, the commands it goes with,
 // and what it sets; false with the message when it refuses its value.
