@@ -6,6 +6,7 @@
 
 #include "known_codes.h"
 #include "pattern_reader.h"
+#include "readable_file.h"
 #include "validation.h"
 
 std::vector<int16_t> codes_of(const score_counts& counts) {
@@ -83,7 +84,7 @@ int32_t largest_score_code(FILE* file, const committee_model& model) {
 }
 
 std::vector<std::string> read_class_names(const std::string& name, int32_t codes) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(open_for_reading(name), std::fclose);
+    std::unique_ptr<FILE, file_closer> file(open_for_reading(name));
     if (!file) abort_run("can't open class-names file!");
     std::vector<std::string> names;
     std::string line;
