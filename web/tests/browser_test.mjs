@@ -281,6 +281,18 @@ function assocmemDriver(page, caseName) {
       await driver.keys('Escape');
       await driver.waitFor('Enter your choice:');
     },
+    // From the menu: a matrix file loaded, its name given by `typeName`, then recalled from
+    // A with its first cell set (save_and_load's last steps).
+    async loadAndRecall(typeName) {
+      await driver.keys('3');
+      await typeName();
+      await driver.keys('Enter');
+      await driver.waitFor('Enter your choice:');
+      await driver.keys('5');
+      await driver.waitFor('Vector A');
+      await driver.keys('+', '4');
+      await driver.expectScreen('loaded_recall');
+    },
     async toMenu() {
       await driver.waitFor('Press any key to continue:');
       await driver.keys('x');
@@ -445,14 +457,7 @@ async function assocmemSuite() {
       await am.keys('Enter');
       await am.keys('Escape');
       await am.waitFor('Enter your choice:');
-      await am.keys('3');
-      await am.text('pair.bam');
-      await am.keys('Enter');
-      await am.waitFor('Enter your choice:');
-      await am.keys('5');
-      await am.waitFor('Vector A');
-      await am.keys('+', '4');
-      await am.expectScreen('loaded_recall');
+      await am.loadAndRecall(() => am.text('pair.bam'));
       await am.quitFromScreen();
     },
     async quit_with_escape(am) {
@@ -603,14 +608,7 @@ async function assocmemSuite() {
     await am.expectFile('kept.bam', 'pair.bam');
     // Loaded by typing its name, from the button that offers it.
     await am.toMenu();
-    await am.keys('3');
-    await page.click('#assocmem-file-list li button');
-    await am.keys('Enter');
-    await am.waitFor('Enter your choice:');
-    await am.keys('5');
-    await am.waitFor('Vector A');
-    await am.keys('+', '4');
-    await am.expectScreen('loaded_recall');
+    await am.loadAndRecall(() => page.click('#assocmem-file-list li button'));
   });
 
   await check('assocmem loads a file the user picked', async () => {
@@ -623,14 +621,7 @@ async function assocmemSuite() {
       [...document.querySelectorAll('#assocmem-file-list button')].some((b) => b.textContent === 'Type "pair.bam"'));
     await am.expectFile('pair.bam', 'pair.bam');
     await am.toMenu();
-    await am.keys('3');
-    await am.text('pair.bam');
-    await am.keys('Enter');
-    await am.waitFor('Enter your choice:');
-    await am.keys('5');
-    await am.waitFor('Vector A');
-    await am.keys('+', '4');
-    await am.expectScreen('loaded_recall');
+    await am.loadAndRecall(() => am.text('pair.bam'));
   });
 
   await check('assocmem refusing its --delay says why on the page', async () => {
