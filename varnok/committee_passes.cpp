@@ -95,9 +95,12 @@ int lane_threads(trainer& t) {
         if (double(t.state.work) + per_record * double(cache.codes.size()) > double(s.work_limit))
             return 0;
     }
-    const committee_lanes& lanes = lanes_of(t);
-    if (s.time_committee_passes && (lanes.trial == 1 || (lanes.trial == 2 && !lanes.pays)))
+    committee_lanes& lanes = lanes_of(t);
+    if (s.time_committee_passes && (lanes.trial == 1 || (lanes.trial == 2 && !lanes.pays))) {
+        // Their kept sums go stale with the weights the usual way moves: their room is its.
+        for (auto& lane : lanes.lanes) forget_kept_sums(lane->t.batch);
         return 0;
+    }
     return std::min(threads, int{m.committee_count});
 }
 
