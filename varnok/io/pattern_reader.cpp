@@ -98,6 +98,7 @@ bool next_training_record(pattern_reader& reader, pattern_record& parsed, traini
         record->image = cached_values(cache, r);
         record->norm = &cache.norms[r];
         record->code = cache.codes[r];
+        record->taken = cache.replayed;
         ++reader.pattern_count;
         return true;
     }
@@ -114,6 +115,7 @@ bool next_training_record(pattern_reader& reader, pattern_record& parsed, traini
     if (cache.valid &&
         store_record(cache, parsed.image.data(), int32_t(parsed.image.size()), parsed.code))
         record->norm = &cache.norms.back();
+    record->taken = cache.replayed;
     return true;
 }
 
