@@ -298,7 +298,8 @@ static_assert(batch_images == 8);
 }
 
 // Where the sums of the TLUs go: with `stride` 0 (count, batch_images), else those of TLU t
-// and image i < images at t + i * stride, as rows of all TLUs' sums.
+// and image i < images at t + i * stride, as rows of all TLUs' sums (images of two batches
+// when there are two blocks of columns).
 struct sums_out {
     float* sums;
     size_t stride;
@@ -306,53 +307,58 @@ struct sums_out {
 };
 
 // batch_sums_of_tlus for `m` TLUs at once: independent accumulators, so one TLU's additions
-// need not wait for another's.
-template <int m>
+// need not wait for another's. With two blocks, each weight loaded serves the images of both.
+template <int m, int blocks>
 [[gnu::always_inline]] inline void batch_sums_at_once(const float* weights, const size_t* tlus,
-                                                      const float* columns, int32_t element_count,
-                                                      sums_out out) {
+                                                      const float* const* columns,
+                                                      int32_t element_count, sums_out out) {
     const float* w[m];
     for (int t = 0; t < m; ++t) w[t] = weights + weight_offset(tlus[t], element_count, 0);
-    batch_vector acc[m] = {};
+    batch_vector acc[m][blocks] = {};
     for (int32_t k = 0; k + 1 < element_count; ++k)
-        for (int t = 0; t < m; ++t) add_weight(acc[t], w[t][size_t(k) * group_lanes], columns, k);
-    for (int t = 0; t < m; ++t) {
-        if (out.stride == 0) {
-            end_sums(acc[t], w[t][size_t(element_count - 1) * group_lanes],
-                     out.sums + t * batch_images);
-        } else {
-            float sums[batch_images];
-            end_sums(acc[t], w[t][size_t(element_count - 1) * group_lanes], sums);
-            for (int i = 0; i < out.images; ++i) out.sums[tlus[t] + i * out.stride] = sums[i];
+        for (int t = 0; t < m; ++t) {
+            const float x = w[t][size_t(k) * group_lanes];
+            for (int b = 0; b < blocks; ++b) add_weight(acc[t][b], x, columns[b], k);
         }
-    }
+    for (int t = 0; t < m; ++t)
+        for (int b = 0; b < blocks; ++b) {
+            const float last = w[t][size_t(element_count - 1) * group_lanes];
+            if (out.stride == 0) {
+                end_sums(acc[t][b], last, out.sums + t * batch_images);
+            } else {
+                float sums[batch_images];
+                end_sums(acc[t][b], last, sums);
+                for (int i = 0; i < batch_images && b * batch_images + i < out.images; ++i)
+                    out.sums[tlus[t] + size_t(b * batch_images + i) * out.stride] = sums[i];
+            }
+        }
 }
 
 // `count` TLUs, 1 to m, in one sweep.
-template <int m>
+template <int m, int blocks>
 [[gnu::always_inline]] inline void batch_sums_of_rest(const float* weights, const size_t* tlus,
-                                                      size_t count, const float* columns,
+                                                      size_t count, const float* const* columns,
                                                       int32_t element_count, sums_out out) {
     if constexpr (m > 0) {
         if (count == m)
-            batch_sums_at_once<m>(weights, tlus, columns, element_count, out);
+            batch_sums_at_once<m, blocks>(weights, tlus, columns, element_count, out);
         else
-            batch_sums_of_rest<m - 1>(weights, tlus, count, columns, element_count, out);
+            batch_sums_of_rest<m - 1, blocks>(weights, tlus, count, columns, element_count, out);
     }
 }
 
 // At most `at_once` TLUs a sweep, the sweeps as even as they can be: a sweep of few TLUs waits
 // on its additions, one of many keeps the adders busy.
-template <int at_once>
+template <int at_once, int blocks>
 [[gnu::always_inline]] inline void sums_of_tlus(const float* weights, const size_t* tlus,
-                                                size_t count, const float* columns,
+                                                size_t count, const float* const* columns,
                                                 int32_t element_count, sums_out out) {
     for (size_t t = 0; t < count;) {
         const size_t left = count - t, sweeps = (left + at_once - 1) / at_once,
                      m = (left + sweeps - 1) / sweeps;
         sums_out part = out;
         if (out.stride == 0) part.sums += t * batch_images;
-        batch_sums_of_rest<at_once>(weights, tlus + t, m, columns, element_count, part);
+        batch_sums_of_rest<at_once, blocks>(weights, tlus + t, m, columns, element_count, part);
         t += m;
     }
 }
@@ -387,15 +393,20 @@ template <bool with_sums>
     return most[0];
 }
 
-using tlus_sums = void (*)(const float*, const size_t*, size_t, const float*, int32_t, sums_out);
+using tlus_sums = void (*)(const float*, const size_t*, size_t, const float* const*, int32_t,
+                           sums_out);
 using correction = float (*)(float*, size_t, int32_t, float, const float*, float, const float*,
                              float*);
 using move = float (*)(float*, size_t, int32_t, float, const float*, float);
 
 #define VARNOK_CORRECTIONS(name, target, at_once)                                                  \
     target void name##_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,        \
-                                    const float* columns, int32_t n, sums_out out) {               \
-        sums_of_tlus<at_once>(weights, tlus, count, columns, n, out);                              \
+                                    const float* const* columns, int32_t n, sums_out out) {        \
+        sums_of_tlus<at_once, 1>(weights, tlus, count, columns, n, out);                           \
+    }                                                                                              \
+    target void name##_pair_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,   \
+                                         const float* const* columns, int32_t n, sums_out out) {   \
+        sums_of_tlus<at_once / 2, 2>(weights, tlus, count, columns, n, out);                       \
     }                                                                                              \
     target float name##_correct_and_sum(float* weights, size_t tlu, int32_t n, float c,            \
                                         const float* pattern, float maxel, const float* columns,   \
@@ -415,7 +426,7 @@ VARNOK_CORRECTIONS(avx2, __attribute__((target("avx2"))), 12)
 VARNOK_CORRECTIONS(portable, , 4)
 
 struct corrections {
-    tlus_sums sums_of_tlus;
+    tlus_sums sums_of_tlus, pair_sums_of_tlus;
     correction correct_and_sum;
     move move_weights;
 };
@@ -423,9 +434,11 @@ struct corrections {
 corrections widest_corrections() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return {avx2_sums_of_tlus, avx2_correct_and_sum, avx2_move};
+    if (__builtin_cpu_supports("avx2"))
+        return {avx2_sums_of_tlus, avx2_pair_sums_of_tlus, avx2_correct_and_sum, avx2_move};
 #endif
-    return {portable_sums_of_tlus, portable_correct_and_sum, portable_move};
+    return {portable_sums_of_tlus, portable_pair_sums_of_tlus, portable_correct_and_sum,
+            portable_move};
 }
 
 const corrections& chosen_corrections() {
@@ -437,15 +450,24 @@ const corrections& chosen_corrections() {
 
 void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
                         const float* columns, int32_t element_count, float* sums) {
-    chosen_corrections().sums_of_tlus(weights, tlus, count, columns, element_count, {sums, 0, 0});
+    chosen_corrections().sums_of_tlus(weights, tlus, count, &columns, element_count, {sums, 0, 0});
 }
 
 void batch_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
                           const float* columns, int32_t element_count, float* rows, size_t stride,
                           int images) {
     if (count > 0)
-        chosen_corrections().sums_of_tlus(weights, tlus, count, columns, element_count,
+        chosen_corrections().sums_of_tlus(weights, tlus, count, &columns, element_count,
                                           {rows, stride, images});
+}
+
+void pair_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
+                         const float* columns, const float* next_columns, int32_t element_count,
+                         float* rows, size_t stride) {
+    const float* both[2] = {columns, next_columns};
+    if (count > 0)
+        chosen_corrections().pair_sums_of_tlus(weights, tlus, count, both, element_count,
+                                               {rows, stride, 2 * batch_images});
 }
 
 float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,

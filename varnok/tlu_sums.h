@@ -87,6 +87,12 @@ void batch_sums_into_rows(const float* weights, const size_t* tlus, size_t count
                           const float* columns, int32_t element_count, float* rows, size_t stride,
                           int images);
 
+/// The same for two batches at once, `columns` and `next_columns` (from transpose_batch), into
+/// 2 * batch_images rows: one sweep over the weights for twice the records.
+void pair_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
+                         const float* columns, const float* next_columns, int32_t element_count,
+                         float* rows, size_t stride);
+
 /// A correction of TLU `tlu` and its new sums at once: each weight k becomes w - c * pattern[k]
 /// (the TLU's last weight too), and `sums` (batch_images,) gets the sums batch_sums_of_tlus forms
 /// of the moved weights over `columns`. Returns the larger of `maxel` and the magnitudes of the

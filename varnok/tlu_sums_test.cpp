@@ -52,6 +52,26 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
                                           sizeof(float)),
                               0)
                         << tlus.size() << " TLUs, TLU " << tlus[c];
+            // Two batches at once, the second the same images the other way round.
+            {
+                const float* reversed[batch_images];
+                for (int i = 0; i < batch_images; ++i) reversed[i] = rows[batch_images - 1 - i];
+                std::vector<float> next_columns((s.elements - 1) * batch_images);
+                transpose_batch(reversed, s.elements, next_columns.data());
+                std::vector<float> pair(2 * batch_images * lanes, -1);
+                pair_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                    next_columns.data(), s.elements, pair.data(), lanes);
+                for (int i = 0; i < 2 * batch_images; ++i)
+                    for (size_t t = 0; t < lanes; ++t) {
+                        const int image = i < batch_images ? i : 2 * batch_images - 1 - i;
+                        const bool in = std::find(tlus.begin(), tlus.end(), t) != tlus.end();
+                        ASSERT_EQ(
+                            std::memcmp(&pair[i * lanes + t],
+                                        in ? &want[image * lanes + t] : &minus_one, sizeof(float)),
+                            0)
+                            << tlus.size() << " TLUs of two batches, TLU " << t << ", row " << i;
+                    }
+            }
             // Into rows, for all the batch's images or its first few: nothing else written.
             for (int images : {batch_images, 5}) {
                 std::vector<float> rows(batch_images * lanes, -1);

@@ -20,7 +20,13 @@ void form_rows(training_batch& batch, const committee_model& model, const float*
                int fetched, const std::vector<uint32_t>* stale, bool pooled = true) {
     batch.corrected.reserve(model.tlu_total);
     batch.columns.resize(size_t(model.element_count - 1) * batch_images);
-    transpose_batch(batch.images, model.element_count, batch.columns.data());
+    // The images the batch before transposed already, when it formed this one's sums too.
+    if (batch.next_images[0] &&
+        std::equal(batch.images, batch.images + batch_images, batch.next_images))
+        std::swap(batch.columns, batch.next_columns);
+    else
+        transpose_batch(batch.images, model.element_count, batch.columns.data());
+    batch.next_images[0] = nullptr;
     // Records beyond the caches would otherwise be waited for at the next batch's transpose.
     for (int i = 0; i < fetched && upcoming[i]; ++i)
         fetch(upcoming[i], size_t(model.element_count));
@@ -153,6 +159,47 @@ void form_stale_tlus(training_batch& batch, const committee_model& model) {
                          batch.count);
 }
 
+// Whether the next batch's records, those of `next`, keep their sums beside this batch's, in
+// file order, so that one sweep over the weights forms the stale sums of both: this batch's
+// stale TLUs cover the next one's when no record of the next was answered before the oldest of
+// this one.
+bool pairs_with_next(training_batch& batch, const record_cache& cache, const size_t* next) {
+    kept_sums& kept = batch.kept;
+    const size_t first = batch.records[0];
+    if (batch.count != batch_images || first % (2 * batch_images) != 0 ||
+        first + 2 * batch_images > kept_records(kept) || batch.rows != kept_row(kept, first))
+        return false;
+    uint64_t oldest = std::numeric_limits<uint64_t>::max();
+    for (int i = 0; i < batch_images; ++i) oldest = std::min(oldest, kept_stamp(kept, first + i));
+    for (int i = 0; i < batch_images; ++i) {
+        const size_t r = first + batch_images + size_t(i);
+        if (!batch.upcoming[i] || next[i] != r || cached_values(cache, r) != batch.upcoming[i] ||
+            kept_stamp(kept, r) < oldest)
+            return false;
+    }
+    return true;
+}
+
+// The stale sums of this batch and of the next at once, into the rows of both; the next
+// batch's are then those of the weights of the moment, and so is its stamp.
+void form_with_next(training_batch& batch, const committee_model& model) {
+    kept_sums& kept = batch.kept;
+    const size_t n = size_t(model.element_count - 1) * batch_images;
+    batch.next_columns.resize(n);
+    transpose_batch(batch.upcoming, model.element_count, batch.next_columns.data());
+    float* next_rows = batch.rows + batch_images * kept.lanes;
+    if (!kept.stale.empty())
+        model.kernels->listed(model.weights.data(), batch.next_columns.data(), model.element_count,
+                              model.groups, kept.stale.data(), kept.stale.size(), next_rows);
+    pair_sums_into_rows(model.weights.data(), kept.stale_tlus.data(), kept.stale_tlus.size(),
+                        batch.columns.data(), batch.next_columns.data(), model.element_count,
+                        batch.rows, kept.lanes);
+    for (int i = 0; i < batch_images; ++i) {
+        kept_stamp(kept, batch.records[0] + batch_images + size_t(i)) = kept.clock;
+        batch.next_images[i] = batch.upcoming[i];
+    }
+}
+
 // Whether this batch is formed on the workers too. With the threads chosen by the work, the
 // first batches go on the workers and on this thread alone in turns, each turn timed to the
 // next turn's first batch; then the faster way forms the rest (one thread alone from then on
@@ -224,8 +271,17 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         const size_t most_alone =
             pooled && batch.threads > 1 ? kept_sums::most_alone_pooled : kept_sums::most_alone;
         if (cached && take_kept(batch, model, cache, most_alone)) {
+            size_t next[batch_images];
+            for (int i = 0; i < batch_images; ++i)
+                next[i] = taken_record(cache, record.taken - 1 + size_t(batch_images + i));
+            // On the workers whole groups are shared out; here one thread sweeps for 16 records.
+            const bool paired =
+                !(pooled && batch.threads > 1) && pairs_with_next(batch, cache, next);
             form_rows(batch, model, upcoming, 1, &batch.kept.stale, pooled);
-            form_stale_tlus(batch, model);
+            if (paired)
+                form_with_next(batch, model);
+            else
+                form_stale_tlus(batch, model);
         } else {
             form_rows(batch, model, upcoming, 1, nullptr, pooled);
         }

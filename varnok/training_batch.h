@@ -76,6 +76,11 @@ struct training_batch {
     kept_sums kept;
     size_t records[batch_images] = {};  ///< the cache's indices of `images`
     bool kept_rows = false;             ///< the records keep their sums
+
+    /// The next batch's images transposed, when its stale sums were formed with this batch's,
+    /// and those images (else null).
+    std::vector<float> next_columns;
+    const float* next_images[batch_images] = {};
 };
 
 /// Threads for the batches of `model`: `asked` (from --threads) when not 0, else as many as
@@ -85,6 +90,7 @@ int batch_threads(const committee_model& model, int asked);
 /// Forgets the records of the batch, at the start of a pass.
 inline void empty_batch(training_batch& batch) {
     batch.count = batch.next = 0;
+    batch.next_images[0] = nullptr;
 }
 
 /// The sums of `record`, taken from the batch or formed now with the records `cache` holds after
