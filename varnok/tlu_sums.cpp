@@ -217,8 +217,11 @@ float plain_tlu_sum(const float* weights, size_t tlu, const float* pattern, int3
     return sum;
 }
 
-void plain_sums_of_all_tlus(const float* weights, const float* pattern, int32_t element_count,
-                            size_t groups, float* sums) {
+// On a cache line's start: where its inner loop falls against the fetch blocks changed its
+// speed by 30% as the code before it grew, and it is the reference the benchmark compares with.
+__attribute__((aligned(64))) void plain_sums_of_all_tlus(const float* weights, const float* pattern,
+                                                         int32_t element_count, size_t groups,
+                                                         float* sums) {
     for (size_t t = 0; t < groups * group_lanes; ++t)
         sums[t] = plain_tlu_sum(weights, t, pattern, element_count);
 }
