@@ -19,6 +19,10 @@ namespace {
 constexpr uint32_t chunk_records = 256;
 // Chunks a committee may be ahead of the merge, each with a log of its own.
 constexpr uint32_t chunks_ahead = 4;
+// Fewer records than this make a pass too short for the threads to pay: both ways would
+// first form every sum anew, which the usual way's kept sums spare it (measured on files of
+// 1000 records, where two and four threads ran slower than one).
+constexpr size_t fewest_records = 16 * chunk_records;
 // Set in `allowed` once no more chunks will be allowed this pass.
 constexpr uint32_t last_allowed = uint32_t{1} << 31;
 // A committee's count of finished chunks once its thread has failed.
@@ -83,6 +87,7 @@ int lane_threads(trainer& t) {
     const run_settings& s = t.settings;
     if (m.plain_sums || m.committee_count < 2 || s.start_over) return 0;
     if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
+    if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
     if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits
     const int threads = batch_threads(m, s.threads);
     if (threads < 2) return 0;
