@@ -89,7 +89,10 @@ int lane_threads(trainer& t) {
     if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
     if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
     if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits
-    const int threads = batch_threads(m, s.threads);
+    // By default as many as pay for batches of any size: a pass of this many records pays for
+    // the threads whatever its batches, and the timed start sees to the rest.
+    const int threads =
+        s.threads > 0 ? s.threads : std::min(max_paying_threads, int(usable_cores()) - 1);
     if (threads < 2) return 0;
     if (s.work_limit > 0) {
         // Only a pass that cannot reach the limit, whatever it corrects, is merged afterwards.
