@@ -93,7 +93,9 @@ int lane_threads(trainer& t) {
     // the threads whatever its batches, and the timed start sees to the rest.
     const int threads =
         s.threads > 0 ? s.threads : std::min(max_paying_threads, int(usable_cores()) - 1);
-    if (threads < 2) return 0;
+    // One thread alone pays nothing, but a harness may ask for it: the page's way, where no
+    // thread can start.
+    if (threads < (s.time_committee_passes ? 2 : 1)) return 0;
     if (s.work_limit > 0) {
         // Only a pass that cannot reach the limit, whatever it corrects, is merged afterwards.
         const double element_count = m.element_count,
