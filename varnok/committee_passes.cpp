@@ -78,7 +78,7 @@ void log_missed(trainer& t) {
 }
 
 namespace {
-committee_lanes& lanes_of(trainer& t);
+committee_lanes* lanes_of(trainer& t);
 }
 
 int lane_threads(trainer& t) {
@@ -105,7 +105,9 @@ int lane_threads(trainer& t) {
         if (double(t.state.work) + per_record * double(cache.codes.size()) > double(s.work_limit))
             return 0;
     }
-    committee_lanes& lanes = lanes_of(t);
+    committee_lanes* made = lanes_of(t);
+    if (!made) return 0;  // no room for the copies: the usual way needs none
+    committee_lanes& lanes = *made;
     if (s.time_committee_passes && (lanes.trial == 1 || (lanes.trial == 2 && !lanes.pays))) {
         // Their kept sums go stale with the weights the usual way moves: their room is its.
         for (auto& lane : lanes.lanes) forget_kept_sums(lane->t.batch);
@@ -127,7 +129,8 @@ void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_poi
 
 namespace {
 
-committee_lanes& lanes_of(trainer& t) {
+// The committees' copies, made the first time; null when they cannot be had.
+committee_lanes* lanes_of(trainer& t) {
     if (!t.lanes) {
         const committee_model& m = t.model;
         auto lanes = std::make_shared<committee_lanes>();
@@ -139,13 +142,13 @@ committee_lanes& lanes_of(trainer& t) {
             own.column_count = m.column_count;
             own.kernels = m.kernels;
             if (!size_committees(own, m.tlus_per_committee, t.settings.memory_budget))
-                abort_run("not enough memory for the committees!");
+                return nullptr;
             lane->t.batch.kept.share = 1.0 / m.committee_count;
             lanes->lanes.push_back(std::move(lane));
         }
         t.lanes = std::move(lanes);
     }
-    return *t.lanes;
+    return t.lanes.get();
 }
 
 // Committee `i`'s weights between the model and its lane.
@@ -280,7 +283,7 @@ void train_lanes(committee_lanes& lanes, const std::vector<int>& mine, uint32_t 
 }  // namespace
 
 void make_pass_by_committee(trainer& t, int threads) {
-    committee_lanes& lanes = lanes_of(t);
+    committee_lanes& lanes = *t.lanes;  // made by lane_threads
     committee_model& m = t.model;
     record_cache& cache = t.reader.cache;
     training_state& s = t.state;
