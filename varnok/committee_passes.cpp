@@ -19,6 +19,10 @@ namespace {
 constexpr uint32_t chunk_records = 256;
 // Chunks a committee may be ahead of the merge, each with a log of its own.
 constexpr uint32_t chunks_ahead = 4;
+// Fewer records than this make a pass too short for the threads to pay: both ways would
+// first form every sum anew, which the usual way's kept sums spare it (measured on files of
+// 1000 records, where two and four threads ran slower than one).
+constexpr size_t fewest_records = 16 * chunk_records;
 // Set in `allowed` once no more chunks will be allowed this pass.
 constexpr uint32_t last_allowed = uint32_t{1} << 31;
 // A committee's count of finished chunks once its thread has failed.
@@ -74,7 +78,7 @@ void log_missed(trainer& t) {
 }
 
 namespace {
-committee_lanes& lanes_of(trainer& t);
+committee_lanes* lanes_of(trainer& t);
 }
 
 int lane_threads(trainer& t) {
@@ -83,9 +87,15 @@ int lane_threads(trainer& t) {
     const run_settings& s = t.settings;
     if (m.plain_sums || m.committee_count < 2 || s.start_over) return 0;
     if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
+    if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
     if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits
-    const int threads = batch_threads(m, s.threads);
-    if (threads < 2) return 0;
+    // By default as many as pay for batches of any size: a pass of this many records pays for
+    // the threads whatever its batches, and the timed start sees to the rest.
+    const int threads =
+        s.threads > 0 ? s.threads : std::min(max_paying_threads, int(usable_cores()) - 1);
+    // One thread alone pays nothing, but a harness may ask for it: the page's way, where no
+    // thread can start.
+    if (threads < (s.time_committee_passes ? 2 : 1)) return 0;
     if (s.work_limit > 0) {
         // Only a pass that cannot reach the limit, whatever it corrects, is merged afterwards.
         const double element_count = m.element_count,
@@ -95,7 +105,9 @@ int lane_threads(trainer& t) {
         if (double(t.state.work) + per_record * double(cache.codes.size()) > double(s.work_limit))
             return 0;
     }
-    committee_lanes& lanes = lanes_of(t);
+    committee_lanes* made = lanes_of(t);
+    if (!made) return 0;  // no room for the copies: the usual way needs none
+    committee_lanes& lanes = *made;
     if (s.time_committee_passes && (lanes.trial == 1 || (lanes.trial == 2 && !lanes.pays))) {
         // Their kept sums go stale with the weights the usual way moves: their room is its.
         for (auto& lane : lanes.lanes) forget_kept_sums(lane->t.batch);
@@ -117,7 +129,8 @@ void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_poi
 
 namespace {
 
-committee_lanes& lanes_of(trainer& t) {
+// The committees' copies, made the first time; null when they cannot be had.
+committee_lanes* lanes_of(trainer& t) {
     if (!t.lanes) {
         const committee_model& m = t.model;
         auto lanes = std::make_shared<committee_lanes>();
@@ -129,13 +142,13 @@ committee_lanes& lanes_of(trainer& t) {
             own.column_count = m.column_count;
             own.kernels = m.kernels;
             if (!size_committees(own, m.tlus_per_committee, t.settings.memory_budget))
-                abort_run("not enough memory for the committees!");
+                return nullptr;
             lane->t.batch.kept.share = 1.0 / m.committee_count;
             lanes->lanes.push_back(std::move(lane));
         }
         t.lanes = std::move(lanes);
     }
-    return *t.lanes;
+    return t.lanes.get();
 }
 
 // Committee `i`'s weights between the model and its lane.
@@ -270,7 +283,7 @@ void train_lanes(committee_lanes& lanes, const std::vector<int>& mine, uint32_t 
 }  // namespace
 
 void make_pass_by_committee(trainer& t, int threads) {
-    committee_lanes& lanes = lanes_of(t);
+    committee_lanes& lanes = *t.lanes;  // made by lane_threads
     committee_model& m = t.model;
     record_cache& cache = t.reader.cache;
     training_state& s = t.state;

@@ -49,7 +49,8 @@ int lane_threads(trainer& t);
 /// Notes how long the pass just made took, from `started`, `threads` as lane_threads gave.
 void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_point started);
 
-/// Makes the pass just started committee by committee on `threads` threads (the training
-/// thread merging), over the records the cache holds in the pass's order, or fewer when an
-/// interrupt cuts it short; then the model holds the moved weights and the state the counts.
+/// Makes the pass just started committee by committee on the `threads` threads lane_threads
+/// gave (the training thread one of them, and merging), over the records the cache holds in the
+/// pass's order, or fewer when an interrupt cuts it short; then the model holds the moved weights
+/// and the state the counts.
 void make_pass_by_committee(trainer& t, int threads);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -43,15 +44,19 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
         {"-t9", "-f0.5", "-r1", "-l3", "--max-passes=8", "five"},
         {"-t9", "-a", "-l1", "--shuffle=3", "--max-passes=30", "four"},
         {"-t9", "-a", "--validation=five.pat", "--max-passes=20", "--save-model=m.model", "five"},
+        {"--load-model=m.model", "-a", "-l1", "--max-passes=10", "five"},
+        // The usual way: a pass ends at its first missed record.
+        {"-t9", "-a", "-o", "-l1", "--max-passes=300", "four"},
     };
     // Room beside the cached records for every kept sum, and for none.
     const uint64_t budgets[] = {0, 1300 * (37 * 4 + 2) + 100};
     for (const auto& args : runs) {
         const program_result plain = run_varnok(args, plain_way);
-        const bool saves = args.back() == "five" && args.size() == 6;
+        const bool saves =
+            std::find(args.begin(), args.end(), "--save-model=m.model") != args.end();
         const std::string model = saves ? file_text("m.model") : "";
         for (uint64_t budget : budgets)
-            for (int threads : {2, 3, 4, 8}) {
+            for (int threads : {1, 2, 3, 4, 8}) {
                 const program_result lanes = run_varnok(args, [&](varnok_state& s) {
                     s.settings.threads = threads;
                     s.settings.cache_budget = budget;

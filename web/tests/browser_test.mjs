@@ -859,6 +859,32 @@ async function varnokSuite() {
     if (await page.$eval('#vk-status', (e) => e.textContent.includes('exit status'))) fail('it ended by itself');
     await page.click('#vk-stop');
     await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status 0'), { timeout: timeoutMs });
+
+    // Two committees on two threads: the passes after the first go committee by committee,
+    // where the page has no threads, on its one, and Stop acts there too.
+    await page.$eval('#vk-command', (e) => (e.value = 'varnok -t3 -a --threads=2 --quiet --plot=two.svg two.pat'));
+    const two = text.replace('hdr 1 1 8\n', 'hdr 2 1 8\n');
+    const scratchTwo = mkdtempSync(join(tmpdir(), 'classic-nets-pick-'));
+    writeFileSync(join(scratchTwo, 'two.pat'), two);
+    await (await page.$('#varnok-pick')).uploadFile(join(scratchTwo, 'two.pat'));
+    await page.waitForFunction(() => 'two.pat' in classicNets.varnok.files(), { timeout: timeoutMs });
+    rmSync(scratchTwo, { recursive: true, force: true });
+    await page.click('#vk-run');
+    // Two pictures redrawn: two passes made, the second committee by committee.
+    await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
+    for (let redrawn = 0; redrawn < 2; ++redrawn) {
+      const before = await drawn();
+      await page.waitForFunction((before) => {
+        const src = [...document.querySelectorAll('#vk-pictures img')].map((i) => i.src).join();
+        return src && src !== before;
+      }, { timeout: timeoutMs }, before);
+    }
+    await page.click('#vk-stop');
+    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
+    const twoStatus = await page.$eval('#vk-status', (e) => e.textContent);
+    if (twoStatus !== 'varnok ended with exit status 0.') fail(`two committees: ${twoStatus}`);
+    const twoShown = await page.$eval('#vk-output', (e) => e.textContent);
+    if (!/\ntraining stopped by SIGINT before a clean pass/.test(twoShown)) fail(`two committees, no stopped line in:\n${twoShown.slice(-2000)}`);
   });
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
