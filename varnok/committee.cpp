@@ -78,11 +78,15 @@ int16_t committee_vote(const committee_model& model, const float* sums, const ui
 
 void votes_into(const committee_model& model, const float* sums, uint64_t* vote_bits,
                 int16_t* votes, int16_t* bits) {
-    if (!model.plain_sums) model.kernels->votes(sums, model.groups, vote_bits);
-    for (int i = 0; i < model.committee_count; ++i) {
-        votes[i] = committee_vote(model, sums, vote_bits, i);
-        bits[i] = votes[i] > 0 ? 1 : 0;
+    if (model.plain_sums) {
+        for (int i = 0; i < model.committee_count; ++i)
+            votes[i] = committee_vote(model, sums, vote_bits, i);
+    } else {
+        // Every committee's count in one call: a record answered is a few dozen cycles.
+        model.kernels->committee_votes(sums, model.groups, size_t(model.tlus_per_committee),
+                                       model.committee_count, vote_bits, votes);
     }
+    for (int i = 0; i < model.committee_count; ++i) bits[i] = votes[i] > 0 ? 1 : 0;
 }
 
 bool votes_from_sums(committee_model& model, const float* sums) {

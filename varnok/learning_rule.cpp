@@ -24,7 +24,9 @@ void correct_committee(trainer& t, int i) {
             float s = m.sums[tlu_index(m, i, j)];
             if (sign_of(s) < 0 && std::fabs(s) < 1e25f) order.push_back(j);
         }
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
+        // Only the first n are taken, and ties go by index: sorting only those gives the same.
+        const auto taken = order.begin() + std::min(size_t(n), order.size());
+        std::partial_sort(order.begin(), taken, order.end(), [&](int a, int b) {
             float x = std::fabs(m.sums[tlu_index(m, i, a)]),
                   y = std::fabs(m.sums[tlu_index(m, i, b)]);
             return x < y || (x == y && a < b);

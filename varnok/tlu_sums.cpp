@@ -116,22 +116,44 @@ template <int width, int chains, int images>
     }
 }
 
+[[gnu::always_inline]] inline int count_votes(const uint64_t* bits, size_t first, size_t count) {
+    const size_t end = first + count;
+    int ones = 0;
+    for (size_t w = first / 64; w * 64 < end; ++w) {
+        uint64_t word = bits[w];
+        if (first > w * 64) word &= ~uint64_t{0} << (first - w * 64);
+        if (end < w * 64 + 64) word &= (uint64_t{1} << (end - w * 64)) - 1;
+        ones += std::popcount(word);
+    }
+    return 2 * ones - int(count);
+}
+
 // Vote bits (see tlu_vote_bits), 16 a group: `mask` gives those of group g's sums. Each
-// instruction set below reads a group's sums in one or two vectors.
-#define VARNOK_VOTE_BITS(name, target, mask)                                         \
-    target void name##_vote_bits(const float* sums, size_t groups, uint64_t* bits) { \
-        constexpr size_t per_word = 64 / group_lanes;                                \
-        for (size_t w = 0; w < (groups + per_word - 1) / per_word; ++w) bits[w] = 0; \
-        for (size_t g = 0; g < groups; ++g) {                                        \
-            const float* s = sums + g * group_lanes;                                 \
-            bits[g / per_word] |= uint64_t(mask) << (g % per_word * group_lanes);    \
-        }                                                                            \
+// instruction set below reads a group's sums in one or two vectors. Then the votes of each
+// committee, counted in the same call.
+#define VARNOK_VOTE_BITS(name, target, mask)                                             \
+    target void name##_vote_bits(const float* sums, size_t groups, uint64_t* bits) {     \
+        constexpr size_t per_word = 64 / group_lanes;                                    \
+        for (size_t w = 0; w * per_word < groups; ++w) {                                 \
+            uint64_t word = 0; /* in a register: no store waits for the one before */    \
+            for (size_t g = w * per_word; g < groups && g < (w + 1) * per_word; ++g) {   \
+                const float* s = sums + g * group_lanes;                                 \
+                word |= uint64_t(mask) << (g % per_word * group_lanes);                  \
+            }                                                                            \
+            bits[w] = word;                                                              \
+        }                                                                                \
+    }                                                                                    \
+    target void name##_committee_votes(const float* sums, size_t groups, size_t tlus,    \
+                                       int committees, uint64_t* bits, int16_t* votes) { \
+        name##_vote_bits(sums, groups, bits);                                            \
+        for (int i = 0; i < committees; ++i)                                             \
+            votes[i] = int16_t(count_votes(bits, size_t(i) * tlus, tlus));               \
     }
 
 #if defined(__x86_64__) || defined(__i386__)
-VARNOK_VOTE_BITS(avx512, __attribute__((target("avx512f"))),
+VARNOK_VOTE_BITS(avx512, __attribute__((target("avx512f,popcnt"))),
                  _mm512_cmp_ps_mask(_mm512_loadu_ps(s), _mm512_setzero_ps(), _CMP_GE_OQ))
-VARNOK_VOTE_BITS(avx2, __attribute__((target("avx2"))),
+VARNOK_VOTE_BITS(avx2, __attribute__((target("avx2,popcnt"))),
                  uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(s), _mm256_setzero_ps(),
                                                            _CMP_GE_OQ))) |
                      uint32_t(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(s + 8),
@@ -172,12 +194,14 @@ std::vector<tlu_kernels> supported_kernels() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512", avx512_single, avx512_batch, avx512_listed, avx512_vote_bits});
+        kernels.push_back({"avx512", avx512_single, avx512_batch, avx512_listed, avx512_vote_bits,
+                           avx512_committee_votes});
     if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", avx2_single, avx2_batch, avx2_listed, avx2_vote_bits});
+        kernels.push_back(
+            {"avx2", avx2_single, avx2_batch, avx2_listed, avx2_vote_bits, avx2_committee_votes});
 #endif
-    kernels.push_back(
-        {"portable", portable_single, portable_batch, portable_listed, portable_vote_bits});
+    kernels.push_back({"portable", portable_single, portable_batch, portable_listed,
+                       portable_vote_bits, portable_committee_votes});
     return kernels;
 }
 
@@ -193,25 +217,16 @@ float plain_tlu_sum(const float* weights, size_t tlu, const float* pattern, int3
     return sum;
 }
 
-void plain_sums_of_all_tlus(const float* weights, const float* pattern, int32_t element_count,
-                            size_t groups, float* sums) {
+// On a cache line's start: where its inner loop falls against the fetch blocks changed its
+// speed by 30% as the code before it grew, and it is the reference the benchmark compares with.
+__attribute__((aligned(64))) void plain_sums_of_all_tlus(const float* weights, const float* pattern,
+                                                         int32_t element_count, size_t groups,
+                                                         float* sums) {
     for (size_t t = 0; t < groups * group_lanes; ++t)
         sums[t] = plain_tlu_sum(weights, t, pattern, element_count);
 }
 
 namespace {
-
-[[gnu::always_inline]] inline int count_votes(const uint64_t* bits, size_t first, size_t count) {
-    const size_t end = first + count;
-    int ones = 0;
-    for (size_t w = first / 64; w * 64 < end; ++w) {
-        uint64_t word = bits[w];
-        if (first > w * 64) word &= ~uint64_t{0} << (first - w * 64);
-        if (end < w * 64 + 64) word &= (uint64_t{1} << (end - w * 64)) - 1;
-        ones += std::popcount(word);
-    }
-    return 2 * ones - int(count);
-}
 
 #if defined(__x86_64__) || defined(__i386__)
 // An instruction for the count of ones, where the baseline has a library call.
@@ -285,45 +300,70 @@ static_assert(batch_images == 8);
     std::memcpy(out, &sums, sizeof sums);
 }
 
+// Where the sums of the TLUs go: with `stride` 0 (count, batch_images), else those of TLU t
+// and image i < images at t + i * stride, as rows of all TLUs' sums (images of two batches
+// when there are two blocks of columns).
+struct sums_out {
+    float* sums;
+    size_t stride;
+    int images;
+};
+
 // batch_sums_of_tlus for `m` TLUs at once: independent accumulators, so one TLU's additions
-// need not wait for another's.
-template <int m>
+// need not wait for another's. With two blocks, each weight loaded serves the images of both.
+template <int m, int blocks>
 [[gnu::always_inline]] inline void batch_sums_at_once(const float* weights, const size_t* tlus,
-                                                      const float* columns, int32_t element_count,
-                                                      float* sums) {
+                                                      const float* const* columns,
+                                                      int32_t element_count, sums_out out) {
     const float* w[m];
     for (int t = 0; t < m; ++t) w[t] = weights + weight_offset(tlus[t], element_count, 0);
-    batch_vector acc[m] = {};
+    batch_vector acc[m][blocks] = {};
     for (int32_t k = 0; k + 1 < element_count; ++k)
-        for (int t = 0; t < m; ++t) add_weight(acc[t], w[t][size_t(k) * group_lanes], columns, k);
+        for (int t = 0; t < m; ++t) {
+            const float x = w[t][size_t(k) * group_lanes];
+            for (int b = 0; b < blocks; ++b) add_weight(acc[t][b], x, columns[b], k);
+        }
     for (int t = 0; t < m; ++t)
-        end_sums(acc[t], w[t][size_t(element_count - 1) * group_lanes], sums + t * batch_images);
+        for (int b = 0; b < blocks; ++b) {
+            const float last = w[t][size_t(element_count - 1) * group_lanes];
+            if (out.stride == 0) {
+                end_sums(acc[t][b], last, out.sums + t * batch_images);
+            } else {
+                float sums[batch_images];
+                end_sums(acc[t][b], last, sums);
+                for (int i = 0; i < batch_images && b * batch_images + i < out.images; ++i)
+                    out.sums[tlus[t] + size_t(b * batch_images + i) * out.stride] = sums[i];
+            }
+        }
 }
 
-// The last 1 to m - 1 TLUs.
-template <int m>
+// `count` TLUs, 1 to m, in one sweep.
+template <int m, int blocks>
 [[gnu::always_inline]] inline void batch_sums_of_rest(const float* weights, const size_t* tlus,
-                                                      size_t count, const float* columns,
-                                                      int32_t element_count, float* sums) {
+                                                      size_t count, const float* const* columns,
+                                                      int32_t element_count, sums_out out) {
     if constexpr (m > 0) {
         if (count == m)
-            batch_sums_at_once<m>(weights, tlus, columns, element_count, sums);
+            batch_sums_at_once<m, blocks>(weights, tlus, columns, element_count, out);
         else
-            batch_sums_of_rest<m - 1>(weights, tlus, count, columns, element_count, sums);
+            batch_sums_of_rest<m - 1, blocks>(weights, tlus, count, columns, element_count, out);
     }
 }
 
-// `at_once` TLUs a sweep: as many accumulators as keep the adders busy.
-template <int at_once>
+// At most `at_once` TLUs a sweep, the sweeps as even as they can be: a sweep of few TLUs waits
+// on its additions, one of many keeps the adders busy.
+template <int at_once, int blocks>
 [[gnu::always_inline]] inline void sums_of_tlus(const float* weights, const size_t* tlus,
-                                                size_t count, const float* columns,
-                                                int32_t element_count, float* sums) {
-    size_t t = 0;
-    for (; t + at_once <= count; t += at_once)
-        batch_sums_at_once<at_once>(weights, tlus + t, columns, element_count,
-                                    sums + t * batch_images);
-    batch_sums_of_rest<at_once - 1>(weights, tlus + t, count - t, columns, element_count,
-                                    sums + t * batch_images);
+                                                size_t count, const float* const* columns,
+                                                int32_t element_count, sums_out out) {
+    for (size_t t = 0; t < count;) {
+        const size_t left = count - t, sweeps = (left + at_once - 1) / at_once,
+                     m = (left + sweeps - 1) / sweeps;
+        sums_out part = out;
+        if (out.stride == 0) part.sums += t * batch_images;
+        batch_sums_of_rest<at_once, blocks>(weights, tlus + t, m, columns, element_count, part);
+        t += m;
+    }
 }
 
 // The correction's weights one after the other, their largest magnitude in four partial
@@ -356,15 +396,20 @@ template <bool with_sums>
     return most[0];
 }
 
-using tlus_sums = void (*)(const float*, const size_t*, size_t, const float*, int32_t, float*);
+using tlus_sums = void (*)(const float*, const size_t*, size_t, const float* const*, int32_t,
+                           sums_out);
 using correction = float (*)(float*, size_t, int32_t, float, const float*, float, const float*,
                              float*);
 using move = float (*)(float*, size_t, int32_t, float, const float*, float);
 
 #define VARNOK_CORRECTIONS(name, target, at_once)                                                  \
     target void name##_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,        \
-                                    const float* columns, int32_t n, float* sums) {                \
-        sums_of_tlus<at_once>(weights, tlus, count, columns, n, sums);                             \
+                                    const float* const* columns, int32_t n, sums_out out) {        \
+        sums_of_tlus<at_once, 1>(weights, tlus, count, columns, n, out);                           \
+    }                                                                                              \
+    target void name##_pair_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,   \
+                                         const float* const* columns, int32_t n, sums_out out) {   \
+        sums_of_tlus<at_once / 2, 2>(weights, tlus, count, columns, n, out);                       \
     }                                                                                              \
     target float name##_correct_and_sum(float* weights, size_t tlu, int32_t n, float c,            \
                                         const float* pattern, float maxel, const float* columns,   \
@@ -376,14 +421,15 @@ using move = float (*)(float*, size_t, int32_t, float, const float*, float);
         return correct_weights<false>(weights, tlu, n, c, pattern, maxel, nullptr, nullptr);       \
     }
 
-// Eight accumulators either way: eight registers of AVX2, or four TLUs in two halves each.
+// Up to twelve accumulators of AVX2's sixteen registers; the baseline holds four TLUs in two
+// halves each.
 #if defined(__x86_64__) || defined(__i386__)
-VARNOK_CORRECTIONS(avx2, __attribute__((target("avx2"))), 8)
+VARNOK_CORRECTIONS(avx2, __attribute__((target("avx2"))), 12)
 #endif
 VARNOK_CORRECTIONS(portable, , 4)
 
 struct corrections {
-    tlus_sums sums_of_tlus;
+    tlus_sums sums_of_tlus, pair_sums_of_tlus;
     correction correct_and_sum;
     move move_weights;
 };
@@ -391,9 +437,11 @@ struct corrections {
 corrections widest_corrections() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return {avx2_sums_of_tlus, avx2_correct_and_sum, avx2_move};
+    if (__builtin_cpu_supports("avx2"))
+        return {avx2_sums_of_tlus, avx2_pair_sums_of_tlus, avx2_correct_and_sum, avx2_move};
 #endif
-    return {portable_sums_of_tlus, portable_correct_and_sum, portable_move};
+    return {portable_sums_of_tlus, portable_pair_sums_of_tlus, portable_correct_and_sum,
+            portable_move};
 }
 
 const corrections& chosen_corrections() {
@@ -405,7 +453,24 @@ const corrections& chosen_corrections() {
 
 void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
                         const float* columns, int32_t element_count, float* sums) {
-    chosen_corrections().sums_of_tlus(weights, tlus, count, columns, element_count, sums);
+    chosen_corrections().sums_of_tlus(weights, tlus, count, &columns, element_count, {sums, 0, 0});
+}
+
+void batch_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
+                          const float* columns, int32_t element_count, float* rows, size_t stride,
+                          int images) {
+    if (count > 0)
+        chosen_corrections().sums_of_tlus(weights, tlus, count, &columns, element_count,
+                                          {rows, stride, images});
+}
+
+void pair_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
+                         const float* columns, const float* next_columns, int32_t element_count,
+                         float* rows, size_t stride) {
+    const float* both[2] = {columns, next_columns};
+    if (count > 0)
+        chosen_corrections().pair_sums_of_tlus(weights, tlus, count, both, element_count,
+                                               {rows, stride, 2 * batch_images});
 }
 
 float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,

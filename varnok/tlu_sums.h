@@ -56,6 +56,11 @@ using tlu_list_kernel = void (*)(const float* weights, const float* columns, int
 /// that is when it is at least 0.
 using tlu_vote_bits = void (*)(const float* sums, size_t groups, uint64_t* bits);
 
+/// bits as tlu_vote_bits, then votes (committees,): of each committee of `tlus` TLUs, from TLU 0
+/// on, the count of its TLUs that vote +1 less the count of the others.
+using tlu_committee_votes = void (*)(const float* sums, size_t groups, size_t tlus, int committees,
+                                     uint64_t* bits, int16_t* votes);
+
 /// Votes of `count` TLUs from `first` on: the bits set count +1, the others -1.
 int bit_votes(const uint64_t* bits, size_t first, size_t count);
 
@@ -76,6 +81,18 @@ void transpose_batch(const float* const* patterns, int32_t element_count, float*
 void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
                         const float* columns, int32_t element_count, float* sums);
 
+/// The same into rows of all TLUs' sums, for the first `images` of the batch: the sum of TLU
+/// tlus[c] for image i at rows[i * stride + tlus[c]], nothing else written. stride > 0.
+void batch_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
+                          const float* columns, int32_t element_count, float* rows, size_t stride,
+                          int images);
+
+/// The same for two batches at once, `columns` and `next_columns` (from transpose_batch), into
+/// 2 * batch_images rows: one sweep over the weights for twice the records.
+void pair_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
+                         const float* columns, const float* next_columns, int32_t element_count,
+                         float* rows, size_t stride);
+
 /// A correction of TLU `tlu` and its new sums at once: each weight k becomes w - c * pattern[k]
 /// (the TLU's last weight too), and `sums` (batch_images,) gets the sums batch_sums_of_tlus forms
 /// of the moved weights over `columns`. Returns the larger of `maxel` and the magnitudes of the
@@ -94,6 +111,7 @@ struct tlu_kernels {
     tlu_batch_kernel batch;
     tlu_list_kernel listed;
     tlu_vote_bits votes;
+    tlu_committee_votes committee_votes;
 };
 
 /// Every implementation this machine can run, widest first; all give the plain loop's bits.

@@ -38,9 +38,10 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
         }
         std::vector<float> columns((s.elements - 1) * batch_images);
         transpose_batch(rows, s.elements, columns.data());
-        // The TLUs corrected for one record: from one to more than one sweep takes at once.
+        // The stale TLUs of a batch, or those corrected for one record: from one to several
+        // sweeps of as many as a sweep takes at once.
         std::vector<size_t> tlus;
-        for (size_t t = 0; tlus.size() < 17; t = (t * 7 + 5) % lanes) {
+        for (size_t t = 0; tlus.size() < 40; t = (t * 7 + 5) % lanes) {
             tlus.push_back(t);
             std::vector<float> some(tlus.size() * batch_images, -1);
             batch_sums_of_tlus(weights.data(), tlus.data(), tlus.size(), columns.data(), s.elements,
@@ -51,6 +52,43 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
                                           sizeof(float)),
                               0)
                         << tlus.size() << " TLUs, TLU " << tlus[c];
+            // Two batches at once, the second the same images the other way round.
+            {
+                const float* reversed[batch_images];
+                for (int i = 0; i < batch_images; ++i) reversed[i] = rows[batch_images - 1 - i];
+                std::vector<float> next_columns((s.elements - 1) * batch_images);
+                transpose_batch(reversed, s.elements, next_columns.data());
+                std::vector<float> pair(2 * batch_images * lanes, -1);
+                pair_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                    next_columns.data(), s.elements, pair.data(), lanes);
+                for (int i = 0; i < 2 * batch_images; ++i)
+                    for (size_t t = 0; t < lanes; ++t) {
+                        const int image = i < batch_images ? i : 2 * batch_images - 1 - i;
+                        const bool in = std::find(tlus.begin(), tlus.end(), t) != tlus.end();
+                        ASSERT_EQ(
+                            std::memcmp(&pair[i * lanes + t],
+                                        in ? &want[image * lanes + t] : &minus_one, sizeof(float)),
+                            0)
+                            << tlus.size() << " TLUs of two batches, TLU " << t << ", row " << i;
+                    }
+            }
+            // Into rows, for all the batch's images or its first few: nothing else written.
+            for (int images : {batch_images, 5}) {
+                std::vector<float> rows(batch_images * lanes, -1);
+                batch_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                     s.elements, rows.data(), lanes, images);
+                for (int i = 0; i < batch_images; ++i)
+                    for (size_t t = 0; t < lanes; ++t) {
+                        const bool in =
+                            i < images && std::find(tlus.begin(), tlus.end(), t) != tlus.end();
+                        ASSERT_EQ(
+                            std::memcmp(&rows[i * lanes + t],
+                                        in ? &want[i * lanes + t] : &minus_one, sizeof(float)),
+                            0)
+                            << tlus.size() << " TLUs into rows of " << images << " images, TLU "
+                            << t << ", image " << i;
+                    }
+            }
         }
         for (const tlu_kernels& kernel : vector_kernels()) {
             std::vector<float> got(lanes, -1), batch(batch_images * lanes, -1);
@@ -216,5 +254,22 @@ TEST(TluSums, EveryKernelVotesAsSignOfDoes) {
                 EXPECT_EQ(bit_votes(bits.data(), first, count), want)
                     << kernel.name << " TLUs " << first << " + " << count;
             }
+        // Every committee's vote at once, for committees across words and within one.
+        for (size_t tlus : {size_t{1}, size_t{5}, size_t{31}, size_t{37}, size_t{64}, lanes}) {
+            const int committees = int(lanes / tlus);
+            std::vector<uint64_t> scratch((groups + 3) / 4, ~uint64_t{0});
+            std::vector<int16_t> votes(size_t(committees) + 1, 99);
+            kernel.committee_votes(sums.data(), groups, tlus, committees, scratch.data(),
+                                   votes.data());
+            EXPECT_EQ(scratch, bits) << kernel.name;
+            for (int i = 0; i < committees; ++i) {
+                int want = 0;
+                for (size_t t = size_t(i) * tlus; t < size_t(i + 1) * tlus; ++t)
+                    want += sign_of(sums[t]);
+                EXPECT_EQ(votes[size_t(i)], want)
+                    << kernel.name << " committee " << i << " of " << tlus << " TLUs";
+            }
+            EXPECT_EQ(votes[size_t(committees)], 99) << kernel.name;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "training_batch.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <limits>
 #include <new>
@@ -19,7 +20,13 @@ void form_rows(training_batch& batch, const committee_model& model, const float*
                int fetched, const std::vector<uint32_t>* stale, bool pooled = true) {
     batch.corrected.reserve(model.tlu_total);
     batch.columns.resize(size_t(model.element_count - 1) * batch_images);
-    transpose_batch(batch.images, model.element_count, batch.columns.data());
+    // The images the batch before transposed already, when it formed this one's sums too.
+    if (batch.next_images[0] &&
+        std::equal(batch.images, batch.images + batch_images, batch.next_images))
+        std::swap(batch.columns, batch.next_columns);
+    else
+        transpose_batch(batch.images, model.element_count, batch.columns.data());
+    batch.next_images[0] = nullptr;
     // Records beyond the caches would otherwise be waited for at the next batch's transpose.
     for (int i = 0; i < fetched && upcoming[i]; ++i)
         fetch(upcoming[i], size_t(model.element_count));
@@ -92,9 +99,10 @@ void fit_kept(kept_sums& kept, const record_cache& cache, const committee_model&
 // Where the batch's rows are: its records' kept sums when they lie side by side in one chunk
 // (records in file order, batches starting at multiples of 8), else the batch's own, into which
 // the kept sums are copied. The TLUs whose sums some record lacks as they stand go to
-// kept.stale (groups to form whole) and kept.stale_tlus (to form alone); false when all are
-// formed.
-bool take_kept(training_batch& batch, const committee_model& model, const record_cache& cache) {
+// kept.stale (groups to form whole, those with more than `most_alone` stale TLUs) and
+// kept.stale_tlus (to form alone); false when all are formed.
+bool take_kept(training_batch& batch, const committee_model& model, const record_cache& cache,
+               size_t most_alone) {
     kept_sums& kept = batch.kept;
     const size_t* records = batch.records;
     batch.rows = batch.sums.data();
@@ -104,7 +112,9 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
     if (last >= kept_records(kept)) return false;
     batch.kept_rows = true;
     uint64_t oldest = std::numeric_limits<uint64_t>::max();
+    // The kernels write the rows of all batch_images: in place only when all are the batch's.
     bool side_by_side =
+        batch.count == batch_images &&
         records[0] % kept_sums::chunk_records + batch_images <= kept_sums::chunk_records;
     for (int i = 0; i < batch.count; ++i) {
         oldest = std::min(oldest, kept_stamp(kept, records[i]));
@@ -114,14 +124,22 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
     if (oldest == 0) return false;  // some record answered never yet
     kept.stale.clear();
     kept.stale_tlus.clear();
+    // A mask of each group's stale TLUs first: which are is no pattern a branch could learn.
+    const uint64_t* changed = kept.changed.data();
     for (size_t g = 0; g < model.groups; ++g) {
-        const size_t before = kept.stale_tlus.size();
-        for (size_t t = g * group_lanes; t < (g + 1) * group_lanes; ++t)
-            if (kept.changed[t] > oldest) kept.stale_tlus.push_back(t);
-        if (kept.stale_tlus.size() - before > kept_sums::most_alone) {
-            kept.stale_tlus.resize(before);
-            kept.stale.push_back(uint32_t(g));
+        uint32_t mask = 0;
+        size_t count = 0;
+        for (int l = 0; l < group_lanes; ++l) {
+            const bool stale = changed[g * group_lanes + size_t(l)] > oldest;
+            mask |= uint32_t(stale) << l;
+            count += stale;
         }
+        if (count > most_alone) {
+            kept.stale.push_back(uint32_t(g));
+            continue;
+        }
+        for (; mask != 0; mask &= mask - 1)
+            kept.stale_tlus.push_back(g * group_lanes + size_t(std::countr_zero(mask)));
     }
     if (kept.stale.size() == model.groups) return false;
     if (!side_by_side)
@@ -132,18 +150,54 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
     return true;
 }
 
-// The sums of kept.stale_tlus for the batch's records, into its rows.
+// The sums of kept.stale_tlus for the batch's records, into its rows: only theirs, as past
+// the batch's last record the rows may be other records' kept sums.
 void form_stale_tlus(training_batch& batch, const committee_model& model) {
     kept_sums& kept = batch.kept;
-    const size_t count = kept.stale_tlus.size();
-    if (count == 0) return;
-    std::vector<float>& sums = batch.refreshed;
-    sums.resize(count * batch_images);
-    batch_sums_of_tlus(model.weights.data(), kept.stale_tlus.data(), count, batch.columns.data(),
-                       model.element_count, sums.data());
-    for (size_t c = 0; c < count; ++c)
-        for (int i = 0; i < batch.count; ++i)
-            batch.rows[size_t(i) * kept.lanes + kept.stale_tlus[c]] = sums[c * batch_images + i];
+    batch_sums_into_rows(model.weights.data(), kept.stale_tlus.data(), kept.stale_tlus.size(),
+                         batch.columns.data(), model.element_count, batch.rows, kept.lanes,
+                         batch.count);
+}
+
+// Whether the next batch's records, those of `next`, keep their sums beside this batch's, in
+// file order, so that one sweep over the weights forms the stale sums of both: this batch's
+// stale TLUs cover the next one's when no record of the next was answered before the oldest of
+// this one.
+bool pairs_with_next(training_batch& batch, const record_cache& cache, const size_t* next) {
+    kept_sums& kept = batch.kept;
+    const size_t first = batch.records[0];
+    if (batch.count != batch_images || first % (2 * batch_images) != 0 ||
+        first + 2 * batch_images > kept_records(kept) || batch.rows != kept_row(kept, first))
+        return false;
+    uint64_t oldest = std::numeric_limits<uint64_t>::max();
+    for (int i = 0; i < batch_images; ++i) oldest = std::min(oldest, kept_stamp(kept, first + i));
+    for (int i = 0; i < batch_images; ++i) {
+        const size_t r = first + batch_images + size_t(i);
+        if (!batch.upcoming[i] || next[i] != r || cached_values(cache, r) != batch.upcoming[i] ||
+            kept_stamp(kept, r) < oldest)
+            return false;
+    }
+    return true;
+}
+
+// The stale sums of this batch and of the next at once, into the rows of both; the next
+// batch's are then those of the weights of the moment, and so is its stamp.
+void form_with_next(training_batch& batch, const committee_model& model) {
+    kept_sums& kept = batch.kept;
+    const size_t n = size_t(model.element_count - 1) * batch_images;
+    batch.next_columns.resize(n);
+    transpose_batch(batch.upcoming, model.element_count, batch.next_columns.data());
+    float* next_rows = batch.rows + batch_images * kept.lanes;
+    if (!kept.stale.empty())
+        model.kernels->listed(model.weights.data(), batch.next_columns.data(), model.element_count,
+                              model.groups, kept.stale.data(), kept.stale.size(), next_rows);
+    pair_sums_into_rows(model.weights.data(), kept.stale_tlus.data(), kept.stale_tlus.size(),
+                        batch.columns.data(), batch.next_columns.data(), model.element_count,
+                        batch.rows, kept.lanes);
+    for (int i = 0; i < batch_images; ++i) {
+        kept_stamp(kept, batch.records[0] + batch_images + size_t(i)) = kept.clock;
+        batch.next_images[i] = batch.upcoming[i];
+    }
 }
 
 // Whether this batch is formed on the workers too. With the threads chosen by the work, the
@@ -213,9 +267,21 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         batch.rows = batch.sums.data();
         batch.kept_rows = false;
         const bool cached = record.taken > 0 && cached_values(cache, batch.records[0]) == image;
-        if (cached && take_kept(batch, model, cache)) {
+        // Groups formed whole go to the workers; on one thread its TLUs alone cost less.
+        const size_t most_alone =
+            pooled && batch.threads > 1 ? kept_sums::most_alone_pooled : kept_sums::most_alone;
+        if (cached && take_kept(batch, model, cache, most_alone)) {
+            size_t next[batch_images];
+            for (int i = 0; i < batch_images; ++i)
+                next[i] = taken_record(cache, record.taken - 1 + size_t(batch_images + i));
+            // On the workers whole groups are shared out; here one thread sweeps for 16 records.
+            const bool paired =
+                !(pooled && batch.threads > 1) && pairs_with_next(batch, cache, next);
             form_rows(batch, model, upcoming, 1, &batch.kept.stale, pooled);
-            form_stale_tlus(batch, model);
+            if (paired)
+                form_with_next(batch, model);
+            else
+                form_stale_tlus(batch, model);
         } else {
             form_rows(batch, model, upcoming, 1, nullptr, pooled);
         }

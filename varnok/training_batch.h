@@ -30,8 +30,10 @@ struct kept_sums {
     std::vector<uint32_t> stale;     ///< the groups a batch forms anew, whole
     std::vector<size_t> stale_tlus;  ///< and the TLUs it forms alone, of the other groups
     /// A group with more stale TLUs than this is formed whole: one sweep over its weights
-    /// forms the sums of all 16 about as fast as a few alone.
-    static constexpr size_t most_alone = 6;
+    /// forms the sums of all 16 about as fast as 13 alone, at twelve a sweep.
+    static constexpr size_t most_alone = 12;
+    /// The same where whole groups are shared out to the workers and TLUs alone are not.
+    static constexpr size_t most_alone_pooled = 6;
 };
 
 /// Below this the kept sums may take more than half the cache: small runs keep them all.
@@ -74,6 +76,11 @@ struct training_batch {
     kept_sums kept;
     size_t records[batch_images] = {};  ///< the cache's indices of `images`
     bool kept_rows = false;             ///< the records keep their sums
+
+    /// The next batch's images transposed, when its stale sums were formed with this batch's,
+    /// and those images (else null).
+    std::vector<float> next_columns;
+    const float* next_images[batch_images] = {};
 };
 
 /// Threads for the batches of `model`: `asked` (from --threads) when not 0, else as many as
@@ -83,6 +90,7 @@ int batch_threads(const committee_model& model, int asked);
 /// Forgets the records of the batch, at the start of a pass.
 inline void empty_batch(training_batch& batch) {
     batch.count = batch.next = 0;
+    batch.next_images[0] = nullptr;
 }
 
 /// The sums of `record`, taken from the batch or formed now with the records `cache` holds after

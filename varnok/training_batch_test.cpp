@@ -111,7 +111,12 @@ TEST(KeptSums, EverySumHandedOutIsThePlainLoopsForTheWeightsOfTheMoment) {
     struct {
         uint64_t budget;
         size_t chunks;  // of kept sums at the end
-    } budgets[] = {{1 << 20, 3}, {cache_bytes + 2 * chunk_bytes, 2}, {cache_bytes + 100, 0}};
+        int threads;    // on more than one, whole groups go to the workers, fewer TLUs alone
+    } budgets[] = {{1 << 20, 3, 1},
+                   {cache_bytes + 2 * chunk_bytes, 2, 1},
+                   {cache_bytes + 100, 0, 1},
+                   {1 << 20, 3, 3},
+                   {cache_bytes + 2 * chunk_bytes, 2, 3}};
     for (const auto& b : budgets) {
         std::mt19937 rng(7);
         committee_model model;
@@ -130,6 +135,7 @@ TEST(KeptSums, EverySumHandedOutIsThePlainLoopsForTheWeightsOfTheMoment) {
         pattern_record parsed;
         size_record(parsed, model.element_count);
         training_batch batch;
+        batch.threads = b.threads;
         int64_t checked = 0;
         for (int pass = 0; pass < 8; ++pass) {
             if (pass == 5) write_records(file, 190, rng);
@@ -145,8 +151,8 @@ TEST(KeptSums, EverySumHandedOutIsThePlainLoopsForTheWeightsOfTheMoment) {
                     const float want =
                         plain_tlu_sum(model.weights.data(), t, record.image, model.element_count);
                     ASSERT_EQ(std::memcmp(&sums[t], &want, sizeof want), 0)
-                        << "budget " << b.budget << ", pass " << pass << ", record " << r
-                        << ", TLU " << t;
+                        << b.threads << " threads, budget " << b.budget << ", pass " << pass
+                        << ", record " << r << ", TLU " << t;
                 }
                 ++checked;
                 batch.corrected.clear();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "file_test_support.h"
 #include "numbers.h"
 
@@ -145,6 +147,28 @@ TEST_F(Reader, NumbersAcrossTheEndOfTheReadBufferReadWhole) {
         std::fclose(file_);
         file_ = nullptr;
     }
+}
+
+TEST_F(Reader, ShortWholeNumbersReadAsEveryOtherNumeralDoes) {
+    // Whole numbers of up to 7 digits are read the short way; the rest, and whatever goes on
+    // past the digits, as before: every value the float the numeral rounds to, bit for bit.
+    const std::vector<std::string> values = {
+        "0",        "7",        "255",  "0000007", "1234567", "9999999", "12345678",
+        "00000001", "16777217", "12.",  "12.5",    "12e1",    "12E-1",   "-0",
+        "+4",       "007.5",    "-255", "0.0",     "1e0",     "99999999"};
+    std::string text = "hdr 1 1 " + std::to_string(values.size());
+    const char* blanks[] = {" ", "\t", "\n", "\r\n", "   "};
+    for (size_t i = 0; i < values.size(); ++i) text += blanks[i % 5] + values[i];
+    open("w.pat", text + " 3\n");
+    ASSERT_TRUE(read_header(reader_, header_));
+    size_image(1, int16_t(values.size()));
+    ASSERT_TRUE(read_training_record(reader_, record_));
+    for (size_t i = 0; i < values.size(); ++i) {
+        float want = 0;
+        ASSERT_TRUE(numeral_to_float(values[i], &want)) << values[i];
+        EXPECT_EQ(std::memcmp(&record_.image[i], &want, sizeof want), 0) << values[i];
+    }
+    EXPECT_EQ(record_.code, 3);
 }
 
 TEST_F(Reader, DesiredBitsAreThe16BitCodeShiftedArithmetically) {

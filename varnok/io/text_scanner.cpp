@@ -167,6 +167,27 @@ bool scan_integer(text_scanner& scanner, int16_t* value) {
 }
 
 bool scan_real(text_scanner& scanner, float* value) {
+    // Most values of a data set are short whole numbers (pixels of 256 levels): read at once,
+    // as exact a float as the general way gives, when the byte after them ends the numeral.
+    fill(scanner, 64);
+    const char *at = scanner.buffer.data() + scanner.position,
+               *end = scanner.buffer.data() + scanner.end;
+    while (at < end && is_space(*at)) ++at;
+    scanner.position = size_t(at - scanner.buffer.data());
+    if (end - at >= 16) {
+        constexpr int most_digits = 7;  // below 2^24: every one a float exactly
+        uint32_t whole = 0;
+        const char* digit = at;
+        for (; digit < at + most_digits + 1 && is_digit(*digit); ++digit)
+            whole = whole * 10 + uint32_t(*digit - '0');
+        const char after = *digit;
+        if (digit > at && digit <= at + most_digits && after != '.' && after != 'e' &&
+            after != 'E' && !is_digit(after)) {
+            scanner.position += size_t(digit - at);
+            *value = float(whole);
+            return true;
+        }
+    }
     std::string_view numeral = take_numeral(scanner, real_numeral_length);
     return !numeral.empty() && numeral_to_float(numeral, value);
 }
