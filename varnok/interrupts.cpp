@@ -58,10 +58,10 @@ int interrupt_requested(interrupt_catcher& c) noexcept {
 #ifdef __EMSCRIPTEN__
     // In the page a Stop raises SIGINT from the browser's side, which can act only while
     // the program gives it its turn: now and then, between records. The clock is a call out
-    // to JavaScript that costs more than a small record, so it is read every 64th record.
+    // to JavaScript that costs more than a small record, so it is read every 256th record.
     static auto turn_given = std::chrono::steady_clock::now();
     static unsigned calls = 0;
-    if (++calls % 64 == 0) {
+    if (++calls % 256 == 0) {
         if (auto now = std::chrono::steady_clock::now();
             now - turn_given > std::chrono::milliseconds(50)) {
             page_turn();
