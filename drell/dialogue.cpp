@@ -6,11 +6,6 @@ static const char* const feature_questions[input_count] = {
     "Big Ears?", "Big Eyes?", "Big Teeth?", "Kindly?\t", "Wrinkled?", "Handsome?",
 };
 
-static const char* const behaviour_names[output_count] = {
-    "Screams",         "Runs Away",   "Looks for Woodcutter",   "Approaches",
-    "Kisses on Cheek", "Offers Food", "Flirts with Woodcutter",
-};
-
 static const char* const error_formats[training_pattern_count] = {
     "Error for Wolf pattern = \t%lf\n",
     "Error for Grandma pattern = \t%lf\n",

@@ -21,13 +21,18 @@ namespace {
 
 const char* const character_names[training_pattern_count] = {"Wolf", "Grandma", "Woodcutter"};
 
-const char* const unit_labels[unit_count] = {
-    "Big Ears",   "Big Eyes",        "Big Teeth",   "Kindly",
-    "Wrinkled",   "Handsome",        "hidden 1",    "hidden 2",
-    "hidden 3",   "Screams",         "Runs Away",   "Looks for Woodcutter",
-    "Approaches", "Kisses on Cheek", "Offers Food", "Flirts with Woodcutter",
-    "bias",
-};
+const char* const feature_labels[input_count] = {"Big Ears", "Big Eyes", "Big Teeth",
+                                                 "Kindly",   "Wrinkled", "Handsome"};
+const char* const hidden_labels[last_hidden - first_hidden + 1] = {"hidden 1", "hidden 2",
+                                                                   "hidden 3"};
+
+// Unit `n` as the picture names it.
+const char* unit_label(int n) {
+    if (n < first_hidden) return feature_labels[n];
+    if (n <= last_hidden) return hidden_labels[n - first_hidden];
+    if (n <= last_output) return behaviour_names[n - first_output];
+    return "bias";
+}
 
 picture::curve_chart error_chart(const error_history& errors) {
     picture::curve_chart chart;
@@ -57,7 +62,7 @@ picture::node_graph network_graph(const unit_table& units, const drell_plot& plo
     if (plot.recognized) {
         std::string yes;
         for (int k = 0; k < input_count; ++k)
-            if (plot.answers[k]) yes += std::string(yes.empty() ? "" : ", ") + unit_labels[k];
+            if (plot.answers[k]) yes += std::string(yes.empty() ? "" : ", ") + unit_label(k);
         graph.note = "in the units: their outputs in the last recognition (after " +
                      std::to_string(plot.recognized_after) + " iterations; yes to " +
                      (yes.empty() ? "nothing" : yes) + ")";
@@ -66,7 +71,7 @@ picture::node_graph network_graph(const unit_table& units, const drell_plot& plo
     }
     using picture::label_side;
     for (int n = 0; n < unit_count; ++n) {
-        picture::node node{0, 0, unit_labels[n], label_side::below, {}};
+        picture::node node{0, 0, unit_label(n), label_side::below, {}};
         if (n < first_hidden) {
             node.x = 0, node.y = n / 5.0 * 0.86, node.side = label_side::left;
         } else if (n <= last_hidden) {

@@ -8,6 +8,12 @@ constexpr int query_row = 3;
 constexpr int input_count = 6;
 constexpr int output_count = 7;
 
+/// What the output units 9..15 stand for.
+inline constexpr const char* behaviour_names[output_count] = {
+    "Screams",         "Runs Away",   "Looks for Woodcutter",   "Approaches",
+    "Kisses on Cheek", "Offers Food", "Flirts with Woodcutter",
+};
+
 constexpr double learning_rate = 0.2;
 constexpr double momentum = 0.9;
 

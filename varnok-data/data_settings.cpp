@@ -75,8 +75,11 @@ constexpr unsigned command_bit(data_command c) {
            : c == data_command::split       ? 16u
                                             : 0u;
 }
-constexpr unsigned idx = 1, csv = 2, libsvm = 4, check = 8, split = 16,
-                   every_from = idx | csv | libsvm;
+constexpr unsigned idx = command_bit(data_command::from_idx),
+                   csv = command_bit(data_command::from_csv),
+                   libsvm = command_bit(data_command::from_libsvm),
+                   check = command_bit(data_command::check),
+                   split = command_bit(data_command::split), every_from = idx | csv | libsvm;
 
 // One command-line option: its name, whether it takes a value, the commands it goes with,
 // and what it sets; false with the message when it refuses its value.
@@ -146,19 +149,9 @@ bool set_holdout(data_settings& s, const std::string& value, std::string* error)
     return false;
 }
 
-bool set_seed(data_settings& s, const std::string& value, std::string* error) {
-    int64_t seed = 0;
-    if (!parse_count(value.c_str(), 0, UINT32_MAX, &seed)) {
-        *error = "--seed needs a whole number from 0 to 4294967295, not '" + value + "'";
-        return false;
-    }
-    s.seed = uint64_t(seed);
-    return true;
-}
-
 constexpr char rows[] = "rows", columns[] = "columns", crop[] = "crop", pool[] = "pool",
                skip[] = "skip", count[] = "count", committees[] = "committees", labels[] = "labels",
-               output[] = "output", validation_output[] = "validation-output";
+               output[] = "output", validation_output[] = "validation-output", seed[] = "seed";
 
 constexpr option_rule options[] = {
     {rows, true, csv | libsvm | check, set_count<rows, &data_settings::rows, 1, 32767>},
@@ -176,7 +169,7 @@ constexpr option_rule options[] = {
     {labels, true, every_from, set_file<labels, &data_settings::labels_file>},
     {output, true, every_from | split, set_file<output, &data_settings::output_file>},
     {"holdout", true, split, set_holdout},
-    {"seed", true, split, set_seed},
+    {seed, true, split, set_count<seed, &data_settings::seed, 0, UINT32_MAX>},
     {validation_output, true, split,
      set_file<validation_output, &data_settings::validation_output_file>},
 };

@@ -6,14 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// True, with the message, when `name` is a directory: it is refused before it is opened.
+bool is_directory(const std::string& name, std::string* error) {
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    *error = name + ": is a directory";
+    return true;
+}
+
+}  // namespace
+
 #ifdef __EMSCRIPTEN__
 // The page has inflated a .gz file before placing it, so a file is read as it is.
 bool read_input_file(const std::string& name, std::string* content, std::string* error) {
-    struct stat info;
-    if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        *error = name + ": is a directory";
-        return false;
-    }
+    if (is_directory(name, error)) return false;
     errno = 0;
     FILE* file = std::fopen(name.c_str(), "rb");
     if (!file) {
@@ -35,11 +43,7 @@ bool read_input_file(const std::string& name, std::string* content, std::string*
 #include <zlib.h>
 
 bool read_input_file(const std::string& name, std::string* content, std::string* error) {
-    struct stat info;
-    if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        *error = name + ": is a directory";
-        return false;
-    }
+    if (is_directory(name, error)) return false;
     errno = 0;
     gzFile file = gzopen(name.c_str(), "rb");
     if (!file) {

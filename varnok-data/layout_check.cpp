@@ -74,10 +74,10 @@ void count_line(layout_tracker& t, int64_t number, int64_t items) {
     }
 }
 
-// Empty lines between records are passed over; inside a record they stand where values were
-// lost, and a run of them counts as one line of none.
 }  // namespace
 
+// Empty lines between records are passed over; inside a record they stand where values were
+// lost, and a run of them counts as one line of none.
 void observe_line(layout_tracker& t, int64_t number, std::string_view line) {
     int64_t items = count_items(line);
     if (items > 0) t.last_filled = number;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "committee_passes.h"
+
 void correct_committee(trainer& t, int i) {
     committee_model& m = t.model;
     const int n = std::abs(m.votes[i] / 2) + 1;
@@ -84,6 +86,10 @@ void correct_tlu(trainer& t, int i, int j, bool last) {
                                   b.columns.data(), b.fresh.back().sums);
     } else {
         move_weights(t, tlu, c);
+    }
+    if (t.log) {
+        log_correction(t, j, c, maxel_before);
+        return;
     }
     if (t.settings.quiet) return;
     if (t.settings.log_level != 0 && m.maxel > maxel_before) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 
 #include "page.h"
 
@@ -58,11 +57,6 @@ void fill_templates(const committee_model& m, int first, picture::tile_sheet& sh
         }
 }
 
-std::string code_label(int16_t code, const std::vector<std::string>* names) {
-    if (names && code >= 0 && size_t(code) < names->size()) return (*names)[size_t(code)];
-    return std::to_string(code);
-}
-
 }  // namespace
 
 std::string curve_picture(const learning_curve& curve, const std::string& run) {
@@ -72,7 +66,7 @@ std::string curve_picture(const learning_curve& curve, const std::string& run) {
     chart.y = {"percent", false, 0.0, 100.0};
     chart.legend_below = true;
     picture::curve missed{"training records missed", {}}, validated{"validation accuracy", {}};
-    for (const curve_pass& p : curve.passes) {
+    for (const pass_record& p : curve.passes) {
         if (p.records > 0)
             missed.points.push_back({double(p.pass), 100.0 * double(p.missed) / double(p.records)});
         if (p.validation >= 0) validated.points.push_back({double(p.pass), p.validation});
@@ -124,20 +118,13 @@ std::string templates_picture(const committee_model& m, const std::string& run) 
 
 std::string confusion_picture(const score_counts& counts, const std::string& file,
                               const std::vector<std::string>* names, const std::string& run) {
-    std::set<int16_t> codes;
-    for (const auto& [truth, row] : counts.confusion) {
-        codes.insert(truth);
-        for (const auto& [answer, n] : row) codes.insert(answer);
-    }
-    std::vector<int16_t> order(codes.begin(), codes.end());
+    const std::vector<int16_t> order = codes_of(counts);
     picture::heat_map map;
     map.heading = "Confusion matrix on " + file;
     char accuracy[96];
-    std::snprintf(
-        accuracy, sizeof accuracy, "accuracy %s (%lld of %lld records)",
-        percent_text(counts.records ? 100.0 * double(counts.right) / double(counts.records) : 0.0)
-            .c_str(),
-        (long long)counts.right, (long long)counts.records);
+    std::snprintf(accuracy, sizeof accuracy, "accuracy %s (%lld of %lld records)",
+                  percent_text(accuracy_percent(counts)).c_str(), (long long)counts.right,
+                  (long long)counts.records);
     map.note = accuracy;
     map.rows = map.columns = int(order.size());
     map.values.assign(order.size() * order.size(), 0.0);
@@ -189,13 +176,12 @@ void write_picture(varnok_pictures& p, picture::picture_file& file, const std::s
     });
 }
 
-void note_pass(varnok_pictures& p, const curve_pass& pass) {
+void note_pass(varnok_pictures& p, const pass_record& pass) {
     if (p.curve_file.path.empty()) return;
     p.curve.passes.push_back(pass);
     auto now = std::chrono::steady_clock::now();
-    if (p.curve_ever_written && now - p.curve_written < std::chrono::seconds(1)) return;
+    if (p.curve_written && now - *p.curve_written < std::chrono::seconds(1)) return;
     write_picture(p, p.curve_file, curve_picture(p.curve, p.run));
-    p.curve_ever_written = true;
     p.curve_written = now;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,11 @@
 #include "progress.h"
 #include "scoring.h"
 
-/// One pass as the learning curve shows it: as the model keeps it.
-using curve_pass = pass_record;
-
 /// The passes of a run, for --plot.
 struct learning_curve {
-    int64_t first_pass = 0;          ///< passes the model had made before this run
-    std::vector<curve_pass> passes;  ///< from the model's history on, when it has one
-    int64_t best_pass = 0;           ///< the pass whose model is kept (--keep-best); 0: none marked
+    int64_t first_pass = 0;           ///< passes the model had made before this run
+    std::vector<pass_record> passes;  ///< from the model's history on, when it has one
+    int64_t best_pass = 0;  ///< the pass whose model is kept (--keep-best); 0: none marked
     double best_validation = 0;
 };
 
@@ -40,8 +38,8 @@ struct varnok_pictures {
     std::string run;  ///< the title's name of the run: its method and files
     picture::picture_file curve_file, templates_file, confusion_file;
     learning_curve curve;
-    std::chrono::steady_clock::time_point curve_written{};
-    bool curve_ever_written = false;
+    /// When the curve was last written; none: not yet.
+    std::optional<std::chrono::steady_clock::time_point> curve_written;
     FILE* err = nullptr;                   ///< where a picture that cannot be written is told
     progress_display* progress = nullptr;  ///< a progress line to end before telling it
 };
@@ -50,7 +48,7 @@ struct varnok_pictures {
 void start_pictures(varnok_pictures& p, const run_settings& settings, FILE* err);
 
 /// Pass `pass` was made; the curve is rewritten when a second has gone by since it last was.
-void note_pass(varnok_pictures& p, const curve_pass& pass);
+void note_pass(varnok_pictures& p, const pass_record& pass);
 
 /// Training is over: the curve written once more, with the kept pass marked when there is one.
 void finish_curve(varnok_pictures& p, int64_t best_pass, double best_validation);

@@ -211,7 +211,7 @@ TEST_F(PictureFiles, TheCurveIsWrittenAtOnceThenAtMostOnceASecondAndAtTheEnd) {
     pictures_.curve_written = std::chrono::steady_clock::now();
     note_pass(pictures_, {2, 1, 4, -1});
     EXPECT_EQ(points_in(dir_ / "curve.svg"), 1);  // within the second: not yet
-    pictures_.curve_written -= std::chrono::seconds(2);
+    *pictures_.curve_written -= std::chrono::seconds(2);
     note_pass(pictures_, {3, 1, 4, -1});
     EXPECT_EQ(points_in(dir_ / "curve.svg"), 3);
     note_pass(pictures_, {4, 0, 4, -1});
@@ -228,7 +228,7 @@ TEST_F(PictureFiles, APictureThatCannotBeWrittenIsToldOnceOnALineOfItsOwn) {
     pictures_.progress = &progress;
     show_progress(progress, "pass 1: missed 2 of 4 records (50.00%), 0.0 s");
     for (int pass = 1; pass <= 3; ++pass) {
-        pictures_.curve_written -= std::chrono::seconds(2);
+        if (pictures_.curve_written) *pictures_.curve_written -= std::chrono::seconds(2);
         note_pass(pictures_, {pass, 2, 4, -1});
     }
     finish_curve(pictures_, 0, 0);

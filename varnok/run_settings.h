@@ -47,6 +47,8 @@ struct run_settings {
     int64_t pass_limit = 0;      ///< passes before training gives up; 0: no limit
     int64_t work_limit = 0;      ///< multiply-adds before it gives up, checked after each
                                  ///< record; 0: no limit
+    bool time_committee_passes = true;  ///< false: every pass that can be made committee by
+                                        ///< committee is, on any threads and records, untimed
 };
 
 /// `budget` in bytes, or a quarter of physical memory when it is 0.

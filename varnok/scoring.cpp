@@ -6,6 +6,26 @@
 
 #include "known_codes.h"
 #include "pattern_reader.h"
+#include "readable_file.h"
+#include "validation.h"
+
+std::vector<int16_t> codes_of(const score_counts& counts) {
+    std::set<int16_t> codes;
+    for (const auto& [truth, row] : counts.confusion) {
+        codes.insert(truth);
+        for (const auto& [answer, n] : row) codes.insert(answer);
+    }
+    return {codes.begin(), codes.end()};
+}
+
+double accuracy_percent(const score_counts& counts) {
+    return accuracy_percent(validation_score{counts.right, counts.records});
+}
+
+std::string code_label(int16_t code, const std::vector<std::string>* names) {
+    if (names && code >= 0 && size_t(code) < names->size()) return (*names)[size_t(code)];
+    return std::to_string(code);
+}
 
 FILE* open_score_file(const std::string& name, const committee_model& model) {
     FILE* file = open_for_reading(name);
@@ -64,7 +84,7 @@ int32_t largest_score_code(FILE* file, const committee_model& model) {
 }
 
 std::vector<std::string> read_class_names(const std::string& name, int32_t codes) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(open_for_reading(name), std::fclose);
+    std::unique_ptr<FILE, file_closer> file(open_for_reading(name));
     if (!file) abort_run("can't open class-names file!");
     std::vector<std::string> names;
     std::string line;
@@ -93,19 +113,11 @@ std::vector<std::string> read_class_names(const std::string& name, int32_t codes
 void print_score(const std::string& name, const score_counts& c, FILE* out,
                  const std::vector<std::string>* names) {
     std::fprintf(out, "Now scoring %s:\n\n", name.c_str());
-    double share = c.records ? 100.0 * double(c.right) / double(c.records) : 0.0;
-    std::fprintf(out, "accuracy: %.2f%% (%lld/%lld)\n", share, (long long)c.right,
+    std::fprintf(out, "accuracy: %.2f%% (%lld/%lld)\n", accuracy_percent(c), (long long)c.right,
                  (long long)c.records);
     std::fprintf(out, "answers that are no code of the file: %lld\n", (long long)c.foreign);
-    std::set<int16_t> columns;
-    for (const auto& [truth, row] : c.confusion) {
-        columns.insert(truth);
-        for (const auto& [answer, n] : row) columns.insert(answer);
-    }
-    auto label = [&](int16_t code) {
-        return names && code >= 0 && size_t(code) < names->size() ? (*names)[size_t(code)]
-                                                                  : std::to_string(code);
-    };
+    const std::vector<int16_t> columns = codes_of(c);
+    auto label = [&](int16_t code) { return code_label(code, names); };
     auto count = [&](const std::map<int16_t, int64_t>& row, int16_t answer) {
         auto found = row.find(answer);
         return found == row.end() ? int64_t{0} : found->second;

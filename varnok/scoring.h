@@ -17,6 +17,15 @@ struct score_counts {
     std::map<int16_t, std::map<int16_t, int64_t>> confusion;  ///< [file's code][answer] -> count
 };
 
+/// Every code of `counts`, the file's and the answers', ascending.
+std::vector<int16_t> codes_of(const score_counts& counts);
+
+/// The share of the records answered right, in percent; 0 for no records.
+double accuracy_percent(const score_counts& counts);
+
+/// `code` by its name in `names` (when not null and it has one), else by its number.
+std::string code_label(int16_t code, const std::vector<std::string>* names);
+
 /// Opens the score file and reads its header; aborts when it cannot be opened or read, or
 /// (for a model already sized) does not match the model's sizes.
 FILE* open_score_file(const std::string& name, const committee_model& model);

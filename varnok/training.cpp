@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "committee_passes.h"
 #include "learning_rule.h"
 #include "shuffle.h"
 
@@ -52,29 +53,10 @@ void start_pass(trainer& t) {
     empty_batch(t.batch);
 }
 
-// The current record: answered, each wrong committee corrected, and the sums formed ahead
-// of the corrected TLUs formed again.
-void train_record(trainer& t) {
-    set_desired_bits(t.model, t.record.code);
-    add_code(t.state.seen_codes, learned_code(t.record.code, t.model.committee_count));
-    t.state.work += int64_t(t.model.groups) * group_lanes * t.model.element_count;
-    t.batch.corrected.clear();
-    t.batch.fresh.clear();
-    if (answer_record(t)) check_pattern(t);
-    if (t.state.pattern_wrong) refresh_batch(t.batch, t.model);
-    if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
-        abort_run("work limit reached!");
-}
-
-// -o ends a pass at its first missed record; an interrupt lets the pass run on a moment.
+// -o ends a pass at its first missed record.
 bool pass_ends_early(trainer& t) {
     if (t.state.pattern_wrong && t.settings.start_over) return true;
-    if (interrupt_requested(t.state.interrupts) &&
-        std::chrono::steady_clock::now() - t.state.interrupts.noticed > interrupt_grace) {
-        t.state.pass_cut = true;
-        return true;
-    }
-    return false;
+    return interrupt_cuts_pass(t);
 }
 
 // The pass is counted, for the model too, with the codes its records held and its line of
@@ -122,10 +104,17 @@ void report_pass(trainer& t) {
 
 void make_pass(trainer& t) {
     start_pass(t);
-    while (next_training_record(t.reader, t.parsed, &t.record)) {
-        train_record(t);
-        if (pass_ends_early(t)) break;
+    const int threads = lane_threads(t);
+    const auto started = std::chrono::steady_clock::now();
+    if (threads > 0) {
+        make_pass_by_committee(t, threads);
+    } else {
+        while (next_training_record(t.reader, t.parsed, &t.record)) {
+            train_record(t);
+            if (pass_ends_early(t)) break;
+        }
     }
+    note_pass_time(t, threads, started);
     // A pass that met damaged data is no pass: the model of the passes before it stands.
     if (t.reader.scanner.damaged)
         abort_run("pattern file's compressed data is damaged or cut short!");
@@ -224,11 +213,33 @@ void run_training(trainer& t) {
     print_statistics(t);
 }
 
+void train_record(trainer& t) {
+    set_desired_bits(t.model, t.record.code);
+    add_code(t.state.seen_codes, learned_code(t.record.code, t.model.committee_count));
+    t.state.work += int64_t(t.model.groups) * group_lanes * t.model.element_count;
+    t.batch.corrected.clear();
+    t.batch.fresh.clear();
+    if (answer_record(t)) check_pattern(t);
+    if (t.state.pattern_wrong) refresh_batch(t.batch, t.model);
+    if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
+        abort_run("work limit reached!");
+}
+
+bool interrupt_cuts_pass(trainer& t) {
+    // An interrupt lets the pass run on a moment.
+    if (interrupt_requested(t.state.interrupts) &&
+        std::chrono::steady_clock::now() - t.state.interrupts.noticed > interrupt_grace) {
+        t.state.pass_cut = true;
+        return true;
+    }
+    return false;
+}
+
 bool answer_record(trainer& t) {
     committee_model& m = t.model;
     t.state.pattern_wrong = false;
     const float* sums =
-        m.plain_sums ? nullptr : batch_sums_for(t.batch, m, t.reader, t.record.image);
+        m.plain_sums ? nullptr : batch_sums_for(t.batch, m, t.reader.cache, t.record);
     if (!sums) return respond_to(m, t.record.image);
     // Only corrections look at the sums of the model.
     if (!votes_from_sums(m, sums)) return false;
@@ -260,14 +271,20 @@ void check_pattern(trainer& t) {
     }
     if (t.state.pattern_wrong) {
         t.state.missed += 1;
-        if (!t.settings.quiet && t.settings.log_level <= 2) {
-            // As print_code prints them, in one write: a line for each missed record.
-            char line[1 + 2 * code_text_room(7)] = "\n";
-            char* end = put_code(line + 1, "varnok ", category_code(m.output_bits));
-            end = put_code(end, "really ", category_code(m.desired_bits));
-            std::fwrite(line, 1, size_t(end - line), t.out);
-        }
+        if (t.log)
+            log_missed(t);
+        else if (!t.settings.quiet && t.settings.log_level <= 2)
+            print_missed(t.out, m.output_bits, m.desired_bits);
     }
+}
+
+void print_missed(FILE* out, const std::vector<int16_t>& output_bits,
+                  const std::vector<int16_t>& desired_bits) {
+    // As print_code prints them, in one write: a line for each missed record.
+    char line[1 + 2 * code_text_room(7)] = "\n";
+    char* end = put_code(line + 1, "varnok ", category_code(output_bits));
+    end = put_code(end, "really ", category_code(desired_bits));
+    std::fwrite(line, 1, size_t(end - line), out);
 }
 
 void print_statistics(const trainer& t) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "best_pass.h"
@@ -36,6 +37,9 @@ struct training_state {
     code_set seen_codes;          ///< the codes of the records trained on
 };
 
+struct committee_log;
+struct committee_lanes;
+
 /// Everything one training run reads and writes, handed to each step; the scratch of the
 /// steps is its own.
 struct trainer {
@@ -57,6 +61,9 @@ struct trainer {
     varnok_pictures* pictures = nullptr;         ///< where the learning curve goes, or null
     std::vector<answer_scratch> answering;       ///< the validation threads' scratch
     std::function<void()> before_pass;           ///< called before each pass, when set
+    committee_log* log = nullptr;  ///< where a committee trained alone notes what it did, or null
+                                   ///< to print it
+    std::shared_ptr<committee_lanes> lanes;  ///< the committees' own copies, once passes use them
 };
 
 /// Reads the header, builds the committees, makes passes until one has no missed record,
@@ -71,6 +78,14 @@ void prepare_training(trainer& t);
 /// then prints the statistics block.
 void run_training(trainer& t);
 
+/// Answers the current record and corrects each wrong committee, then forms again the sums
+/// formed ahead of the corrected TLUs.
+void train_record(trainer& t);
+
+/// True, and the pass noted as cut short, when an interrupt came long enough ago to end the pass
+/// under way before its end.
+bool interrupt_cuts_pass(trainer& t);
+
 /// Answers the current record, with sums formed ahead together with the next cached
 /// records; true when some committee's bit is wrong.
 bool answer_record(trainer& t);
@@ -78,6 +93,10 @@ bool answer_record(trainer& t);
 /// Compares the bits of the current record with the desired ones and corrects each wrong
 /// committee at once.
 void check_pattern(trainer& t);
+
+/// The line of a missed record: its output bits and the desired ones, as codes.
+void print_missed(FILE* out, const std::vector<int16_t>& output_bits,
+                  const std::vector<int16_t>& desired_bits);
 
 /// Prints the statistics block that follows the training time.
 void print_statistics(const trainer& t);

@@ -77,7 +77,8 @@ void fit_kept(kept_sums& kept, const record_cache& cache, const committee_model&
     const uint64_t chunk_bytes = per_chunk * (lanes * sizeof(float) + sizeof(uint64_t));
     const uint64_t held = cached_bytes(cache);
     const uint64_t room = held < cache.budget_bytes ? cache.budget_bytes - held : 0;
-    const size_t allowed = std::min(room, std::max(held / 2, small_kept_bytes)) / chunk_bytes;
+    const uint64_t bytes = std::min(room, std::max(held / 2, small_kept_bytes));
+    const size_t allowed = size_t(double(bytes) * kept.share) / chunk_bytes;
     if (kept.chunks.size() > allowed) kept.chunks.resize(allowed);
     const size_t chunks = std::min(allowed, (wanted + per_chunk - 1) / per_chunk);
     while (kept.chunks.size() < chunks) {
@@ -181,16 +182,22 @@ void form_batch(training_batch& batch, const committee_model& model, const float
 }
 
 const float* batch_sums_for(training_batch& batch, const committee_model& model,
-                            const pattern_reader& reader, const float* image) {
+                            const record_cache& cache, const training_record& record) {
     const size_t lanes = model.groups * group_lanes;
+    const float* image = record.image;
+    // The image the `ahead`-th record after this one has, when the cache holds it.
+    auto image_ahead = [&](size_t ahead) -> const float* {
+        return cache.valid ? cached_values(cache, taken_record(cache, record.taken + ahead))
+                           : nullptr;
+    };
     if (batch.next >= batch.count) {
         batch.count = 0;
-        if (!image_ahead(reader, 0)) return nullptr;
+        if (!image_ahead(0)) return nullptr;
         const float** images = batch.images;
         images[0] = image;
         batch.count = 1;
         for (int i = 1; i < batch_images; ++i) {
-            const float* ahead = image_ahead(reader, i - 1);
+            const float* ahead = image_ahead(size_t(i - 1));
             if (ahead && batch.count == i) ++batch.count;
             images[i] = ahead ? ahead : images[i - 1];
         }
@@ -198,15 +205,14 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         // of them before the kernel would hold up its loads.
         const float** upcoming = batch.upcoming;
         for (int i = 0; i < batch_images; ++i)
-            upcoming[i] = image_ahead(reader, size_t(batch_images - 1 + i));
+            upcoming[i] = image_ahead(size_t(batch_images - 1 + i));
         const bool pooled = on_workers(batch);
-        const record_cache& cache = reader.cache;
         for (int i = 0; i < batch.count; ++i)
-            batch.records[i] = taken_record(cache, cache.replayed - 1 + size_t(i));
+            batch.records[i] = taken_record(cache, record.taken - 1 + size_t(i));
         batch.sums.resize(batch_images * lanes);
         batch.rows = batch.sums.data();
         batch.kept_rows = false;
-        const bool cached = cache.replayed > 0 && cached_values(cache, batch.records[0]) == image;
+        const bool cached = record.taken > 0 && cached_values(cache, batch.records[0]) == image;
         if (cached && take_kept(batch, model, cache)) {
             form_rows(batch, model, upcoming, 1, &batch.kept.stale, pooled);
             form_stale_tlus(batch, model);
@@ -218,14 +224,26 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         fetch(ahead, size_t(model.element_count));
     }
     float* sums = batch.rows + size_t(batch.next) * lanes;
-    const size_t record = batch.records[batch.next++];
+    const size_t cached = batch.records[batch.next++];
     if (batch.kept_rows) {
         kept_sums& kept = batch.kept;
         // The sums as this record is answered: stale once a correction moves their TLU.
-        if (sums != kept_row(kept, record)) std::copy(sums, sums + lanes, kept_row(kept, record));
-        kept_stamp(kept, record) = kept.clock;
+        if (sums != kept_row(kept, cached)) std::copy(sums, sums + lanes, kept_row(kept, cached));
+        kept_stamp(kept, cached) = kept.clock;
     }
     return sums;
+}
+
+void forget_kept_sums(training_batch& batch) {
+    kept_sums& kept = batch.kept;
+    kept.chunks.clear();
+    kept.chunks.shrink_to_fit();
+    kept.changed.clear();
+    kept.lanes = 0;  // sized anew, every record's sums formed whole first
+}
+
+void fit_kept_sums(training_batch& batch, const committee_model& model, const record_cache& cache) {
+    fit_kept(batch.kept, cache, model, cache.codes.size());
 }
 
 int batch_threads(const committee_model& model, int asked) {

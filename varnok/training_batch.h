@@ -26,6 +26,7 @@ struct kept_sums {
     uint64_t clock = 1;             ///< goes up after each record that corrects
     uint64_t clears = 0;            ///< the cache's count of clears the sums belong to
     size_t lanes = 0;
+    double share = 1;                ///< of the room for kept sums, where several batches share it
     std::vector<uint32_t> stale;     ///< the groups a batch forms anew, whole
     std::vector<size_t> stale_tlus;  ///< and the TLUs it forms alone, of the other groups
     /// A group with more stale TLUs than this is formed whole: one sweep over its weights
@@ -84,11 +85,18 @@ inline void empty_batch(training_batch& batch) {
     batch.count = batch.next = 0;
 }
 
-/// The sums of the record whose image is `image`, taken from the batch or formed now with
-/// the following records the reader holds; null when the batch cannot serve it (the records
-/// after it are not held), so the caller forms its sums alone.
+/// The sums of `record`, taken from the batch or formed now with the records `cache` holds after
+/// it in the pass's order; null when the batch cannot serve it (the records after it are not
+/// held), so the caller forms its sums alone.
 const float* batch_sums_for(training_batch& batch, const committee_model& model,
-                            const pattern_reader& reader, const float* image);
+                            const record_cache& cache, const training_record& record);
+
+/// Drops every record's kept sums: the weights were moved where the batch did not see it.
+void forget_kept_sums(training_batch& batch);
+
+/// Makes room now for the kept sums of every record `cache` holds, as far as the budget
+/// allows, on the calling thread (whose freed memory it can use again).
+void fit_kept_sums(training_batch& batch, const committee_model& model, const record_cache& cache);
 
 /// Forms the sums of the batch's images in one sweep, on its threads; the records of `upcoming`
 /// (batch_images of them, the first null ending them) are fetched toward the caches meanwhile.

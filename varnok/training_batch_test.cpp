@@ -139,7 +139,7 @@ TEST(KeptSums, EverySumHandedOutIsThePlainLoopsForTheWeightsOfTheMoment) {
             training_record record;
             for (int r = 0; next_training_record(reader, parsed, &record); ++r) {
                 if (pass == 3 && r == 77) break;  // as -o ends a pass
-                const float* sums = batch_sums_for(batch, model, reader, record.image);
+                const float* sums = batch_sums_for(batch, model, reader.cache, record);
                 ASSERT_NE(sums, nullptr);
                 for (size_t t = 0; t < model.groups * group_lanes; ++t) {
                     const float want =

@@ -11,10 +11,6 @@
 
 namespace {
 
-struct file_closer {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
 // Records [first, last) of `set` answered batch_images at a time: how many were right.
 int64_t right_answers(const committee_model& model, const validation_set& set, size_t first,
                       size_t last, bool known_only, answer_scratch& s) {

@@ -10,32 +10,6 @@
 
 namespace {
 
-// How long a worker or the training thread waits on a spin before it sleeps.
-constexpr auto spin_time = std::chrono::microseconds(200);
-
-inline void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Waits until `value` no longer holds `old`: on a spin for spin_time, then asleep.
-template <typename T>
-T wait_for_change(const std::atomic<T>& value, T old) {
-    auto start = std::chrono::steady_clock::now();
-    for (int spins = 0;; ++spins) {
-        T now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
-        pause();
-        if (spins % 64 == 63 && std::chrono::steady_clock::now() - start > spin_time) break;
-    }
-    for (;;) {
-        value.wait(old, std::memory_order_acquire);
-        T now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
-    }
-}
-
 // Takes parts of batch `generation` until none is left (or another batch has begun).
 void take_parts(worker_pool& pool, uint32_t generation) {
     uint64_t c = pool.claim.load(std::memory_order_acquire);
@@ -75,22 +49,6 @@ void work(worker_pool& pool) {
 worker_pool::~worker_pool() {
     stop_workers(*this);
 }
-
-namespace {
-
-// While it stands, threads started inherit a mask that blocks every signal: an interrupt
-// reaches the training thread, which looks for it between records.
-struct signals_blocked {
-    sigset_t before;
-    signals_blocked() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before);
-    }
-    ~signals_blocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
-};
-
-}  // namespace
 
 void start_workers(worker_pool& pool, int count) {
     stop_workers(pool);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -8,6 +12,47 @@
 #include <vector>
 
 #include "tlu_sums.h"
+
+/// How long a thread waits on a spin for another's word before it sleeps.
+constexpr auto spin_time = std::chrono::microseconds(200);
+
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+/// Waits until `value` no longer holds `old`, on a spin for spin_time, then asleep; returns
+/// the new value.
+template <typename T>
+T wait_for_change(const std::atomic<T>& value, T old) {
+    auto start = std::chrono::steady_clock::now();
+    for (int spins = 0;; ++spins) {
+        T now = value.load(std::memory_order_acquire);
+        if (now != old) return now;
+        spin_pause();
+        if (spins % 64 == 63 && std::chrono::steady_clock::now() - start > spin_time) break;
+    }
+    for (;;) {
+        value.wait(old, std::memory_order_acquire);
+        T now = value.load(std::memory_order_acquire);
+        if (now != old) return now;
+    }
+}
+
+/// While it stands, threads started inherit a mask that blocks every signal: an interrupt
+/// reaches the training thread, which looks for it between records.
+struct signals_blocked {
+    sigset_t before;
+    signals_blocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+    }
+    ~signals_blocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    signals_blocked(const signals_blocked&) = delete;
+    signals_blocked& operator=(const signals_blocked&) = delete;
+};
 
 /// Threads that form a batch's sums with the training thread. The batch's TLU groups come in
 /// parts that each thread takes in turn until none is left, the training thread too, so a

@@ -1,7 +1,7 @@
 // The page around the programs: it moves keys, lines, bytes and files between the
 // browser and the programs' WebAssembly modules, and shows what they write. What the
 // programs do is all in their own code.
-import { Input, readFiles, run, start } from './runtime.js';
+import { Input, readFiles, run, sameBytes, start } from './runtime.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -62,7 +62,21 @@ function takesFiles(pickId, dropId, add) {
   });
 }
 
-const sameBytes = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
+/// `image` showing the SVG picture `bytes`, in place of what it showed.
+function showSvg(image, bytes) {
+  if (image.src) URL.revokeObjectURL(image.src);
+  image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+}
+
+/// A button reading `text` (named `label` for screen readers, when given) that calls `onClick`.
+function button(text, onClick, label = null) {
+  const made = document.createElement('button');
+  made.type = 'button';
+  made.textContent = text;
+  if (label !== null) made.setAttribute('aria-label', label);
+  made.addEventListener('click', onClick);
+  return made;
+}
 
 // ---- drell: the dialogue in a terminal pane, its picture beside it
 
@@ -81,9 +95,7 @@ function refreshDrellPlot(instance) {
   const bytes = instance.FS.readFile(path);
   if (sameBytes(bytes, drell.plotBytes)) return;
   drell.plotBytes = bytes;
-  const image = $('drell-plot-image');
-  if (image.src) URL.revokeObjectURL(image.src);
-  image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+  showSvg($('drell-plot-image'), bytes);
   $('drell-plot').hidden = false;
 }
 
@@ -231,22 +243,19 @@ function listFiles() {
   const names = new Set([...Object.keys(keptFiles()), ...Object.keys(am.added)]);
   for (const name of [...names].sort()) {
     const item = document.createElement('li');
-    const type = document.createElement('button');
-    type.type = 'button';
-    type.textContent = `Type "${name}"`;
-    type.addEventListener('click', () => {
+    const type = button(`Type "${name}"`, () => {
       for (const ch of name) pushKey(ch);
       $('assocmem-screen').focus();
     });
-    const forget = document.createElement('button');
-    forget.type = 'button';
-    forget.textContent = 'Forget';
-    forget.setAttribute('aria-label', `Forget ${name}`);
-    forget.addEventListener('click', () => {
-      keepFile(name, null);
-      delete am.added[name];
-      listFiles();
-    });
+    const forget = button(
+      'Forget',
+      () => {
+        keepFile(name, null);
+        delete am.added[name];
+        listFiles();
+      },
+      `Forget ${name}`,
+    );
     item.append(type, ' ', forget);
     list.append(item);
   }
@@ -455,18 +464,15 @@ function listVarnokFiles() {
   list.textContent = '';
   for (const name of names) {
     const item = document.createElement('li');
-    const save = document.createElement('button');
-    save.type = 'button';
-    save.textContent = `Download ${name}`;
-    save.addEventListener('click', () => download(name, vk.files[name]));
-    const forget = document.createElement('button');
-    forget.type = 'button';
-    forget.textContent = 'Remove';
-    forget.setAttribute('aria-label', `Remove ${name}`);
-    forget.addEventListener('click', () => {
-      delete vk.files[name];
-      listVarnokFiles();
-    });
+    const save = button(`Download ${name}`, () => download(name, vk.files[name]));
+    const forget = button(
+      'Remove',
+      () => {
+        delete vk.files[name];
+        listVarnokFiles();
+      },
+      `Remove ${name}`,
+    );
     item.append(`${name} (${vk.files[name].length} bytes) `, save, ' ', forget);
     list.append(item);
   }
@@ -497,9 +503,7 @@ function showPictures(pictures) {
       $('vk-pictures').append(figure);
       vk.pictures[name] = figure;
     }
-    const image = figure.querySelector('img');
-    if (image.src) URL.revokeObjectURL(image.src);
-    image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+    showSvg(figure.querySelector('img'), bytes);
   }
 }
 

@@ -30,6 +30,14 @@ function compiledModule(program) {
   return compiled.get(program);
 }
 
+/// A string as its UTF-8 bytes; bytes as they are.
+function asBytes(content) {
+  return typeof content === 'string' ? new TextEncoder().encode(content) : content;
+}
+
+/// True when both are byte arrays of the same bytes.
+export const sameBytes = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
+
 /// Standard input as the page gives it: bytes so far, and whether it has ended.
 export class Input {
   constructor(text) {
@@ -40,7 +48,7 @@ export class Input {
     if (text !== undefined && text !== null) this.push(text);
   }
   push(data) {
-    const more = typeof data === 'string' ? new TextEncoder().encode(data) : data;
+    const more = asBytes(data);
     const rest = this.bytes.subarray(this.next);
     this.bytes = new Uint8Array(rest.length + more.length);
     this.bytes.set(rest);
@@ -87,10 +95,6 @@ function limitNames(FS) {
   FS.mayCreate = (dir, name) => (tooLong(name) ? nameTooLong : mayCreate(dir, name));
 }
 
-function asBytes(content) {
-  return typeof content === 'string' ? new TextEncoder().encode(content) : content;
-}
-
 /// The files of the working directory: name -> Uint8Array, whatever their modes.
 export function readFiles(FS) {
   const files = {};
@@ -125,6 +129,11 @@ export function start(program, args, options = {}) {
     rejectDone = reject;
   });
   let finished = false;
+  const fail = (error) => {
+    if (finished) return;
+    finished = true;
+    rejectDone(error);
+  };
   const finish = (status) => {
     if (finished) return;
     finished = true;
@@ -167,12 +176,7 @@ export function start(program, args, options = {}) {
       },
     ],
     onExit: (status) => finish(status),
-    onAbort: (what) => {
-      if (!finished) {
-        finished = true;
-        rejectDone(new Error(`${program} stopped: ${what}`));
-      }
-    },
+    onAbort: (what) => fail(new Error(`${program} stopped: ${what}`)),
     ...(options.hooks || {}),
   };
   const module = factory(program)
@@ -187,20 +191,14 @@ export function start(program, args, options = {}) {
       }
       return m;
     });
-  module.catch((e) => {
-    if (!finished) {
-      finished = true;
-      rejectDone(e);
-    }
-  });
+  module.catch(fail);
   return { module, done };
 }
 
 const isGzip = (bytes) => bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
 
-/// `files` with every gzip-compressed one inflated by the browser, for the programs whose
-/// console build reads .gz input through zlib (the page's build reads files as they are).
-export async function inflated(files) {
+// `files` with every gzip-compressed one inflated by the browser.
+async function inflated(files) {
   const out = {};
   for (const [name, content] of Object.entries(files)) {
     const bytes = asBytes(content);
@@ -218,12 +216,18 @@ export async function inflated(files) {
   return out;
 }
 
-export const readsGzip = ['varnok', 'varnok-data'];
+// The programs whose console build reads .gz input through zlib; the page's build reads
+// files as they are.
+const readsGzip = ['varnok', 'varnok-data'];
+
+/// `files` as `program` is given them: inflated where its console build would read .gz.
+export async function placedFiles(program, files) {
+  return readsGzip.includes(program) ? inflated(files) : files;
+}
 
 /// Runs `program` to its end on the whole of `stdin` (a string; null or absent: no input).
 export async function run(program, args = [], { stdin = null, files = {}, directories = [] } = {}) {
   const input = new Input(stdin);
   input.close();
-  const placed = readsGzip.includes(program) ? await inflated(files) : files;
-  return start(program, args, { input, files: placed, directories }).done;
+  return start(program, args, { input, files: await placedFiles(program, files), directories }).done;
 }

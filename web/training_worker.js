@@ -1,9 +1,7 @@
 // varnok and varnok-data in a Web Worker, so that the page stays responsive while they
 // train. Messages in: {run: {program, args, files, stdin}}, {stop: true}. Out: {output: bytes,
 // stream}, {pictures: {name: bytes}} as they change, then {done: outcome} or {failed: text}.
-import { Input, inflated, readsGzip, start } from './runtime.js';
-
-const same = (a, b) => a && b && a.length === b.length && a.every((v, i) => v === b[i]);
+import { Input, placedFiles, sameBytes, start } from './runtime.js';
 
 let instance = null;
 let stopAsked = false;
@@ -35,7 +33,7 @@ function runInWorker({ program, args, files, stdin = null }, given) {
     const changed = {};
     for (const [name, bytes] of Object.entries(files)) {
       if (!name.endsWith('.svg')) continue;
-      if (same(shownPictures[name], bytes)) continue;
+      if (sameBytes(shownPictures[name], bytes)) continue;
       shownPictures[name] = bytes;
       changed[name] = bytes;
     }
@@ -58,7 +56,7 @@ function runInWorker({ program, args, files, stdin = null }, given) {
       clearInterval(timer);
       flush(outcome.files);
       for (const [name, bytes] of Object.entries(outcome.files)) {
-        if (given[name] !== files[name] && same(bytes, files[name])) outcome.files[name] = given[name];
+        if (given[name] !== files[name] && sameBytes(bytes, files[name])) outcome.files[name] = given[name];
       }
       postMessage({ done: outcome });
     },
@@ -80,8 +78,7 @@ onmessage = async (event) => {
   if (message.run) {
     try {
       const { program, files } = message.run;
-      const placed = readsGzip.includes(program) ? await inflated(files) : files;
-      runInWorker({ ...message.run, files: placed }, files);
+      runInWorker({ ...message.run, files: await placedFiles(program, files) }, files);
     } catch (error) {
       postMessage({ failed: error.message });
     }

@@ -139,12 +139,13 @@ struct run_result {
 run_result train_job(int side, int tlus, bool fast, int threads) {
     std::string name = job_dir + "/job" + std::to_string(side) + ".pat";
     std::string t = "-t" + std::to_string(tlus), th = "--threads=" + std::to_string(threads);
-    const char* argv[] = {"varnok", t.c_str(), "-a", th.c_str(), name.c_str()};
+    // Threads below 0: as many as the program chooses.
+    const char* argv[] = {"varnok", t.c_str(), "-a", name.c_str(), th.c_str()};
     varnok_state state;
     state.reader.cache.enabled = fast;
     state.model.plain_sums = !fast;
     FILE* sink = std::fopen("/dev/null", "w");
-    int code = run_program(state, 5, argv, sink, stderr);
+    int code = run_program(state, threads < 0 ? 4 : 5, argv, sink, stderr);
     std::fclose(sink);
     if (code != 0) std::abort();
     return {state.training.pass_count, state.reader.pattern_count,
@@ -155,7 +156,8 @@ int all_threads() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// Arguments: side, TLUs per committee, threads (0: all the machine's cores).
+// Arguments: side, TLUs per committee, threads (0: all the machine's cores; -1: the
+// program's default).
 void bm_train(benchmark::State& state, bool fast) {
     int side = static_cast<int>(state.range(0)), tlus = static_cast<int>(state.range(1));
     int threads = state.range(2) == 0 ? all_threads() : static_cast<int>(state.range(2));
@@ -293,8 +295,10 @@ void train_args(benchmark::internal::Benchmark* b, bool fast) {
     for (int side : {14, 28}) {
         b->Args({side, 31, 1});
         b->Args({side, 127, 1});
-        if (fast)
+        if (fast) {
             for (int threads : {2, 4, 0}) b->Args({side, 127, threads});
+            for (int tlus : {31, 127}) b->Args({side, tlus, -1});
+        }
     }
 }
 
@@ -350,8 +354,8 @@ class summary_reporter : public benchmark::ConsoleReporter {
             fastest_kernels().name, counter("bm_peak", "MACs") / 1e9);
         // The kept sums leave most of the plain loop's multiply-adds unformed: its work done a
         // second can pass the peak, which the kernel alone never does.
-        std::printf("\n%-16s %10s %10s %7s %12s %8s\n", "job (-a)", "plain ms", "fast ms", "ratio",
-                    "plain work/s", "x peak");
+        std::printf("\n%-16s %10s %10s %7s %12s %8s %12s\n", "job (-a)", "plain ms", "fast ms",
+                    "ratio", "plain work/s", "x peak", "default ms");
         for (int side : {14, 28})
             for (int tlus : {31, 127}) {
                 std::string job = train_name(side, tlus, 1);
@@ -360,8 +364,9 @@ class summary_reporter : public benchmark::ConsoleReporter {
                        peak = counter("bm_train/fast/" + job, "peak");
                 char name[32];
                 std::snprintf(name, sizeof name, "%dx%d -t%d", side, side, tlus);
-                std::printf("%-16s %10.0f %10.1f %7.1f %10.1f G %8.2f\n", name, plain, fast,
-                            fast > 0 ? plain / fast : 0, rate / 1e9, peak > 0 ? rate / peak : 0);
+                std::printf("%-16s %10.0f %10.1f %7.1f %10.1f G %8.2f %12.1f\n", name, plain, fast,
+                            fast > 0 ? plain / fast : 0, rate / 1e9, peak > 0 ? rate / peak : 0,
+                            ms("bm_train/fast/" + train_name(side, tlus, -1)));
             }
         std::printf("\n%-16s", "threads (-t127)");
         for (int threads : {1, 2, 4, 0})

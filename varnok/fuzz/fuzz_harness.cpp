@@ -77,6 +77,8 @@ std::string run(const std::vector<std::string>& args, bool fast, int threads, in
     state.reader.cache.enabled = fast;
     state.model.plain_sums = !fast;
     state.settings.threads = threads;
+    // On one thread the usual way; on more, every pass that can goes committee by committee.
+    state.settings.time_committee_passes = threads == 1;
     char* text = nullptr;
     size_t length = 0;
     FILE* out = open_memstream(&text, &length);

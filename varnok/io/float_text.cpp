@@ -161,6 +161,17 @@ std::string printed_c(const char* format, int precision, double value) {
     return text;
 }
 
+// The token without its one leading '-', if it has one.
+std::string_view without_minus(std::string_view token) {
+    if (!token.empty() && token[0] == '-') token.remove_prefix(1);
+    return token;
+}
+
+// True when `rest`, a token's part after its '-', is all one decimal numeral, unsigned.
+bool whole_numeral(std::string_view rest) {
+    return !rest.empty() && rest[0] != '+' && real_numeral_length(rest) == rest.size();
+}
+
 }  // namespace
 
 size_t format_float(float value, char* text) {
@@ -223,11 +234,9 @@ float decimal_to_float(std::string_view numeral) {
 }
 
 float_reading read_float_token(std::string_view token, float* value) {
-    std::string_view rest = token;
-    if (!rest.empty() && rest[0] == '-') rest.remove_prefix(1);
+    const std::string_view rest = without_minus(token);
     if (is_non_finite_word(rest)) return float_reading::not_finite;
-    if (rest.empty() || rest[0] == '+' || real_numeral_length(rest) != rest.size())
-        return float_reading::not_a_number;
+    if (!whole_numeral(rest)) return float_reading::not_a_number;
     float v = decimal_to_float(token);
     if (std::isinf(v)) return float_reading::out_of_range;
     if (v == 0) {
@@ -253,9 +262,7 @@ std::string double_text(double value) {
 }
 
 bool read_double_token(std::string_view token, double* value) {
-    std::string_view rest = token;
-    if (!rest.empty() && rest[0] == '-') rest.remove_prefix(1);
-    if (rest.empty() || rest[0] == '+' || real_numeral_length(rest) != rest.size()) return false;
+    if (!whole_numeral(without_minus(token))) return false;
     const std::string copy(token);
     double v = strtod_l(copy.c_str(), nullptr, c_locale());
     if (!std::isfinite(v)) return false;

@@ -16,8 +16,8 @@ bool parse_record(pattern_reader& reader, pattern_record& record) {
 void read_ahead(pattern_reader& reader, pattern_record& parsed) {
     record_cache& cache = reader.cache;
     const size_t n = cache.read_ahead, count = parsed.image.size();
-    uint64_t after = (cache.values.size() + n * count) * sizeof(float) +
-                     (cache.codes.size() + n) * sizeof(int16_t);
+    const uint64_t after =
+        cached_bytes(cache) + uint64_t(n) * (uint64_t(count) * sizeof(float) + sizeof(int16_t));
     if (after > cache.budget_bytes) return;
     auto room = [](auto& v, size_t more) {
         if (v.capacity() < v.size() + more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
@@ -98,6 +98,7 @@ bool next_training_record(pattern_reader& reader, pattern_record& parsed, traini
         record->image = cached_values(cache, r);
         record->norm = &cache.norms[r];
         record->code = cache.codes[r];
+        record->taken = cache.replayed;
         ++reader.pattern_count;
         return true;
     }
@@ -114,6 +115,7 @@ bool next_training_record(pattern_reader& reader, pattern_record& parsed, traini
     if (cache.valid &&
         store_record(cache, parsed.image.data(), int32_t(parsed.image.size()), parsed.code))
         record->norm = &cache.norms.back();
+    record->taken = cache.replayed;
     return true;
 }
 

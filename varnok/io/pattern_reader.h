@@ -46,6 +46,7 @@ struct training_record {
     float* norm = nullptr;         ///< where image . image is kept once worked out (NaN until
                                    ///< then); null when the reader keeps no record
     int16_t code = 0;              ///< its category code
+    size_t taken = 0;              ///< records the pass had taken from the cache with this one
 };
 
 /// Starts reading `file`, which stays open and owned by the caller; nothing is cached yet.

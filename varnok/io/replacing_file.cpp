@@ -65,6 +65,11 @@ void sync_directory_of(const std::string& path) {
     close(fd);
 }
 
+// Attempt `attempt`'s temporary name for `path`: PATH.tmp<pid>_<attempt>.
+std::string temporary_name(const std::string& path, int attempt) {
+    return path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+}
+
 // The process that named `name` as a temporary file, NAME.tmp<pid>_<n>; 0 for another name.
 pid_t temporary_owner(const char* name) {
     const char* mark = std::strstr(name, ".tmp");
@@ -107,8 +112,7 @@ int open_unnamed(const std::string& directory, mode_t mode) {
 int name_unnamed(replacing_file& f) {
     const std::string fd_path = "/proc/self/fd/" + std::to_string(fileno(f.file));
     for (int attempt = 0;; ++attempt) {
-        std::string temp =
-            f.path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+        std::string temp = temporary_name(f.path, attempt);
         if (linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             f.temp_path = temp;
             return 0;
@@ -148,8 +152,7 @@ bool open_replacing(replacing_file& f, const std::string& path, std::string* err
     f.unnamed = fd >= 0;
     // Else a name of our own beside the final one, for rename to be atomic.
     for (int attempt = 0; fd < 0; ++attempt) {
-        std::string temp =
-            f.path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+        std::string temp = temporary_name(f.path, attempt);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
         if (fd < 0 && errno == EEXIST && attempt < 100) continue;
         if (fd < 0) return failed(errno, err);

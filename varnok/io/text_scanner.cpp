@@ -26,6 +26,15 @@ namespace {
 
 constexpr size_t buffer_size = 1 << 16;
 
+#ifndef __EMSCRIPTEN__
+// The next compressed bytes of the file for inflate; false at its end.
+bool refill_packed(text_scanner& s, gzip_stream& g) {
+    g.z.next_in = g.packed.data();
+    g.z.avail_in = uInt(std::fread(g.packed.data(), 1, g.packed.size(), s.file));
+    return g.z.avail_in != 0;
+}
+#endif
+
 // Up to `room` bytes of the file's text at `to`; 0 at its end. Compressed bytes are inflated,
 // member after member; damaged or cut data ends the text there.
 size_t read_text(text_scanner& s, char* to, size_t room) {
@@ -34,25 +43,18 @@ size_t read_text(text_scanner& s, char* to, size_t room) {
 #else
     if (!s.gzip) return std::fread(to, 1, room, s.file);
     gzip_stream& g = *s.gzip;
+    const uInt asked = uInt(std::min<size_t>(room, 1u << 30));
     g.z.next_out = reinterpret_cast<Bytef*>(to);
-    g.z.avail_out = uInt(std::min<size_t>(room, 1u << 30));
-    while (g.z.avail_out == uInt(std::min<size_t>(room, 1u << 30)) && !g.ended) {
-        if (g.z.avail_in == 0) {
-            g.z.next_in = g.packed.data();
-            g.z.avail_in = uInt(std::fread(g.packed.data(), 1, g.packed.size(), s.file));
-            if (g.z.avail_in == 0) {
-                s.damaged = true;  // the file ended inside a member
-                break;
-            }
+    g.z.avail_out = asked;
+    while (g.z.avail_out == asked && !g.ended) {
+        if (g.z.avail_in == 0 && !refill_packed(s, g)) {
+            s.damaged = true;  // the file ended inside a member
+            break;
         }
         int result = inflate(&g.z, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
             // Another member may follow, as gzip writes a concatenation.
-            if (g.z.avail_in == 0) {
-                g.z.next_in = g.packed.data();
-                g.z.avail_in = uInt(std::fread(g.packed.data(), 1, g.packed.size(), s.file));
-            }
-            if (g.z.avail_in == 0)
+            if (g.z.avail_in == 0 && !refill_packed(s, g))
                 g.ended = true;
             else
                 inflateReset(&g.z);

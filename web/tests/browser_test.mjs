@@ -76,6 +76,34 @@ async function check(name, body) {
   }
 }
 
+// The program in the page on `files` (name -> Buffer) and `stdin` (a Buffer; null: none),
+// through classicNets.run: its streams and files as Buffers, and its status.
+async function runInPage(page, program, args, files, stdin = null) {
+  const got = await page.evaluate(
+    async (program, args, files, stdin) => {
+      const placed = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Uint8Array.from(b)]));
+      const outcome = await classicNets.run(program, args, {
+        files: placed,
+        stdin: stdin && Uint8Array.from(stdin),
+      });
+      return {
+        stdout: [...outcome.stdoutBytes],
+        stderr: [...outcome.stderrBytes],
+        status: outcome.status,
+        files: Object.fromEntries(Object.entries(outcome.files).map(([n, b]) => [n, [...b]])),
+      };
+    },
+    program,
+    args,
+    Object.fromEntries(Object.entries(files).map(([n, b]) => [n, [...b]])),
+    stdin && [...stdin],
+  );
+  got.stdout = Buffer.from(got.stdout);
+  got.stderr = Buffer.from(got.stderr);
+  got.files = Object.fromEntries(Object.entries(got.files).map(([n, b]) => [n, Buffer.from(b)]));
+  return got;
+}
+
 // ---- drell: every golden dialogue through classicNets.run, and one typed in the pane
 
 const drellGolden = join(root, 'drell/tests/e2e/golden');
@@ -90,29 +118,20 @@ async function drellSuite() {
         ? readFileSync(join(dir, 'args'), 'utf8').split('\n').filter((_, i, all) => i < all.length - 1)
         : [];
       // Standard input closed or a directory reads as at once ended, as it does natively.
-      const stdin = existsSync(join(dir, 'stdin')) ? [...readFileSync(join(dir, 'stdin'))] : null;
-      const got = await page.evaluate(async (args, stdin) => {
-        const outcome = await classicNets.run('drell', args, {
-          stdin: stdin && Uint8Array.from(stdin),
-        });
-        return {
-          stdout: [...outcome.stdoutBytes],
-          stderr: [...outcome.stderrBytes],
-          status: outcome.status,
-          files: Object.keys(outcome.files),
-        };
-      }, args, stdin);
+      const stdin = existsSync(join(dir, 'stdin')) ? readFileSync(join(dir, 'stdin')) : null;
+      const got = await runInPage(page, 'drell', args, {}, stdin);
       const wantOut = readFileSync(join(dir, 'expected.stdout'));
       const wantErr = readIf(join(dir, 'expected.stderr'));
       const wantStatus = Number(readFileSync(join(dir, 'expected.status'), 'utf8'));
-      if (!Buffer.from(got.stdout).equals(wantOut)) {
-        fail(`standard output: ${describeDifference(wantOut.toString('latin1'), Buffer.from(got.stdout).toString('latin1'))}`);
+      if (!got.stdout.equals(wantOut)) {
+        fail(`standard output: ${describeDifference(wantOut.toString('latin1'), got.stdout.toString('latin1'))}`);
       }
-      if (!Buffer.from(got.stderr).equals(wantErr)) {
-        fail(`standard error: ${JSON.stringify(Buffer.from(got.stderr).toString('latin1'))}`);
+      if (!got.stderr.equals(wantErr)) {
+        fail(`standard error: ${JSON.stringify(got.stderr.toString('latin1'))}`);
       }
       if (got.status !== wantStatus) fail(`exit status ${got.status}, expected ${wantStatus}`);
-      if (got.files.length) fail(`files left: ${got.files.join(' ')}`);
+      const left = Object.keys(got.files);
+      if (left.length) fail(`files left: ${left.join(' ')}`);
     });
   }
 
@@ -261,6 +280,18 @@ function assocmemDriver(page, caseName) {
       await driver.waitFor(`Total B array size =           ${bSize}`);
       await driver.keys('Escape');
       await driver.waitFor('Enter your choice:');
+    },
+    // From the menu: a matrix file loaded, its name given by `typeName`, then recalled from
+    // A with its first cell set (save_and_load's last steps).
+    async loadAndRecall(typeName) {
+      await driver.keys('3');
+      await typeName();
+      await driver.keys('Enter');
+      await driver.waitFor('Enter your choice:');
+      await driver.keys('5');
+      await driver.waitFor('Vector A');
+      await driver.keys('+', '4');
+      await driver.expectScreen('loaded_recall');
     },
     async toMenu() {
       await driver.waitFor('Press any key to continue:');
@@ -426,14 +457,7 @@ async function assocmemSuite() {
       await am.keys('Enter');
       await am.keys('Escape');
       await am.waitFor('Enter your choice:');
-      await am.keys('3');
-      await am.text('pair.bam');
-      await am.keys('Enter');
-      await am.waitFor('Enter your choice:');
-      await am.keys('5');
-      await am.waitFor('Vector A');
-      await am.keys('+', '4');
-      await am.expectScreen('loaded_recall');
+      await am.loadAndRecall(() => am.text('pair.bam'));
       await am.quitFromScreen();
     },
     async quit_with_escape(am) {
@@ -584,14 +608,7 @@ async function assocmemSuite() {
     await am.expectFile('kept.bam', 'pair.bam');
     // Loaded by typing its name, from the button that offers it.
     await am.toMenu();
-    await am.keys('3');
-    await page.click('#assocmem-file-list li button');
-    await am.keys('Enter');
-    await am.waitFor('Enter your choice:');
-    await am.keys('5');
-    await am.waitFor('Vector A');
-    await am.keys('+', '4');
-    await am.expectScreen('loaded_recall');
+    await am.loadAndRecall(() => page.click('#assocmem-file-list li button'));
   });
 
   await check('assocmem loads a file the user picked', async () => {
@@ -604,14 +621,7 @@ async function assocmemSuite() {
       [...document.querySelectorAll('#assocmem-file-list button')].some((b) => b.textContent === 'Type "pair.bam"'));
     await am.expectFile('pair.bam', 'pair.bam');
     await am.toMenu();
-    await am.keys('3');
-    await am.text('pair.bam');
-    await am.keys('Enter');
-    await am.waitFor('Enter your choice:');
-    await am.keys('5');
-    await am.waitFor('Vector A');
-    await am.keys('+', '4');
-    await am.expectScreen('loaded_recall');
+    await am.loadAndRecall(() => am.text('pair.bam'));
   });
 
   await check('assocmem refusing its --delay says why on the page', async () => {
@@ -671,28 +681,6 @@ function runNative(binary, args, files) {
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
-}
-
-async function runInPage(page, program, args, files) {
-  const got = await page.evaluate(
-    async (program, args, files) => {
-      const placed = Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Uint8Array.from(b)]));
-      const outcome = await classicNets.run(program, args, { files: placed });
-      return {
-        stdout: [...outcome.stdoutBytes],
-        stderr: [...outcome.stderrBytes],
-        status: outcome.status,
-        files: Object.fromEntries(Object.entries(outcome.files).map(([n, b]) => [n, [...b]])),
-      };
-    },
-    program,
-    args,
-    Object.fromEntries(Object.entries(files).map(([n, b]) => [n, [...b]])),
-  );
-  got.stdout = Buffer.from(got.stdout);
-  got.stderr = Buffer.from(got.stderr);
-  got.files = Object.fromEntries(Object.entries(got.files).map(([n, b]) => [n, Buffer.from(b)]));
-  return got;
 }
 
 // Streams (training seconds masked), status and every file written, byte for byte.
@@ -871,6 +859,32 @@ async function varnokSuite() {
     if (await page.$eval('#vk-status', (e) => e.textContent.includes('exit status'))) fail('it ended by itself');
     await page.click('#vk-stop');
     await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status 0'), { timeout: timeoutMs });
+
+    // Two committees on two threads: the passes after the first go committee by committee,
+    // where the page has no threads, on its one, and Stop acts there too.
+    await page.$eval('#vk-command', (e) => (e.value = 'varnok -t3 -a --threads=2 --quiet --plot=two.svg two.pat'));
+    const two = text.replace('hdr 1 1 8\n', 'hdr 2 1 8\n');
+    const scratchTwo = mkdtempSync(join(tmpdir(), 'classic-nets-pick-'));
+    writeFileSync(join(scratchTwo, 'two.pat'), two);
+    await (await page.$('#varnok-pick')).uploadFile(join(scratchTwo, 'two.pat'));
+    await page.waitForFunction(() => 'two.pat' in classicNets.varnok.files(), { timeout: timeoutMs });
+    rmSync(scratchTwo, { recursive: true, force: true });
+    await page.click('#vk-run');
+    // Two pictures redrawn: two passes made, the second committee by committee.
+    await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
+    for (let redrawn = 0; redrawn < 2; ++redrawn) {
+      const before = await drawn();
+      await page.waitForFunction((before) => {
+        const src = [...document.querySelectorAll('#vk-pictures img')].map((i) => i.src).join();
+        return src && src !== before;
+      }, { timeout: timeoutMs }, before);
+    }
+    await page.click('#vk-stop');
+    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
+    const twoStatus = await page.$eval('#vk-status', (e) => e.textContent);
+    if (twoStatus !== 'varnok ended with exit status 0.') fail(`two committees: ${twoStatus}`);
+    const twoShown = await page.$eval('#vk-output', (e) => e.textContent);
+    if (!/\ntraining stopped by SIGINT before a clean pass/.test(twoShown)) fail(`two committees, no stopped line in:\n${twoShown.slice(-2000)}`);
   });
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
