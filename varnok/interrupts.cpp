@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
+// The page's turn (web/page_turn.js): the browser runs its waiting tasks, then this returns.
+extern "C" void page_turn() noexcept;
 #endif
 
 namespace {
@@ -53,15 +54,19 @@ void release_interrupts(interrupt_catcher& c) {
     c.caught_int = c.caught_term = false;
 }
 
-int interrupt_requested(interrupt_catcher& c) {
+int interrupt_requested(interrupt_catcher& c) noexcept {
 #ifdef __EMSCRIPTEN__
     // In the page a Stop raises SIGINT from the browser's side, which can act only while
-    // the program gives it its turn: now and then, between records.
+    // the program gives it its turn: now and then, between records. The clock is a call out
+    // to JavaScript that costs more than a small record, so it is read every 256th record.
     static auto turn_given = std::chrono::steady_clock::now();
-    if (auto now = std::chrono::steady_clock::now();
-        now - turn_given > std::chrono::milliseconds(50)) {
-        emscripten_sleep(0);
-        turn_given = now;
+    static unsigned calls = 0;
+    if (++calls % 256 == 0) {
+        if (auto now = std::chrono::steady_clock::now();
+            now - turn_given > std::chrono::milliseconds(50)) {
+            page_turn();
+            turn_given = now;
+        }
     }
 #endif
     if (c.signal != 0 || interrupts == 0) return c.signal;

@@ -23,8 +23,9 @@ void catch_interrupts(interrupt_catcher& c);
 void release_interrupts(interrupt_catcher& c);
 
 /// Looked at after every record: the signal that asked training to stop, or 0. A second one
-/// that came before the first was noticed ends the program now, by that signal.
-int interrupt_requested(interrupt_catcher& c);
+/// that came before the first was noticed ends the program now, by that signal. (Never
+/// throws: so the page's build calls it without its exceptions' round trip.)
+int interrupt_requested(interrupt_catcher& c) noexcept;
 
 /// "SIGINT", "SIGTERM" or "signal N".
 const char* signal_name(int signal);

@@ -169,11 +169,13 @@ uint32_t portable_mask(const float* s) {
 VARNOK_VOTE_BITS(portable, , portable_mask(s))
 
 // Register budgets: 32 vector registers with AVX-512, 16 with AVX2 and SSE.
+#define VARNOK_SINGLE_KERNEL(name, target, width, chains)                               \
+    target void name##_single(const float* w, const float* p, int32_t n, size_t groups, \
+                              float* sums) {                                            \
+        group_sums<width, chains, 1>(w, p, n, groups, 0, groups, sums);                 \
+    }
 #define VARNOK_KERNELS(name, target, width, chains, batch_chains)                                 \
-    target void name##_single(const float* w, const float* p, int32_t n, size_t groups,           \
-                              float* sums) {                                                      \
-        group_sums<width, chains, 1>(w, p, n, groups, 0, groups, sums);                           \
-    }                                                                                             \
+    VARNOK_SINGLE_KERNEL(name, target, width, chains)                                             \
     target void name##_batch(const float* w, const float* columns, int32_t n, size_t groups,      \
                              size_t first, size_t last, float* sums) {                            \
         group_sums<width, batch_chains, batch_images>(w, columns, n, groups, first, last, sums);  \
@@ -187,7 +189,61 @@ VARNOK_VOTE_BITS(portable, , portable_mask(s))
 VARNOK_KERNELS(avx512, __attribute__((target("avx512f"))), 16, 4, 2)
 VARNOK_KERNELS(avx2, __attribute__((target("avx2"))), 8, 8, 1)
 #endif
-VARNOK_KERNELS(portable, , 4, 8, 1)
+VARNOK_SINGLE_KERNEL(portable, , 4, 8)
+
+// The portable batch kernels turn the vectors the other way: four TLUs at a time, each with
+// its sums of the batch in two vectors of four images. With vectors of four lanes a batch
+// vector of values, loaded once, then serves four TLUs and each weight is one broadcast: six
+// loads to sixteen vector operations where a broadcast of every value needs nine (SSE and
+// WebAssembly SIMD alike).
+constexpr int across_tlus = 4;
+static_assert(batch_images % 4 == 0 && group_lanes % across_tlus == 0);
+
+// Sums (batch_images, stride) of the across_tlus TLUs whose weights start at `w` (the first
+// weight of a column, as in columns_sums), each in element order.
+[[gnu::always_inline]] inline void across_sums(const float* w, const float* columns, int32_t n,
+                                               float* sums, size_t stride) {
+    using V = vec<4>::type;
+    constexpr int halves = batch_images / 4;
+    V acc[across_tlus][halves] = {};
+    auto step = [&acc](const float* weights, const V(&values)[halves]) {
+        for (int t = 0; t < across_tlus; ++t)
+            for (int h = 0; h < halves; ++h) acc[t][h] += weights[t] * values[h];
+    };
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        V values[halves];
+        std::memcpy(&values, columns + size_t(k) * batch_images, sizeof values);
+        step(w + size_t(k) * group_lanes, values);
+    }
+    const V zeros[halves] = {};
+    step(w + size_t(n - 1) * group_lanes, zeros);
+    // Lane j of acc[t][h] is image h * 4 + j's sum of TLU t.
+    for (int i = 0; i < batch_images; ++i) {
+        float row[across_tlus];
+        for (int t = 0; t < across_tlus; ++t) row[t] = acc[t][i / 4][i % 4];
+        std::memcpy(sums + size_t(i) * stride, row, sizeof row);
+    }
+}
+
+// The sums of the TLUs [first, last) of `groups`, across_tlus at a time.
+[[gnu::always_inline]] inline void across_range(const float* w, const float* columns, int32_t n,
+                                                size_t groups, size_t first, size_t last,
+                                                float* sums) {
+    for (size_t t = first; t < last; t += across_tlus)
+        across_sums(w + weight_offset(t, n, 0), columns, n, sums + t, groups * group_lanes);
+}
+
+void portable_batch(const float* w, const float* columns, int32_t n, size_t groups, size_t first,
+                    size_t last, float* sums) {
+    across_range(w, columns, n, groups, first * group_lanes, last * group_lanes, sums);
+}
+
+void portable_listed(const float* w, const float* columns, int32_t n, size_t groups,
+                     const uint32_t* list, size_t count, float* sums) {
+    for (size_t j = 0; j < count; ++j)
+        across_range(w, columns, n, groups, size_t(list[j]) * group_lanes,
+                     size_t(list[j] + 1) * group_lanes, sums);
+}
 
 std::vector<tlu_kernels> supported_kernels() {
     std::vector<tlu_kernels> kernels;
