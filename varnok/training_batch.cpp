@@ -201,13 +201,15 @@ void form_with_next(training_batch& batch, const committee_model& model) {
 }
 
 // Whether this batch is formed on the workers too. With the threads chosen by the work, the
-// first batches go on the workers and on this thread alone in turns, each turn timed to the
-// next turn's first batch; then the faster way forms the rest (one thread alone from then on
-// when that was faster).
-bool on_workers(training_batch& batch) {
+// first batches once the cache holds every record (`settled`) go on the workers and on this
+// thread alone in turns, each turn timed to the next turn's first batch; then the faster way
+// forms the rest (one thread alone from then on when that was faster). Before, the first pass
+// forms every sum whole, where the workers pay more than they will later, so it is not timed.
+bool on_workers(training_batch& batch, bool settled) {
     thread_trial& trial = batch.trial;
     if (!batch.by_work || batch.threads < 2) return true;
     if (trial.decided) return trial.workers;
+    if (!settled) return true;
     const auto now = std::chrono::steady_clock::now();
     constexpr int turn = thread_trial::turn_batches, end = turn * thread_trial::turns;
     if (trial.batches % turn == 0 && trial.batches > 0)
@@ -260,7 +262,7 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         const float** upcoming = batch.upcoming;
         for (int i = 0; i < batch_images; ++i)
             upcoming[i] = image_ahead(size_t(batch_images - 1 + i));
-        const bool pooled = on_workers(batch);
+        const bool pooled = on_workers(batch, cache.valid && cache.complete);
         for (int i = 0; i < batch.count; ++i)
             batch.records[i] = taken_record(cache, record.taken - 1 + size_t(i));
         batch.sums.resize(batch_images * lanes);

@@ -40,7 +40,8 @@ struct kept_sums {
 constexpr uint64_t small_kept_bytes = uint64_t{64} << 20;
 
 /// The timed start that chooses, with the threads chosen by the work, between the workers and
-/// the training thread alone: turns of batches one way and the other, each turn's time summed.
+/// the training thread alone: turns of batches one way and the other, each turn's time summed,
+/// once the cache holds every record.
 struct thread_trial {
     static constexpr int turn_batches = 16, turns = 8;
     int batches = 0;  ///< batches of the trial so far
