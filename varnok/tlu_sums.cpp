@@ -1,5 +1,6 @@
 #include "tlu_sums.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 
@@ -485,24 +486,36 @@ VARNOK_CORRECTIONS(avx2, __attribute__((target("avx2"))), 12)
 VARNOK_CORRECTIONS(portable, , 4)
 
 struct corrections {
+    const char* name;
     tlus_sums sums_of_tlus, pair_sums_of_tlus;
     correction correct_and_sum;
     move move_weights;
 };
 
-corrections widest_corrections() {
+// Every set this machine can run, widest first.
+std::vector<corrections> supported_corrections() {
+    std::vector<corrections> sets;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        return {avx2_sums_of_tlus, avx2_pair_sums_of_tlus, avx2_correct_and_sum, avx2_move};
+        sets.push_back(
+            {"avx2", avx2_sums_of_tlus, avx2_pair_sums_of_tlus, avx2_correct_and_sum, avx2_move});
 #endif
-    return {portable_sums_of_tlus, portable_pair_sums_of_tlus, portable_correct_and_sum,
-            portable_move};
+    sets.push_back({"portable", portable_sums_of_tlus, portable_pair_sums_of_tlus,
+                    portable_correct_and_sum, portable_move});
+    return sets;
 }
 
+const std::vector<corrections>& correction_kernels() {
+    static const std::vector<corrections> sets = supported_corrections();
+    return sets;
+}
+
+// The widest, unless a test chose another.
+std::atomic<size_t> chosen_set{0};
+
 const corrections& chosen_corrections() {
-    static const corrections chosen = widest_corrections();
-    return chosen;
+    return correction_kernels()[chosen_set.load(std::memory_order_relaxed)];
 }
 
 }  // namespace
@@ -538,6 +551,16 @@ float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c
 float move_tlu_weights(float* weights, size_t tlu, int32_t element_count, float c,
                        const float* pattern, float maxel) {
     return chosen_corrections().move_weights(weights, tlu, element_count, c, pattern, maxel);
+}
+
+std::vector<const char*> correction_sets() {
+    std::vector<const char*> names;
+    for (const corrections& set : correction_kernels()) names.push_back(set.name);
+    return names;
+}
+
+size_t use_correction_set(size_t set) {
+    return chosen_set.exchange(set < correction_kernels().size() ? set : 0);
 }
 
 const std::vector<tlu_kernels>& vector_kernels() {

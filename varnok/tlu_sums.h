@@ -104,6 +104,14 @@ float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c
 float move_tlu_weights(float* weights, size_t tlu, int32_t element_count, float c,
                        const float* pattern, float maxel);
 
+/// The instruction sets of the correction kernels above (batch_sums_of_tlus to
+/// move_tlu_weights) this machine can run, widest first; the widest is the one used.
+std::vector<const char*> correction_sets();
+
+/// Makes set `set` of correction_sets() the one used, for a test of a narrower one; returns
+/// the one used before.
+size_t use_correction_set(size_t set);
+
 /// A vector implementation for one instruction set.
 struct tlu_kernels {
     const char* name;

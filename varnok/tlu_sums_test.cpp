@@ -11,188 +11,208 @@
 #include "test_support.h"
 #include "worker_pool.h"
 
+// Each set of correction kernels in turn, the widest again after, whatever fails.
+struct each_correction_set {
+    size_t set;
+    explicit each_correction_set(size_t s) : set(use_correction_set(s)) {}
+    ~each_correction_set() { use_correction_set(set); }
+};
+
 TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
-    std::mt19937 rng(1986);
-    struct {
-        int committees, tlus;
-        int32_t elements;
-    } shapes[] = {
-        {1, 1, 2},   {1, 1, 1},  {1, 31, 197}, {4, 31, 197}, {4, 31, 785}, {16, 3, 50}, {16, 5, 17},
-        {3, 65, 33}, {2, 64, 9}, {1, 63, 100}, {7, 13, 301}, {16, 31, 5},  {2, 9, 11},
-    };
-    ASSERT_FALSE(vector_kernels().empty());
-    const float minus_one = -1;
-    for (const auto& s : shapes) {
-        size_t groups = (size_t(s.committees) * s.tlus + group_lanes - 1) / group_lanes;
-        const size_t lanes = groups * group_lanes;
-        std::vector<float> weights(groups * s.elements * group_lanes);
-        for (float& w : weights) w = random_value(rng);
-        // The last value of each pattern is never read: the reader leaves it 0.
-        std::vector<std::vector<float>> patterns(batch_images, std::vector<float>(s.elements));
-        const float* rows[batch_images];
-        std::vector<float> want(batch_images * lanes);
-        for (int i = 0; i < batch_images; ++i) {
-            for (float& p : patterns[i]) p = random_value(rng);
-            rows[i] = patterns[i].data();
-            plain_sums_of_all_tlus(weights.data(), rows[i], s.elements, groups, &want[i * lanes]);
-        }
-        std::vector<float> columns((s.elements - 1) * batch_images);
-        transpose_batch(rows, s.elements, columns.data());
-        // The stale TLUs of a batch, or those corrected for one record: from one to several
-        // sweeps of as many as a sweep takes at once.
-        std::vector<size_t> tlus;
-        for (size_t t = 0; tlus.size() < 40; t = (t * 7 + 5) % lanes) {
-            tlus.push_back(t);
-            std::vector<float> some(tlus.size() * batch_images, -1);
-            batch_sums_of_tlus(weights.data(), tlus.data(), tlus.size(), columns.data(), s.elements,
-                               some.data());
-            for (size_t c = 0; c < tlus.size(); ++c)
-                for (int i = 0; i < batch_images; ++i)
-                    EXPECT_EQ(std::memcmp(&some[c * batch_images + i], &want[i * lanes + tlus[c]],
-                                          sizeof(float)),
-                              0)
-                        << tlus.size() << " TLUs, TLU " << tlus[c];
-            // Two batches at once, the second the same images the other way round.
-            {
-                const float* reversed[batch_images];
-                for (int i = 0; i < batch_images; ++i) reversed[i] = rows[batch_images - 1 - i];
-                std::vector<float> next_columns((s.elements - 1) * batch_images);
-                transpose_batch(reversed, s.elements, next_columns.data());
-                std::vector<float> pair(2 * batch_images * lanes, -1);
-                pair_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
-                                    next_columns.data(), s.elements, pair.data(), lanes);
-                for (int i = 0; i < 2 * batch_images; ++i)
-                    for (size_t t = 0; t < lanes; ++t) {
-                        const int image = i < batch_images ? i : 2 * batch_images - 1 - i;
-                        const bool in = std::find(tlus.begin(), tlus.end(), t) != tlus.end();
-                        ASSERT_EQ(
-                            std::memcmp(&pair[i * lanes + t],
-                                        in ? &want[image * lanes + t] : &minus_one, sizeof(float)),
-                            0)
-                            << tlus.size() << " TLUs of two batches, TLU " << t << ", row " << i;
-                    }
+    for (size_t set = 0; set < correction_sets().size(); ++set) {
+        each_correction_set using_set(set);
+        SCOPED_TRACE(correction_sets()[set]);
+        std::mt19937 rng(1986);
+        struct {
+            int committees, tlus;
+            int32_t elements;
+        } shapes[] = {
+            {1, 1, 2},    {1, 1, 1},   {1, 31, 197}, {4, 31, 197}, {4, 31, 785},
+            {16, 3, 50},  {16, 5, 17}, {3, 65, 33},  {2, 64, 9},   {1, 63, 100},
+            {7, 13, 301}, {16, 31, 5}, {2, 9, 11},
+        };
+        ASSERT_FALSE(vector_kernels().empty());
+        const float minus_one = -1;
+        for (const auto& s : shapes) {
+            size_t groups = (size_t(s.committees) * s.tlus + group_lanes - 1) / group_lanes;
+            const size_t lanes = groups * group_lanes;
+            std::vector<float> weights(groups * s.elements * group_lanes);
+            for (float& w : weights) w = random_value(rng);
+            // The last value of each pattern is never read: the reader leaves it 0.
+            std::vector<std::vector<float>> patterns(batch_images, std::vector<float>(s.elements));
+            const float* rows[batch_images];
+            std::vector<float> want(batch_images * lanes);
+            for (int i = 0; i < batch_images; ++i) {
+                for (float& p : patterns[i]) p = random_value(rng);
+                rows[i] = patterns[i].data();
+                plain_sums_of_all_tlus(weights.data(), rows[i], s.elements, groups,
+                                       &want[i * lanes]);
             }
-            // Into rows, for all the batch's images or its first few: nothing else written.
-            for (int images : {batch_images, 5}) {
-                std::vector<float> rows(batch_images * lanes, -1);
-                batch_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
-                                     s.elements, rows.data(), lanes, images);
-                for (int i = 0; i < batch_images; ++i)
-                    for (size_t t = 0; t < lanes; ++t) {
-                        const bool in =
-                            i < images && std::find(tlus.begin(), tlus.end(), t) != tlus.end();
-                        ASSERT_EQ(
-                            std::memcmp(&rows[i * lanes + t],
-                                        in ? &want[i * lanes + t] : &minus_one, sizeof(float)),
-                            0)
-                            << tlus.size() << " TLUs into rows of " << images << " images, TLU "
-                            << t << ", image " << i;
-                    }
-            }
-        }
-        for (const tlu_kernels& kernel : vector_kernels()) {
-            std::vector<float> got(lanes, -1), batch(batch_images * lanes, -1);
-            kernel.single(weights.data(), rows[0], s.elements, groups, got.data());
-            EXPECT_EQ(std::memcmp(got.data(), want.data(), lanes * sizeof(float)), 0)
-                << kernel.name << " shape " << s.committees << "x" << s.tlus << "x" << s.elements;
-            kernel.batch(weights.data(), columns.data(), s.elements, groups, 0, groups,
-                         batch.data());
-            EXPECT_EQ(std::memcmp(batch.data(), want.data(), want.size() * sizeof(float)), 0)
-                << kernel.name << " batch, shape " << s.committees << "x" << s.tlus << "x"
-                << s.elements;
-            // Groups listed alone, a few and all in any order: only their lanes are written.
-            std::vector<std::vector<uint32_t>> lists = {{}, {uint32_t(groups - 1)}};
-            std::vector<uint32_t> odd, all;
-            for (size_t g = groups; g-- > 0;) (g % 2 ? odd : all).push_back(uint32_t(g));
-            all.insert(all.end(), odd.begin(), odd.end());
-            lists.push_back(odd);
-            lists.push_back(all);
-            for (const std::vector<uint32_t>& list : lists) {
-                for (int threads : {1, 3}) {
-                    worker_pool pool;
-                    start_workers(pool, threads - 1);
-                    std::vector<float> listed(batch_images * lanes, -1);
-                    pool_listed(pool, kernel.listed, weights.data(), columns.data(), s.elements,
-                                groups, list.data(), list.size(), listed.data());
-                    for (size_t t = 0; t < lanes; ++t) {
-                        const bool in = std::find(list.begin(), list.end(),
-                                                  uint32_t(t / group_lanes)) != list.end();
-                        for (int i = 0; i < batch_images; ++i)
+            std::vector<float> columns((s.elements - 1) * batch_images);
+            transpose_batch(rows, s.elements, columns.data());
+            // The stale TLUs of a batch, or those corrected for one record: from one to several
+            // sweeps of as many as a sweep takes at once.
+            std::vector<size_t> tlus;
+            for (size_t t = 0; tlus.size() < 40; t = (t * 7 + 5) % lanes) {
+                tlus.push_back(t);
+                std::vector<float> some(tlus.size() * batch_images, -1);
+                batch_sums_of_tlus(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                   s.elements, some.data());
+                for (size_t c = 0; c < tlus.size(); ++c)
+                    for (int i = 0; i < batch_images; ++i)
+                        EXPECT_EQ(std::memcmp(&some[c * batch_images + i],
+                                              &want[i * lanes + tlus[c]], sizeof(float)),
+                                  0)
+                            << tlus.size() << " TLUs, TLU " << tlus[c];
+                // Two batches at once, the second the same images the other way round.
+                {
+                    const float* reversed[batch_images];
+                    for (int i = 0; i < batch_images; ++i) reversed[i] = rows[batch_images - 1 - i];
+                    std::vector<float> next_columns((s.elements - 1) * batch_images);
+                    transpose_batch(reversed, s.elements, next_columns.data());
+                    std::vector<float> pair(2 * batch_images * lanes, -1);
+                    pair_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                        next_columns.data(), s.elements, pair.data(), lanes);
+                    for (int i = 0; i < 2 * batch_images; ++i)
+                        for (size_t t = 0; t < lanes; ++t) {
+                            const int image = i < batch_images ? i : 2 * batch_images - 1 - i;
+                            const bool in = std::find(tlus.begin(), tlus.end(), t) != tlus.end();
+                            ASSERT_EQ(std::memcmp(&pair[i * lanes + t],
+                                                  in ? &want[image * lanes + t] : &minus_one,
+                                                  sizeof(float)),
+                                      0)
+                                << tlus.size() << " TLUs of two batches, TLU " << t << ", row "
+                                << i;
+                        }
+                }
+                // Into rows, for all the batch's images or its first few: nothing else written.
+                for (int images : {batch_images, 5}) {
+                    std::vector<float> rows(batch_images * lanes, -1);
+                    batch_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                         s.elements, rows.data(), lanes, images);
+                    for (int i = 0; i < batch_images; ++i)
+                        for (size_t t = 0; t < lanes; ++t) {
+                            const bool in =
+                                i < images && std::find(tlus.begin(), tlus.end(), t) != tlus.end();
                             ASSERT_EQ(
-                                std::memcmp(&listed[i * lanes + t],
+                                std::memcmp(&rows[i * lanes + t],
                                             in ? &want[i * lanes + t] : &minus_one, sizeof(float)),
                                 0)
-                                << kernel.name << " listed " << list.size() << " of " << groups
-                                << " groups on " << threads << " threads, lane " << t;
-                    }
+                                << tlus.size() << " TLUs into rows of " << images << " images, TLU "
+                                << t << ", image " << i;
+                        }
                 }
             }
-            for (int threads : {2, 3, 5}) {
-                worker_pool pool;
-                start_workers(pool, threads - 1);
-                std::vector<float> split(batch_images * lanes, -1);
-                for (int round = 0; round < 3; ++round)
-                    pool_batch(pool, kernel.batch, weights.data(), columns.data(), s.elements,
-                               groups, split.data());
-                EXPECT_EQ(std::memcmp(split.data(), want.data(), want.size() * sizeof(float)), 0)
-                    << kernel.name << " on " << threads << " threads, shape " << s.committees << "x"
-                    << s.tlus << "x" << s.elements;
+            for (const tlu_kernels& kernel : vector_kernels()) {
+                std::vector<float> got(lanes, -1), batch(batch_images * lanes, -1);
+                kernel.single(weights.data(), rows[0], s.elements, groups, got.data());
+                EXPECT_EQ(std::memcmp(got.data(), want.data(), lanes * sizeof(float)), 0)
+                    << kernel.name << " shape " << s.committees << "x" << s.tlus << "x"
+                    << s.elements;
+                kernel.batch(weights.data(), columns.data(), s.elements, groups, 0, groups,
+                             batch.data());
+                EXPECT_EQ(std::memcmp(batch.data(), want.data(), want.size() * sizeof(float)), 0)
+                    << kernel.name << " batch, shape " << s.committees << "x" << s.tlus << "x"
+                    << s.elements;
+                // Groups listed alone, a few and all in any order: only their lanes are written.
+                std::vector<std::vector<uint32_t>> lists = {{}, {uint32_t(groups - 1)}};
+                std::vector<uint32_t> odd, all;
+                for (size_t g = groups; g-- > 0;) (g % 2 ? odd : all).push_back(uint32_t(g));
+                all.insert(all.end(), odd.begin(), odd.end());
+                lists.push_back(odd);
+                lists.push_back(all);
+                for (const std::vector<uint32_t>& list : lists) {
+                    for (int threads : {1, 3}) {
+                        worker_pool pool;
+                        start_workers(pool, threads - 1);
+                        std::vector<float> listed(batch_images * lanes, -1);
+                        pool_listed(pool, kernel.listed, weights.data(), columns.data(), s.elements,
+                                    groups, list.data(), list.size(), listed.data());
+                        for (size_t t = 0; t < lanes; ++t) {
+                            const bool in = std::find(list.begin(), list.end(),
+                                                      uint32_t(t / group_lanes)) != list.end();
+                            for (int i = 0; i < batch_images; ++i)
+                                ASSERT_EQ(std::memcmp(&listed[i * lanes + t],
+                                                      in ? &want[i * lanes + t] : &minus_one,
+                                                      sizeof(float)),
+                                          0)
+                                    << kernel.name << " listed " << list.size() << " of " << groups
+                                    << " groups on " << threads << " threads, lane " << t;
+                        }
+                    }
+                }
+                for (int threads : {2, 3, 5}) {
+                    worker_pool pool;
+                    start_workers(pool, threads - 1);
+                    std::vector<float> split(batch_images * lanes, -1);
+                    for (int round = 0; round < 3; ++round)
+                        pool_batch(pool, kernel.batch, weights.data(), columns.data(), s.elements,
+                                   groups, split.data());
+                    EXPECT_EQ(std::memcmp(split.data(), want.data(), want.size() * sizeof(float)),
+                              0)
+                        << kernel.name << " on " << threads << " threads, shape " << s.committees
+                        << "x" << s.tlus << "x" << s.elements;
+                }
             }
         }
     }
 }
 
 TEST(TluSums, CorrectionWithItsSumsMovesAndSumsAsTheStepsOneAfterTheOther) {
-    std::mt19937 rng(2024);
-    struct {
-        size_t groups;
-        int32_t elements;
-        size_t tlu;
-        float maxel;
-    } cases[] = {{1, 1, 0, 0}, {1, 2, 15, 0}, {3, 197, 37, 0}, {2, 50, 16, 1e30f}, {1, 9, 3, 0},
-                 {1, 5, 7, 0}, {1, 6, 8, 0},  {1, 7, 9, 0},    {2, 785, 20, 0}};
-    for (const auto& c : cases) {
-        std::vector<float> weights(c.groups * c.elements * group_lanes), pattern(c.elements);
-        for (float& w : weights) w = random_value(rng);
-        for (float& p : pattern) p = random_value(rng);
-        pattern.back() = 0;
-        if (c.elements > 3)
-            weights[(c.tlu / group_lanes * c.elements + 2) * group_lanes + c.tlu % group_lanes] =
-                std::nanf("");
-        std::vector<std::vector<float>> images(batch_images, std::vector<float>(c.elements));
-        const float* rows[batch_images];
-        for (int i = 0; i < batch_images; ++i) {
-            for (float& p : images[i]) p = random_value(rng);
-            rows[i] = images[i].data();
+    for (size_t set = 0; set < correction_sets().size(); ++set) {
+        each_correction_set using_set(set);
+        SCOPED_TRACE(correction_sets()[set]);
+        std::mt19937 rng(2024);
+        struct {
+            size_t groups;
+            int32_t elements;
+            size_t tlu;
+            float maxel;
+        } cases[] = {{1, 1, 0, 0}, {1, 2, 15, 0}, {3, 197, 37, 0}, {2, 50, 16, 1e30f}, {1, 9, 3, 0},
+                     {1, 5, 7, 0}, {1, 6, 8, 0},  {1, 7, 9, 0},    {2, 785, 20, 0}};
+        for (const auto& c : cases) {
+            std::vector<float> weights(c.groups * c.elements * group_lanes), pattern(c.elements);
+            for (float& w : weights) w = random_value(rng);
+            for (float& p : pattern) p = random_value(rng);
+            pattern.back() = 0;
+            if (c.elements > 3)
+                weights[(c.tlu / group_lanes * c.elements + 2) * group_lanes +
+                        c.tlu % group_lanes] = std::nanf("");
+            std::vector<std::vector<float>> images(batch_images, std::vector<float>(c.elements));
+            const float* rows[batch_images];
+            for (int i = 0; i < batch_images; ++i) {
+                for (float& p : images[i]) p = random_value(rng);
+                rows[i] = images[i].data();
+            }
+            std::vector<float> columns((c.elements - 1) * batch_images);
+            transpose_batch(rows, c.elements, columns.data());
+            const float coefficient = random_value(rng);
+            // One step after the other: the correction, then the TLU's sums.
+            std::vector<float> want = weights;
+            float want_maxel = c.maxel;
+            for (int32_t k = 0; k < c.elements; ++k) {
+                float& x = want[(c.tlu / group_lanes * c.elements + k) * group_lanes +
+                                c.tlu % group_lanes];
+                x = x - coefficient * pattern[k];
+                if (std::fabs(x) > want_maxel) want_maxel = std::fabs(x);
+            }
+            float want_sums[batch_images], sums[batch_images];
+            for (int i = 0; i < batch_images; ++i)
+                want_sums[i] = plain_tlu_sum(want.data(), c.tlu, rows[i], c.elements);
+            std::vector<float> moved = weights;
+            float maxel = correct_and_sum(weights.data(), c.tlu, c.elements, coefficient,
+                                          pattern.data(), c.maxel, columns.data(), sums);
+            EXPECT_EQ(std::memcmp(weights.data(), want.data(), want.size() * sizeof(float)), 0)
+                << c.elements;
+            EXPECT_EQ(std::memcmp(sums, want_sums, sizeof sums), 0) << c.elements;
+            EXPECT_EQ(maxel, want_maxel) << c.elements;
+            // The move alone, as the correction without the batch's sums.
+            maxel = move_tlu_weights(moved.data(), c.tlu, c.elements, coefficient, pattern.data(),
+                                     c.maxel);
+            EXPECT_EQ(std::memcmp(moved.data(), want.data(), want.size() * sizeof(float)), 0)
+                << c.elements;
+            EXPECT_EQ(maxel, want_maxel) << c.elements;
         }
-        std::vector<float> columns((c.elements - 1) * batch_images);
-        transpose_batch(rows, c.elements, columns.data());
-        const float coefficient = random_value(rng);
-        // One step after the other: the correction, then the TLU's sums.
-        std::vector<float> want = weights;
-        float want_maxel = c.maxel;
-        for (int32_t k = 0; k < c.elements; ++k) {
-            float& x =
-                want[(c.tlu / group_lanes * c.elements + k) * group_lanes + c.tlu % group_lanes];
-            x = x - coefficient * pattern[k];
-            if (std::fabs(x) > want_maxel) want_maxel = std::fabs(x);
-        }
-        float want_sums[batch_images], sums[batch_images];
-        for (int i = 0; i < batch_images; ++i)
-            want_sums[i] = plain_tlu_sum(want.data(), c.tlu, rows[i], c.elements);
-        std::vector<float> moved = weights;
-        float maxel = correct_and_sum(weights.data(), c.tlu, c.elements, coefficient,
-                                      pattern.data(), c.maxel, columns.data(), sums);
-        EXPECT_EQ(std::memcmp(weights.data(), want.data(), want.size() * sizeof(float)), 0)
-            << c.elements;
-        EXPECT_EQ(std::memcmp(sums, want_sums, sizeof sums), 0) << c.elements;
-        EXPECT_EQ(maxel, want_maxel) << c.elements;
-        // The move alone, as the correction without the batch's sums.
-        maxel =
-            move_tlu_weights(moved.data(), c.tlu, c.elements, coefficient, pattern.data(), c.maxel);
-        EXPECT_EQ(std::memcmp(moved.data(), want.data(), want.size() * sizeof(float)), 0)
-            << c.elements;
-        EXPECT_EQ(maxel, want_maxel) << c.elements;
     }
 }
 
