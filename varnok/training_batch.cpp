@@ -241,19 +241,14 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
                             const record_cache& cache, const training_record& record) {
     const size_t lanes = model.groups * group_lanes;
     const float* image = record.image;
-    // The image the `ahead`-th record after this one has, when the cache holds it.
-    auto image_ahead = [&](size_t ahead) -> const float* {
-        return cache.valid ? cached_values(cache, taken_record(cache, record.taken + ahead))
-                           : nullptr;
-    };
     if (batch.next >= batch.count) {
         batch.count = 0;
-        if (!image_ahead(0)) return nullptr;
+        if (!image_ahead(cache, record.taken, 0)) return nullptr;
         const float** images = batch.images;
         images[0] = image;
         batch.count = 1;
         for (int i = 1; i < batch_images; ++i) {
-            const float* ahead = image_ahead(size_t(i - 1));
+            const float* ahead = image_ahead(cache, record.taken, size_t(i - 1));
             if (ahead && batch.count == i) ++batch.count;
             images[i] = ahead ? ahead : images[i - 1];
         }
@@ -261,7 +256,7 @@ const float* batch_sums_for(training_batch& batch, const committee_model& model,
         // of them before the kernel would hold up its loads.
         const float** upcoming = batch.upcoming;
         for (int i = 0; i < batch_images; ++i)
-            upcoming[i] = image_ahead(size_t(batch_images - 1 + i));
+            upcoming[i] = image_ahead(cache, record.taken, size_t(batch_images - 1 + i));
         const bool pooled = on_workers(batch, cache.valid && cache.complete);
         for (int i = 0; i < batch.count; ++i)
             batch.records[i] = taken_record(cache, record.taken - 1 + size_t(i));

@@ -128,11 +128,6 @@ bool read_training_record(pattern_reader& reader, pattern_record& record) {
     return true;
 }
 
-const float* image_ahead(const pattern_reader& reader, size_t ahead) {
-    const record_cache& c = reader.cache;
-    return c.valid ? cached_values(c, taken_record(c, c.replayed + ahead)) : nullptr;
-}
-
 bool cache_every_record(pattern_reader& reader, pattern_record& parsed) {
     reader.cache.order.clear();
     training_record taken;

@@ -73,10 +73,6 @@ bool next_training_record(pattern_reader& reader, pattern_record& parsed, traini
 /// The same, with the image copied into `record`.
 bool read_training_record(pattern_reader& reader, pattern_record& record);
 
-/// The image that the `ahead`-th next call of next_training_record will hand out, when the
-/// reader already holds it; null otherwise.
-const float* image_ahead(const pattern_reader& reader, size_t ahead);
-
 /// Parses the rest of the training file into the cache, so that a pass may take the records in
 /// any order (cache.order); false when the cache cannot hold them all. The records are
 /// counted as taken: read the header again before a pass.

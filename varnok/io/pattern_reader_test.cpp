@@ -273,9 +273,10 @@ TEST_F(Reader, AWholeCacheIsTakenInTheOrderItIsGiven) {
     reader_.cache.order = {2, 0, 3, 1};
     read_header(reader_, header_);
     // The images ahead come in the same order as the records.
-    EXPECT_EQ(*image_ahead(reader_, 0), 3.0f);
-    EXPECT_EQ(*image_ahead(reader_, 3), 2.0f);
-    EXPECT_EQ(image_ahead(reader_, 4), nullptr);
+    const record_cache& cache = reader_.cache;
+    EXPECT_EQ(*image_ahead(cache, cache.replayed, 0), 3.0f);
+    EXPECT_EQ(*image_ahead(cache, cache.replayed, 3), 2.0f);
+    EXPECT_EQ(image_ahead(cache, cache.replayed, 4), nullptr);
     EXPECT_EQ(pass_codes(reader_, record_), (std::vector<int16_t>{3, 1, 4, 2}));
     EXPECT_EQ(reader_.pattern_count, 4);
     // Over budget there is no whole cache to take in another order.

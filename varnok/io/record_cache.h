@@ -55,3 +55,9 @@ inline size_t taken_record(const record_cache& cache, size_t n) {
 inline const float* cached_values(const record_cache& cache, size_t r) {
     return r < cache.codes.size() ? &cache.values[r * size_t(cache.values_per_record)] : nullptr;
 }
+
+/// The image of the record a pass takes `ahead` records after the `taken` it has taken, when
+/// the cache holds it; null otherwise.
+inline const float* image_ahead(const record_cache& cache, size_t taken, size_t ahead) {
+    return cache.valid ? cached_values(cache, taken_record(cache, taken + ahead)) : nullptr;
+}
