@@ -129,7 +129,7 @@ template <int width, int chains, int images>
     return 2 * ones - int(count);
 }
 
-// Vote bits (see tlu_vote_bits), 16 a group: `mask` gives those of group g's sums. Each
+// Vote bits (see tlu_committee_votes), 16 a group: `mask` gives those of group g's sums. Each
 // instruction set below reads a group's sums in one or two vectors. Then the votes of each
 // committee, counted in the same call.
 #define VARNOK_VOTE_BITS(name, target, mask)                                             \
@@ -251,14 +251,13 @@ std::vector<tlu_kernels> supported_kernels() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512", avx512_single, avx512_batch, avx512_listed, avx512_vote_bits,
-                           avx512_committee_votes});
-    if (__builtin_cpu_supports("avx2"))
         kernels.push_back(
-            {"avx2", avx2_single, avx2_batch, avx2_listed, avx2_vote_bits, avx2_committee_votes});
+            {"avx512", avx512_single, avx512_batch, avx512_listed, avx512_committee_votes});
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back({"avx2", avx2_single, avx2_batch, avx2_listed, avx2_committee_votes});
 #endif
-    kernels.push_back({"portable", portable_single, portable_batch, portable_listed,
-                       portable_vote_bits, portable_committee_votes});
+    kernels.push_back(
+        {"portable", portable_single, portable_batch, portable_listed, portable_committee_votes});
     return kernels;
 }
 

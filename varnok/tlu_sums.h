@@ -53,11 +53,8 @@ using tlu_list_kernel = void (*)(const float* weights, const float* columns, int
                                  size_t groups, const uint32_t* list, size_t count, float* sums);
 
 /// sums (groups * group_lanes,) -> bits (ceil(groups / 4),): bit t set when sum t votes +1,
-/// that is when it is at least 0.
-using tlu_vote_bits = void (*)(const float* sums, size_t groups, uint64_t* bits);
-
-/// bits as tlu_vote_bits, then votes (committees,): of each committee of `tlus` TLUs, from TLU 0
-/// on, the count of its TLUs that vote +1 less the count of the others.
+/// that is when it is at least 0; then votes (committees,): of each committee of `tlus` TLUs,
+/// from TLU 0 on, the count of its TLUs that vote +1 less the count of the others.
 using tlu_committee_votes = void (*)(const float* sums, size_t groups, size_t tlus, int committees,
                                      uint64_t* bits, int16_t* votes);
 
@@ -118,7 +115,6 @@ struct tlu_kernels {
     tlu_sums_kernel single;
     tlu_batch_kernel batch;
     tlu_list_kernel listed;
-    tlu_vote_bits votes;
     tlu_committee_votes committee_votes;
 };
 

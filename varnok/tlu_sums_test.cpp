@@ -264,8 +264,9 @@ TEST(TluSums, EveryKernelVotesAsSignOfDoes) {
     std::vector<float> sums(lanes);
     for (float& x : sums) x = specials[rng() % 10];
     for (const tlu_kernels& kernel : vector_kernels()) {
+        // The bits alone: no committee.
         std::vector<uint64_t> bits((groups + 3) / 4, ~uint64_t{0});
-        kernel.votes(sums.data(), groups, bits.data());
+        kernel.committee_votes(sums.data(), groups, 1, 0, bits.data(), nullptr);
         for (size_t first : {size_t{0}, size_t{1}, size_t{15}, size_t{63}, size_t{64}, size_t{70}})
             for (size_t count : {size_t{1}, size_t{2}, size_t{31}, size_t{49}, lanes - first}) {
                 if (first + count > lanes) continue;
