@@ -28,6 +28,11 @@ constexpr uint32_t last_allowed = uint32_t{1} << 31;
 // A committee's count of finished chunks once its thread has failed.
 constexpr uint32_t failed_chunks = std::numeric_limits<uint32_t>::max();
 
+// The end of chunk `chunk` of a pass of `records` records.
+uint32_t chunk_end(uint32_t chunk, uint32_t records) {
+    return std::min((chunk + 1) * chunk_records, records);
+}
+
 }  // namespace
 
 /// One committee trained alone: a model of that committee only, with its own batch and kept
@@ -92,7 +97,8 @@ int lane_threads(trainer& t) {
     // By default as many as pay for batches of any size: a pass of this many records pays for
     // the threads whatever its batches, and the timed start sees to the rest.
     const int threads =
-        s.threads > 0 ? s.threads : std::min(max_paying_threads, int(usable_cores()) - 1);
+        s.threads > 0 ? s.threads
+                      : threads_that_pay(std::numeric_limits<uint64_t>::max(), usable_cores());
     // One thread alone pays nothing, but a harness may ask for it: the page's way, where no
     // thread can start.
     if (threads < (s.time_committee_passes ? 2 : 1)) return 0;
@@ -174,8 +180,7 @@ void train_chunk(committee_lane& lane, int i, uint32_t chunk, uint32_t records) 
     log.missed_end.clear();
     log.corrections.clear();
     log.maxima.clear();
-    const uint32_t first = chunk * chunk_records, end = std::min(first + chunk_records, records);
-    for (uint32_t n = first; n < end; ++n) {
+    for (uint32_t n = chunk * chunk_records; n < chunk_end(chunk, records); ++n) {
         const size_t r = taken_record(cache, n);
         t.record.image = cached_values(cache, r);
         t.record.norm = &cache.norms[r];
@@ -209,8 +214,7 @@ void merge_chunk(trainer& t, committee_lanes& lanes, uint32_t chunk, uint32_t re
         if (!lane.done) at[size_t(i)].log = &lane.logs[chunk % chunks_ahead];
     }
     const int64_t record_work = int64_t(m.groups) * group_lanes * m.element_count;
-    const uint32_t first = chunk * chunk_records, end = std::min(first + chunk_records, records);
-    for (uint32_t n = first; n < end; ++n) {
+    for (uint32_t n = chunk * chunk_records; n < chunk_end(chunk, records); ++n) {
         const int16_t code = cache.codes[taken_record(cache, n)];
         add_code(s.seen_codes, learned_code(code, committees));
         s.work += record_work;
@@ -245,6 +249,13 @@ void merge_chunk(trainer& t, committee_lanes& lanes, uint32_t chunk, uint32_t re
         s.missed += 1;
         if (missed_lines) print_missed(t.out, m.output_bits, m.desired_bits);
     }
+}
+
+// Lets the lanes train the chunks below `allowed` of the pass's `chunks`.
+void allow_chunks(committee_lanes& lanes, uint32_t allowed, uint32_t chunks) {
+    lanes.allowed.store(allowed | (allowed == chunks ? last_allowed : 0),
+                        std::memory_order_release);
+    lanes.allowed.notify_all();
 }
 
 // Stops the lanes' threads at the chunks allowed so far.
@@ -321,9 +332,7 @@ void make_pass_by_committee(trainer& t, int threads) {
     }
     lanes.failed.store(false, std::memory_order_relaxed);
     lanes.failure = nullptr;
-    const uint32_t first_allowed = std::min(chunks, chunks_ahead);
-    lanes.allowed.store(first_allowed | (first_allowed == chunks ? last_allowed : 0),
-                        std::memory_order_relaxed);
+    allow_chunks(lanes, std::min(chunks, chunks_ahead), chunks);
     // Lanes dealt to the threads in turn; the training thread's own (part 0) it trains
     // between merges, and those of a thread that cannot start too.
     const int parts = std::max(1, std::min(threads, int(active.size())));
@@ -375,10 +384,7 @@ void make_pass_by_committee(trainer& t, int threads) {
                     end = lanes.allowed.load(std::memory_order_relaxed) & ~last_allowed;
                     allow_no_more(lanes);
                 } else if (!(lanes.allowed.load(std::memory_order_relaxed) & last_allowed)) {
-                    const uint32_t next = std::min(chunks, merged + chunks_ahead);
-                    lanes.allowed.store(next | (next == chunks ? last_allowed : 0),
-                                        std::memory_order_release);
-                    lanes.allowed.notify_all();
+                    allow_chunks(lanes, std::min(chunks, merged + chunks_ahead), chunks);
                 }
             }
             // With nothing trained or merged, the lane behind is another thread's.

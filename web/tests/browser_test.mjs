@@ -818,13 +818,25 @@ async function varnokSuite() {
       for (let k = 0; k < 8; ++k) text += `${next()} `;
       text += `${r % 2}\n`;
     }
-    const scratch = mkdtempSync(join(tmpdir(), 'classic-nets-pick-'));
-    writeFileSync(join(scratch, 'long.pat'), text);
-    const picker = await page.$('#varnok-pick');
-    await picker.uploadFile(join(scratch, 'long.pat'));
-    // The browser reads a picked file when the page asks for its bytes.
-    await page.waitForFunction(() => 'long.pat' in classicNets.varnok.files(), { timeout: timeoutMs });
-    rmSync(scratch, { recursive: true, force: true });
+    // A file picked as the user would: written out, chosen, read by the browser.
+    const pick = async (name, content) => {
+      const scratch = mkdtempSync(join(tmpdir(), 'classic-nets-pick-'));
+      writeFileSync(join(scratch, name), content);
+      await (await page.$('#varnok-pick')).uploadFile(join(scratch, name));
+      // The browser reads a picked file when the page asks for its bytes.
+      await page.waitForFunction((name) => name in classicNets.varnok.files(), { timeout: timeoutMs }, name);
+      rmSync(scratch, { recursive: true, force: true });
+    };
+    // Waits for the pictures shown to change.
+    const drawn = () => page.$eval('#vk-pictures', (e) => [...e.querySelectorAll('img')].map((i) => i.src).join());
+    const redrawn = async () => {
+      const before = await drawn();
+      await page.waitForFunction((before) => {
+        const src = [...document.querySelectorAll('#vk-pictures img')].map((i) => i.src).join();
+        return src && src !== before;
+      }, { timeout: timeoutMs }, before);
+    };
+    await pick('long.pat', text);
     await page.$eval('#vk-command', (e) => (e.value = 'varnok -t32767 -a --quiet -qdistorted long.pat'));
     await page.click('#vk-run');
     await page.waitForFunction(() => document.getElementById('vk-output').textContent.includes('initializing'), { timeout: timeoutMs });
@@ -849,13 +861,8 @@ async function varnokSuite() {
     // Passes that never come out clean: the learning curve is redrawn while they go on.
     await page.$eval('#vk-command', (e) => (e.value = 'varnok -t3 -a --quiet --plot=live.svg long.pat'));
     await page.click('#vk-run');
-    const drawn = () => page.$eval('#vk-pictures', (e) => [...e.querySelectorAll('img')].map((i) => i.src).join());
     await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
-    const first = await drawn();
-    await page.waitForFunction((first) => {
-      const src = [...document.querySelectorAll('#vk-pictures img')].map((i) => i.src).join();
-      return src && src !== first;
-    }, { timeout: timeoutMs }, first);
+    await redrawn();
     if (await page.$eval('#vk-status', (e) => e.textContent.includes('exit status'))) fail('it ended by itself');
     await page.click('#vk-stop');
     await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status 0'), { timeout: timeoutMs });
@@ -863,22 +870,12 @@ async function varnokSuite() {
     // Two committees on two threads: the passes after the first go committee by committee,
     // where the page has no threads, on its one, and Stop acts there too.
     await page.$eval('#vk-command', (e) => (e.value = 'varnok -t3 -a --threads=2 --quiet --plot=two.svg two.pat'));
-    const two = text.replace('hdr 1 1 8\n', 'hdr 2 1 8\n');
-    const scratchTwo = mkdtempSync(join(tmpdir(), 'classic-nets-pick-'));
-    writeFileSync(join(scratchTwo, 'two.pat'), two);
-    await (await page.$('#varnok-pick')).uploadFile(join(scratchTwo, 'two.pat'));
-    await page.waitForFunction(() => 'two.pat' in classicNets.varnok.files(), { timeout: timeoutMs });
-    rmSync(scratchTwo, { recursive: true, force: true });
+    await pick('two.pat', text.replace('hdr 1 1 8\n', 'hdr 2 1 8\n'));
     await page.click('#vk-run');
     // Two pictures redrawn: two passes made, the second committee by committee.
     await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
-    for (let redrawn = 0; redrawn < 2; ++redrawn) {
-      const before = await drawn();
-      await page.waitForFunction((before) => {
-        const src = [...document.querySelectorAll('#vk-pictures img')].map((i) => i.src).join();
-        return src && src !== before;
-      }, { timeout: timeoutMs }, before);
-    }
+    await redrawn();
+    await redrawn();
     await page.click('#vk-stop');
     await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
     const twoStatus = await page.$eval('#vk-status', (e) => e.textContent);
