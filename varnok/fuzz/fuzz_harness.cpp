@@ -88,13 +88,15 @@ std::string run(const std::vector<std::string>& args, bool fast, int threads, in
     std::fclose(out);
     std::string result(text, length);
     std::free(text);
-    // The one thing allowed to differ: the seconds the training took.
-    const std::string mark = "training completed in ";
-    size_t at = result.find(mark);
-    if (at != std::string::npos) {
-        size_t digits = at + mark.size();
-        size_t end = result.find(' ', digits);
-        result.replace(digits, end - digits, "N");
+    // The one thing allowed to differ: the seconds the training took. The words may also stand
+    // in the arguments the title block echoes, so only a count of seconds is masked.
+    const std::string mark = "training completed in ", unit = " seconds.";
+    for (size_t at = result.find(mark); at != std::string::npos; at = result.find(mark, at + 1)) {
+        const size_t digits = at + mark.size();
+        size_t end = digits;
+        while (end < result.size() && result[end] >= '0' && result[end] <= '9') ++end;
+        if (end > digits && result.compare(end, unit.size(), unit) == 0)
+            result.replace(digits, end - digits, "N");
     }
     return result;
 }
