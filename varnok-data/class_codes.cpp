@@ -36,18 +36,36 @@ bool writes_code_book(const data_settings& s) {
     return s.codes_given || !s.code_book_file.empty();
 }
 
+bool uses_code_book(const data_settings& s) {
+    return writes_code_book(s) || !s.codes_of_file.empty();
+}
+
 bool settle_code_options(data_settings& s, std::string* error) {
-    if (!writes_code_book(s)) {
+    struct given_by_book {
+        bool given;
+        const char *option, *what;
+    };
+    const given_by_book givens[] = {{s.codes_given, "--codes", "codes"},
+                                    {!s.class_names_file.empty(), "--class-names", "names"},
+                                    {s.committees != 0, "--committees", "committees"}};
+    for (const given_by_book& g : givens)
+        if (g.given && !s.codes_of_file.empty()) {
+            *error = std::string(g.option) + " does not go with --codes-of: the book gives the " +
+                     g.what;
+            return false;
+        }
+    if (!uses_code_book(s)) {
         if (s.class_names_file.empty()) return true;
         *error = "--class-names needs --codes or --code-book: the names go in the code book";
         return false;
     }
     if (s.images_only) {
         *error =
-            "--codes and --code-book do not go with --images-only: a remembering file "
-            "holds no codes";
+            "--codes, --codes-of and --code-book do not go with --images-only: a remembering "
+            "file holds no codes";
         return false;
     }
+    if (!writes_code_book(s)) return true;
     if (s.committees != 0 && s.codes != code_choice::binary) {
         *error = std::string("--committees does not go with --codes=") + code_choice_name(s.codes) +
                  ", which sets the committees itself";
@@ -80,6 +98,7 @@ bool settle_code_options(data_settings& s, std::string* error) {
 bool make_code_book(const data_settings& s, const std::vector<int32_t>& labels,
                     int32_t binary_committees, const std::string& source, code_book* book,
                     std::string* error) {
+    if (!s.codes_of_file.empty()) return read_code_book(s.codes_of_file, book, error);
     const int32_t classes = int32_t(labels.size());
     const bool one_hot = s.codes == code_choice::one_hot;
     if (s.codes != code_choice::binary) {
@@ -116,10 +135,11 @@ bool make_code_book(const data_settings& s, const std::vector<int32_t>& labels,
 
 std::string code_book_summary(const data_settings& s, const code_book& book) {
     const size_t classes = book.classes.size();
-    std::string text = s.code_book_file + ": " + std::to_string(classes) +
-                       (classes == 1 ? " class, " : " classes, ") + code_choice_name(s.codes) +
-                       " codes of " + std::to_string(book.committees) +
-                       (book.committees == 1 ? " committee" : " committees");
+    std::string text =
+        s.code_book_file + ": " + std::to_string(classes) + (classes == 1 ? " class" : " classes") +
+        (s.codes_of_file.empty() ? std::string(", ") + code_choice_name(s.codes) + " codes of "
+                                 : " of " + s.codes_of_file + ", ") +
+        std::to_string(book.committees) + (book.committees == 1 ? " committee" : " committees");
     if (classes > 1) {
         const int distance = min_distance(book_words(book));
         text += ", at least " + std::to_string(distance) + (distance == 1 ? " bit" : " bits") +

@@ -106,6 +106,50 @@ TEST_F(ClassCodes, NamesFromClassNamesGoInTheBook) {
               "varnok-code-book 1\ncommittees 3\n1 1 one\n2 2 two\n7 4 Ankle boot\n");
 }
 
+TEST_F(ClassCodes, CodesOfAnotherBookKeepTheLabelsWords) {
+    ASSERT_EQ(convert({"--codes=spread", "--class-names=names", "--output=t.pat"}).code, 1);
+    write_file("names", "zero\none\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+    ASSERT_EQ(convert({"--codes=spread", "--class-names=names", "--output=t.pat"}).code, 0);
+    const std::string book = file_text("t.codes");
+    // Alone, label 7 would be the first class and take word 0; from the book it keeps 32736.
+    data_run r = convert({"--codes-of=t.codes", "--count=1", "--output=one.pat"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(file_text("one.pat"), "hdr 15 2 3\n1 2 3\n4 5 255\n32736\n");
+    EXPECT_FALSE(std::filesystem::exists("one.codes"));
+    // With --code-book, the book goes there whole, names and classes this data lacks too.
+    r = convert({"--codes-of=t.codes", "--count=1", "--code-book=copy.codes"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "varnok-data: copy.codes: 3 classes of t.codes, 15 committees, at least 10 "
+              "bits apart\n");
+    EXPECT_EQ(file_text("copy.codes"), book);
+
+    write_file("short.codes", "varnok-code-book 1\ncommittees 2\n1 1\n2 2\n");
+    write_file("bad.codes", "varnok-code-book 1\ncommittees 2\n1 1\n2 1\n");
+    struct {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"--codes-of=short.codes"},
+         "images: record 1: label 7 is not in the code book short.codes"},
+        {{"--codes-of=bad.codes"}, "bad.codes: line 4: code word 1 is on line 3 already"},
+        {{"--codes-of=none.codes"}, "none.codes: cannot open: No such file or directory"},
+        {{"--codes-of=t.codes", "--output=t.codes"},
+         "t.codes: --output would replace the input t.codes"},
+    };
+    const std::vector<std::string> before = files_here();
+    for (const auto& c : cases) {
+        std::vector<std::string> options = c.options;
+        options.push_back("--labels=l.txt");
+        r = convert(options);
+        EXPECT_EQ(r.code, 1) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_EQ(r.err, std::string("varnok-data: ") + c.message + "\n");
+        EXPECT_EQ(files_here(), before) << c.message;
+    }
+}
+
 TEST_F(ClassCodes, RefusalsLeaveNoFile) {
     write_file("names", "zero\none\ntwo\n");
     write_file("bad names", "zero\n\ntwo\n");
@@ -159,11 +203,11 @@ TEST(ClassCodeOptions, UsageErrors) {
         {{"from-idx", "i", "l", "--class-names=n", "--output=o"},
          "--class-names needs --codes or --code-book: the names go in the code book"},
         {{"from-idx", "i", "l", "--codes=spread", "--images-only", "--output=o"},
-         "--codes and --code-book do not go with --images-only: a remembering file holds no "
-         "codes"},
+         "--codes, --codes-of and --code-book do not go with --images-only: a remembering file "
+         "holds no codes"},
         {{"from-idx", "i", "l", "--code-book=b", "--images-only"},
-         "--codes and --code-book do not go with --images-only: a remembering file holds no "
-         "codes"},
+         "--codes, --codes-of and --code-book do not go with --images-only: a remembering file "
+         "holds no codes"},
         {{"from-idx", "i", "l", "--codes=one-hot", "--committees=4", "--output=o"},
          "--committees does not go with --codes=one-hot, which sets the committees itself"},
         {{"from-idx", "i", "l", "--codes=spread", "--output=o.codes"},
@@ -173,6 +217,15 @@ TEST(ClassCodeOptions, UsageErrors) {
         {{"from-idx", "i", "l", "--code-book=l.txt", "--labels=l.txt"},
          "--code-book and --labels name the same file"},
         {{"from-idx", "i", "l", "--code-book="}, "--code-book needs a file name"},
+        {{"from-idx", "i", "l", "--codes-of=b", "--codes=spread", "--output=o"},
+         "--codes does not go with --codes-of: the book gives the codes"},
+        {{"from-idx", "i", "l", "--codes-of=b", "--class-names=n", "--output=o"},
+         "--class-names does not go with --codes-of: the book gives the names"},
+        {{"from-idx", "i", "l", "--codes-of=b", "--committees=4", "--output=o"},
+         "--committees does not go with --codes-of: the book gives the committees"},
+        {{"from-idx", "i", "l", "--codes-of=b", "--images-only", "--output=o"},
+         "--codes, --codes-of and --code-book do not go with --images-only: a remembering file "
+         "holds no codes"},
         {{"split", "f", "--codes=spread"}, "option --codes does not go with split"},
         {{"check", "f", "--code-book=b"}, "option --code-book does not go with check"},
     };

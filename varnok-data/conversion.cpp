@@ -45,8 +45,10 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
         {"--output", s.output_file},
         {"--labels", s.labels_file},
         {"--code-book", s.code_book_file}};
+    std::vector<std::string> inputs = s.inputs;
+    inputs.insert(inputs.end(), {s.codes_of_file, s.class_names_file});
     for (const auto& [option, name] : outputs)
-        for (const std::string& input : s.inputs)
+        for (const std::string& input : inputs)
             if (same_file(name, input))
                 return fail(err, name + ": " + option + " would replace the input " + input);
     record_source source;
@@ -79,34 +81,42 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
         return fail(err, source.name + ": --count=" + std::to_string(s.count) + " but only " +
                              std::to_string(taken) + " records follow the " +
                              std::to_string(s.skip) + " skipped");
-    int32_t committees = s.committees ? s.committees : committees_for(largest);
-    if (s.codes == code_choice::binary && committees < 16 && largest >> committees != 0) {
-        // Name the first record whose label does not fit.
+    // "FILE: record N: label L" of the first record whose label `unfit` refuses.
+    auto first_unfit = [&](const auto& unfit) {
         std::string place;
         int32_t label = 0;
         each_taken_record(s, source, record, &error, [&](const source_record& r, int64_t i) {
-            if (r.label >> committees == 0) return true;
+            if (!unfit(r.label)) return true;
             place = record_place(source, r, i);
             label = r.label;
             return false;
         });
-        return fail(err, place + ": label " + std::to_string(label) + " does not fit in " +
-                             std::to_string(committees) + " committees (labels 0 to " +
-                             std::to_string((1 << committees) - 1) + ")");
-    }
+        return place + ": label " + std::to_string(label);
+    };
+    const bool book_codes = uses_code_book(s);
+    int32_t committees = s.committees ? s.committees : committees_for(largest);
+    const bool label_codes = s.codes == code_choice::binary && s.codes_of_file.empty();
+    if (label_codes && committees < 16 && largest >> committees != 0)
+        return fail(err, first_unfit([&](int32_t label) { return label >> committees != 0; }) +
+                             " does not fit in " + std::to_string(committees) +
+                             " committees (labels 0 to " + std::to_string((1 << committees) - 1) +
+                             ")");
 
     // With a code book, each label's records carry its word.
     code_book book;
-    std::vector<int32_t> code_of;
-    if (writes_code_book(s)) {
+    std::vector<int32_t> code_of(book_codes ? 32768 : 0, -1);
+    if (book_codes) {
         std::vector<int32_t> present;
         for (int32_t label = 0; label <= largest; ++label)
             if (seen[size_t(label)]) present.push_back(label);
         if (!make_code_book(s, present, committees, source.name, &book, &error))
             return fail(err, error);
         committees = book.committees;
-        code_of.resize(size_t(largest) + 1);
         for (const code_book_class& c : book.classes) code_of[size_t(c.label)] = c.word;
+        for (int32_t label : present)
+            if (code_of[size_t(label)] < 0)
+                return fail(err, first_unfit([&](int32_t l) { return code_of[size_t(l)] < 0; }) +
+                                     " is not in the code book " + s.codes_of_file);
     }
 
     output_file pattern, labels, codes;
@@ -115,7 +125,7 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
         discard_output(pattern);
         return fail(err, error);
     }
-    if (!code_of.empty()) {
+    if (writes_code_book(s)) {
         if (!open_output(s.code_book_file, out, &codes, &error)) {
             discard_output(pattern);
             discard_output(labels);
@@ -129,9 +139,9 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
     each_taken_record(s, source, record, &error, [&](const source_record& r, int64_t) {
         reshape_image(r.values.data(), source.shape, s.crop, s.pool, image.data());
         write_pattern_record(pattern.stream, image.data(), shape.rows, shape.columns,
-                             s.images_only     ? -1
-                             : code_of.empty() ? r.label
-                                               : code_of[size_t(r.label)],
+                             s.images_only ? -1
+                             : book_codes  ? code_of[size_t(r.label)]
+                                           : r.label,
                              line);
         if (labels.stream) std::fprintf(labels.stream, "%d\n", r.label);
         return true;
@@ -147,7 +157,7 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
         discard_output(codes);
         return fail(err, error);
     }
-    if (!code_of.empty())
+    if (writes_code_book(s))
         std::fprintf(err, "varnok-data: %s\n", code_book_summary(s, book).c_str());
     return 0;
 }

@@ -45,6 +45,8 @@ const char* const data_help_text =
     "  --code-book=FILE    writes the code book to FILE (default: the output's name\n"
     "                      with .codes for its extension)\n"
     "  --class-names=FILE  names for the code book, one a line, the first for label 0\n"
+    "  --codes-of=BOOK     the codes of code book BOOK (the training set's, for its\n"
+    "                      test set); a label not in BOOK is an error\n"
     "  --images-only       a remembering file: no header, no codes (for check:\n"
     "                      the file is one)\n"
     "  --labels=FILE       also write the labels of the records taken, one a line\n"
@@ -169,7 +171,7 @@ bool set_codes(data_settings& s, const std::string& value, std::string* error) {
 constexpr char rows[] = "rows", columns[] = "columns", crop[] = "crop", pool[] = "pool",
                skip[] = "skip", count[] = "count", committees[] = "committees", labels[] = "labels",
                output[] = "output", code_book[] = "code-book", class_names[] = "class-names",
-               validation_output[] = "validation-output", seed[] = "seed";
+               codes_of[] = "codes-of", validation_output[] = "validation-output", seed[] = "seed";
 
 constexpr option_rule options[] = {
     {rows, true, csv | libsvm | check, set_count<rows, &data_settings::rows, 1, 32767>},
@@ -189,6 +191,7 @@ constexpr option_rule options[] = {
     {"codes", true, every_from, set_codes},
     {code_book, true, every_from, set_file<code_book, &data_settings::code_book_file>},
     {class_names, true, every_from, set_file<class_names, &data_settings::class_names_file>},
+    {codes_of, true, every_from, set_file<codes_of, &data_settings::codes_of_file>},
     {"holdout", true, split, set_holdout},
     {seed, true, split, set_count<seed, &data_settings::seed, 0, UINT32_MAX>},
     {validation_output, true, split,

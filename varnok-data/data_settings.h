@@ -36,6 +36,7 @@ struct data_settings {
     bool codes_given = false;                 ///< --codes was given
     std::string code_book_file;               ///< --code-book, or the output's name with .codes
     std::string class_names_file;             ///< --class-names: the names in the code book
+    std::string codes_of_file;                ///< --codes-of: the book whose words the labels take
 };
 
 /// Fills `settings` from the arguments after the program name; false with a message on a

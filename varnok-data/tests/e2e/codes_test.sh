@@ -2,7 +2,8 @@
 # Each --codes choice on the same four records read from IDX, CSV and libsvm: the pattern
 # file and the code book byte for byte, the summary line, check finds the file clean, and
 # without a code option the file of before and no book. With varnok given, it trains on the
-# spread file's 15 committees.
+# spread file's 15 committees. A part of the data converted with --codes-of keeps the whole's
+# words.
 #   codes_test.sh <varnok-data binary> [<varnok binary>]
 set -uo pipefail
 here=$(dirname "$(realpath "$0")")
@@ -67,6 +68,14 @@ printf 'T-shirt/top\nTrouser\nPullover\nDress\nCoat\nSandal\nShirt\nSneaker\n' >
 [[ $(cat out) == "$(records 3 2 1 4 2)" ]] || fail "--code-book: standard output: $(cat out)"
 [[ $(cat named.book) == "$(printf 'varnok-code-book 1\ncommittees 3\n0 1 T-shirt/top\n3 2 Dress\n7 4 Sneaker')" ]] ||
     fail "--class-names: book: $(cat named.book)"
+
+# A part of the data (labels 7 and 3) takes the words of the whole's book, not words of its own.
+"$data" from-idx i.idx l.idx --codes=spread --output=all.pat 2> /dev/null
+"$data" from-idx i.idx l.idx --skip=2 --codes-of=all.codes --output=part.pat 2> err ||
+    fail "--codes-of: $(cat err)"
+[[ ! -s err && ! -e part.codes ]] || fail "--codes-of: $(cat err; ls)"
+[[ $(cat part.pat) == "$(printf 'hdr 15 2 2\n14 15\n16 17\n32736\n21 22\n23 24\n1023')" ]] ||
+    fail "--codes-of: pattern file: $(cat part.pat)"
 
 if [[ -n $varnok ]]; then
     "$data" from-idx i.idx l.idx --codes=spread --output=s.pat 2> /dev/null
