@@ -44,7 +44,7 @@ const char* const data_help_text =
     "                      writes a code book\n"
     "  --code-book=FILE    writes the code book to FILE (default: the output's name\n"
     "                      with .codes for its extension)\n"
-    "  --class-names=FILE  names for the code book, one a line, the first for label 0\n"
+    "  --class-names=FILE  the code book's names, one a line, the first for label 0\n"
     "  --codes-of=BOOK     the codes of code book BOOK (the training set's, for its\n"
     "                      test set); a label not in BOOK is an error\n"
     "  --images-only       a remembering file: no header, no codes (for check:\n"
