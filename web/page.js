@@ -284,7 +284,7 @@ class Setting {
   /// The value of `key`: the text after the option's letter or '=', true for a flag, null.
   get(key) {
     const item = this.items.find((i) => i.key === key);
-    if (!item) return null;
+    if (!item || !item.words.length) return null;
     const option = this.options.find((o) => o.key === key);
     const [word, next] = item.words;
     if (!option) return word;
@@ -296,7 +296,8 @@ class Setting {
   set(key, word) {
     const at = this.items.findIndex((i) => i.key === key);
     if (word === null) {
-      if (at >= 0) this.items.splice(at, 1);
+      // Its place kept, for a word typed again in the same control.
+      if (at >= 0) this.items[at] = { key, words: [] };
       return;
     }
     if (at >= 0) {
