@@ -511,7 +511,11 @@ function startDrell(lines = []) {
   drell.session = session;
   drell.input = input;
   drell.sink = sink;
-  session.module.then((m) => (instance = m)).catch(() => {});
+  // Lines a step types may run a whole Learn before the instance is handed over.
+  session.module.then((m) => {
+    instance = m;
+    if (session === drell.session) refreshDrellPlot(m);
+  }).catch(() => {});
   session.done.then(
     (outcome) => {
       if (session !== drell.session) return;

@@ -203,6 +203,9 @@ async function drellSuite() {
     transcript += (await shown()).slice(before.length);
     const want = readFileSync(join(dir, 'expected.stdout'), 'utf8');
     if (transcript !== want) fail(`the dialogue: ${describeDifference(want, transcript)}`);
+    // Its normal end, after Quit, is not worded as a failure.
+    const said = await page.$eval('#drell-status', (e) => e.textContent);
+    if (!said.startsWith('drell ended after Quit (exit status 1).') || /error|fail/i.test(said)) fail(`the page says "${said}"`);
   });
   await check('drell picture beside the dialogue, redrawn after a Learn', async () => {
     const help = await page.evaluate(() => classicNets.run('drell', ['--help']));
@@ -231,6 +234,10 @@ async function drellSuite() {
     await page.waitForFunction(() => !document.getElementById('drell-plot').hidden, { timeout: timeoutMs });
     const shown = await page.$eval('#drell-plot-image', (image) => fetch(image.src).then((r) => r.text()));
     if (shown !== want) fail('the picture shown is not the one drell wrote');
+    // A new network has no picture yet: the last one is not shown as its own.
+    await page.click('#drell-start');
+    const stale = await page.$eval('#drell-plot', (e) => !e.hidden);
+    if (stale) fail('the earlier picture is still shown after Start again');
   });
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
@@ -371,7 +378,7 @@ async function savePair(am, name) {
 }
 
 async function assocmemSuite() {
-  const page = await openPage();
+  const page = await openPage({ hash: '#assocmem' });
   const cases = {
     async startup_screens(am) {
       await am.start();
@@ -633,6 +640,8 @@ async function assocmemSuite() {
     await savePair(am, 'kept.bam');
     const downloads = await page.evaluate(() => window.downloads);
     if (downloads.join() !== 'kept.bam') fail(`downloads: ${downloads.join()}`);
+    const said = await textOf(page, 'assocmem-status');
+    if (!/^Saved kept\.bam \(\d+ bytes\): downloaded, and kept in this browser\.$/.test(said)) fail(`the page says "${said}"`);
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.classicNets);
     const listed = await page.$$eval('#assocmem-file-list button', (b) => b.map((e) => e.textContent));
@@ -642,6 +651,8 @@ async function assocmemSuite() {
     // Loaded by typing its name, from the button that offers it.
     await am.toMenu();
     await am.loadAndRecall(() => page.click('#assocmem-file-list li button'));
+    await press(page, 'Forget kept.bam');
+    await waitText(page, 'assocmem-status', 'kept.bam is no longer kept in this browser.');
   });
 
   await check('assocmem loads a file the user picked', async () => {
@@ -658,14 +669,48 @@ async function assocmemSuite() {
   });
 
   await check('assocmem refusing its --delay says why on the page', async () => {
-    await page.$eval('#assocmem-delay', (field) => (field.value = '70000'));
-    await page.click('#assocmem-start');
+    await fill(page, 'Pause after each frame of a run (--delay, ms)', '70000');
+    await press(page, 'Start again');
     const want =
       "assocmem ended with exit status 1. It wrote: assocmem: --delay needs a whole number of milliseconds from 0 to 60000, not '70000' (see assocmem --help)";
     await page
       .waitForFunction((want) => document.getElementById('assocmem-status').textContent === want, { timeout: timeoutMs }, want)
       .catch(async () => fail(`the page says "${await page.$eval('#assocmem-status', (e) => e.textContent)}"`));
-    await page.$eval('#assocmem-delay', (field) => (field.value = '125'));
+    // A change of the field starts it again at once, as the program reads it at its start.
+    await fill(page, 'Pause after each frame of a run (--delay, ms)', '0');
+    await page.keyboard.press('Tab');
+    await waitText(page, 'assocmem-status', 'assocmem started again with --delay=0 --plot=assocmem.svg.');
+    const args = await page.$eval('#assocmem-args', (e) => e.value);
+    if (args !== '--delay=0 --plot=assocmem.svg') fail(`the arguments read "${args}"`);
+    if (!(await page.evaluate(() => location.hash)).startsWith('#assocmem=--delay%3D0')) fail('the address was not written');
+    await fill(page, 'Pause after each frame of a run (--delay, ms)', '125');
+    await page.keyboard.press('Tab');
+  });
+
+  await check("assocmem's picture shown after each run, redrawn, and gone for a new start", async () => {
+    const am = assocmemDriver(page, 'watch_run');
+    await press(page, 'Start again');
+    await am.toMenu();
+    await am.keys('5');
+    await am.waitFor('Vector A');
+    if (!(await page.$eval('#assocmem-plot', (e) => e.hidden))) fail('a picture before any run');
+    await am.keys(...'Right Right + Down + Down + Left + b + Up + Right Right + 1'.split(' '));
+    await am.keys('4');
+    await page.waitForFunction(() => !document.getElementById('assocmem-plot').hidden, { timeout: timeoutMs });
+    const picture = () => page.evaluate(async () => {
+      const shown = await (await fetch(document.getElementById('assocmem-plot-image').src)).text();
+      const file = classicNets.assocmem.files()['assocmem.svg'];
+      return { shown, file: file ? new TextDecoder().decode(file) : null };
+    });
+    const first = await picture();
+    if (!first.file || first.shown !== first.file) fail('the picture shown is not the one assocmem drew');
+    await am.keys('7', '4');
+    await page.waitForFunction((before) => document.getElementById('assocmem-plot-image').src !== before,
+      { timeout: timeoutMs }, await page.$eval('#assocmem-plot-image', (e) => e.src));
+    const second = await picture();
+    if (second.shown !== second.file || second.shown === first.shown) fail('the picture was not redrawn after the second run');
+    await press(page, 'Start again');
+    if (!(await page.$eval('#assocmem-plot', (e) => e.hidden))) fail("the last run's picture is still shown after Start again");
   });
 
   await check('assocmem keys typed on the screen pane', async () => {
@@ -1228,22 +1273,155 @@ async function pageSuite() {
       .catch(async () => fail(`the page shows "${await page.$eval('#failure', (e) => e.textContent)}"`));
     await page.close();
   });
-  await check('the keyboard reaches every control', async () => {
+  await check('the keyboard reaches every control of each section', async () => {
     const page = await openPage();
-    const wanted = ['drell-start', 'drell-end', 'drell-line', 'assocmem-delay', 'assocmem-start',
-      'assocmem-screen', 'assocmem-pick', 'varnok-pick', 'vd-run', 'vk-file', 'vk-command', 'vk-run',
-      'vk-terminal'];
-    const reached = new Set();
-    for (let i = 0; i < 120 && reached.size < wanted.length; ++i) {
-      await page.keyboard.press('Tab');
-      const id = await page.evaluate(() => document.activeElement && document.activeElement.id);
-      if (wanted.includes(id)) reached.add(id);
+    const wanted = {
+      drell: ['drell-start', 'drell-end', 'drell-line', 'copy-link'],
+      assocmem: ['assocmem-delay', 'assocmem-args', 'assocmem-start', 'assocmem-screen', 'assocmem-pick'],
+      varnok: ['vk-file', 'vk-method', 'vk-tlus', 'vk-quiet', 'vk-command', 'vk-run', 'vk-stop', 'vk-terminal', 'varnok-pick'],
+    };
+    for (const [section, ids] of Object.entries(wanted)) {
+      await (await named(page, `${section} ${{ drell: 'back-propagation', assocmem: 'associative memory', varnok: 'committees of TLUs' }[section]}`, 'link')).click();
+      await page.waitForFunction((section) => !document.getElementById(section).hidden, {}, section);
+      const reached = new Set();
+      for (let i = 0; i < 150 && reached.size < ids.length; ++i) {
+        await page.keyboard.press('Tab');
+        const id = await page.evaluate(() => document.activeElement && document.activeElement.id);
+        if (ids.includes(id)) reached.add(id);
+      }
+      const missed = ids.filter((id) => !reached.has(id));
+      if (missed.length) fail(`${section}: Tab never reached ${missed.join(', ')}`);
     }
-    const missed = wanted.filter((id) => !reached.has(id));
-    if (missed.length) fail(`Tab never reached ${missed.join(', ')}`);
     const labels = await page.evaluate(() =>
-      ['drell-output', 'assocmem-screen'].map((id) => document.getElementById(id).getAttribute('aria-label')));
+      ['drell-output', 'assocmem-screen', 'vk-output'].map((id) => document.getElementById(id).getAttribute('aria-label')));
     if (labels.some((label) => !label)) fail('a terminal pane has no name for screen readers');
+    const unnamed = await page.evaluate(() =>
+      [...document.querySelectorAll('input, select')].filter((e) => e.type !== 'hidden' && !e.labels.length && !e.getAttribute('aria-label')).map((e) => e.id));
+    if (unnamed.length) fail(`inputs without a label: ${unnamed.join(', ')}`);
+    await page.close();
+  });
+
+  await check('drell has the focus at load, its caret after the prompt', async () => {
+    const page = await openPage();
+    await page.waitForFunction(() => document.getElementById('drell-output').textContent.endsWith('Quit) => '), { timeout: timeoutMs });
+    const where = await page.evaluate(() => {
+      const output = document.getElementById('drell-output');
+      const range = document.createRange();
+      const text = output.lastChild;
+      range.setStart(text, text.length - 3);
+      range.setEnd(text, text.length - 1);
+      const prompt = range.getBoundingClientRect();
+      const line = document.getElementById('drell-line').getBoundingClientRect();
+      return { focused: document.activeElement.id, promptRight: prompt.right, promptTop: prompt.top, lineLeft: line.left, lineTop: line.top, lineBottom: line.bottom };
+    });
+    if (where.focused !== 'drell-line') fail(`the focus is on "${where.focused}"`);
+    if (where.lineTop > where.promptTop + 4 || where.lineBottom < where.promptTop || where.lineLeft < where.promptRight) {
+      fail(`the reply line is not after the prompt: ${JSON.stringify(where)}`);
+    }
+    await page.close();
+  });
+
+  // Each section with its work under way: drell after a Learn, assocmem's screen, varnok
+  // after a run with its pictures.
+  const busy = async (width, section) => {
+    const page = await openPage({ width, hash: `#${section}` });
+    if (section === 'drell') {
+      await page.waitForFunction(() => document.getElementById('drell-output').textContent.endsWith('=> '), { timeout: timeoutMs });
+      await press(page, 'Set up step 2: Teach it: Learn');
+      await page.waitForFunction(() => !document.getElementById('drell-plot').hidden, { timeout: timeoutMs });
+    } else if (section === 'assocmem') {
+      // A pair learnt, A damaged, B cleared, then run: the picture comes.
+      await press(page, 'Set up step 4: Recall from a damaged A');
+      await page.waitForFunction(() => classicNets.assocmem.screen().includes('Vector A'), { timeout: timeoutMs });
+      await sleep(500);
+      await page.evaluate(() => classicNets.assocmem.keys('4'));
+      await page.waitForFunction(() => !document.getElementById('assocmem-plot').hidden, { timeout: timeoutMs });
+    } else {
+      await page.waitForFunction(() => 'digits.pat' in classicNets.varnok.files(), { timeout: timeoutMs });
+      await press(page, 'Run');
+      await waitText(page, 'vk-status', 'exit status');
+    }
+    return page;
+  };
+  await check('no sideways scrolling at 390 px, the pictures full width', async () => {
+    for (const section of ['drell', 'assocmem', 'varnok']) {
+      const page = await busy(390, section);
+      const sizes = await page.evaluate((section) => ({
+        page: document.documentElement.scrollWidth,
+        screen: document.getElementById('assocmem-screen').getBoundingClientRect().right,
+        pictures: [...document.querySelectorAll(`#${section} .pictures img`)].map((i) => i.getBoundingClientRect().width),
+      }), section);
+      if (sizes.page > 390) fail(`${section}: the page is ${sizes.page} px wide`);
+      if (section === 'assocmem' && sizes.screen > 390) fail(`assocmem's screen reaches ${sizes.screen} px`);
+      if (!sizes.pictures.length) fail(`${section}: no picture`);
+      for (const width of sizes.pictures) if (width < 340) fail(`${section}: a picture ${width} px wide`);
+      if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
+      await page.close();
+    }
+  });
+  await check('at 1280 px the pictures stand beside the output', async () => {
+    for (const [section, pane] of [['drell', 'drell-terminal'], ['varnok', 'vk-terminal']]) {
+      const page = await busy(1280, section);
+      const place = await page.evaluate((section, pane) => ({
+        pane: document.getElementById(pane).getBoundingClientRect().toJSON(),
+        picture: document.querySelector(`#${section} .pictures img`).getBoundingClientRect().toJSON(),
+      }), section, pane);
+      if (place.picture.left < place.pane.right || place.picture.top > place.pane.bottom) {
+        fail(`${section}: the picture is not beside the output: ${JSON.stringify(place)}`);
+      }
+      await page.close();
+    }
+  });
+
+  await check('a lesson of four to eight steps beside each program, each step linkable', async () => {
+    const page = await openPage();
+    const steps = await page.evaluate(() =>
+      ['drell', 'assocmem', 'varnok'].map((section) => [...document.querySelectorAll(`#${section} [data-lesson-step]`)].map((step) => ({
+        n: step.dataset.lessonStep,
+        title: step.querySelector('h4').textContent,
+        text: step.querySelector('p').textContent.length,
+        button: step.querySelector('button').getAttribute('aria-label'),
+      }))));
+    steps.forEach((list, i) => {
+      if (list.length < 4 || list.length > 8) fail(`section ${i}: ${list.length} steps`);
+      list.forEach((step, k) => {
+        if (step.n !== String(k + 1) || step.text < 80 || step.button !== `Set up step ${k + 1}: ${step.title}`) fail(`a step: ${JSON.stringify(step)}`);
+      });
+    });
+    // A step's button sets it up and the address names it.
+    await (await named(page, 'varnok committees of TLUs', 'link')).click();
+    await page.waitForFunction(() => 'digits.pat' in classicNets.varnok.files() && !document.getElementById('varnok').hidden, { timeout: timeoutMs });
+    await press(page, 'Set up step 3: Committees vote');
+    const line = await page.$eval('#vk-command', (e) => e.value);
+    if (line !== 'varnok -a -t1 --plot=curve.svg --templates=templates.svg digits.pat') fail(`step 3 set "${line}"`);
+    const hash = await page.evaluate(() => location.hash);
+    if (!hash.endsWith('&step=3') || !hash.startsWith('#varnok=')) fail(`the address: ${hash}`);
+    const focused = await page.evaluate(() => document.activeElement.id);
+    if (focused !== 'vk-run') fail(`after the step the focus is on "${focused}"`);
+    await page.close();
+    // A teacher's link to a step.
+    const linked = await openPage({ hash: '#varnok&step=4' });
+    const four = await linked.evaluate(() => [document.getElementById('vk-command').value, document.getElementById('varnok-step-4').classList.contains('current')]);
+    if (four.join() !== 'varnok -f1.5 -t7 --max-passes=300 --plot=curve.svg --templates=templates.svg digits.pat,true') fail(`#varnok&step=4 gives ${four.join()}`);
+    await linked.goto(`${address}#drell&step=2`);
+    await linked.waitForFunction(() => window.classicNets, { timeout: timeoutMs });
+    await waitText(linked, 'drell-output', 'I feel pretty smart, now.');
+    await linked.goto(`${address}#assocmem&step=2`);
+    await linked.waitForFunction(() => window.classicNets, { timeout: timeoutMs });
+    await linked.waitForFunction(() => classicNets.assocmem.screen().includes('Vector A') && classicNets.assocmem.cursor().column === 58,
+      { timeout: timeoutMs }).catch(async () => fail(`assocmem step 2 shows:\n${await linked.evaluate(() => classicNets.assocmem.screen())}`));
+    if (linked.errors.length) fail(`script errors: ${linked.errors.join('; ')}`);
+    await linked.close();
+  });
+
+  await check('light and dark schemes', async () => {
+    const page = await openPage();
+    const colours = async () => page.evaluate(() => [getComputedStyle(document.body).backgroundColor, getComputedStyle(document.body).color]);
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+    const light = await colours();
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+    const dark = await colours();
+    if (light[0] === dark[0] || light[1] === dark[1]) fail(`light ${light.join(' on ')}, dark ${dark.join(' on ')}`);
     await page.close();
   });
   await check('a program the page does not hold is refused', async () => {
