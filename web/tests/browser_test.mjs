@@ -971,6 +971,10 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
       const want = `varnok -a -t7 ${words.join(' ')} digits.pat`;
       if ((await line()) !== want) fail(`after "${name}": "${await line()}", expected "${want}"`);
     }
+    // A control taken back takes its word away; the run is then the console's, byte for byte
+    // (--quiet's progress, rewritten in place in the pane, has a check of its own).
+    await (await named(page, 'Quiet (--quiet)')).click();
+    if ((await line()).includes('--quiet')) fail(`--quiet stayed: ${await line()}`);
     await runToEnd();
     const args = (await line()).split(' ').slice(1);
     const shown = maskSeconds(await textOf(page, 'vk-output'));
@@ -978,9 +982,6 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
     const both = maskSeconds(native.stdout.toString() + native.stderr.toString());
     if (shown !== both) fail(`the run of every control: ${describeDifference(both, shown)}`);
     if (!shown.includes('confusion matrix')) fail('no confusion matrix');
-    // A control taken back takes its word away.
-    await (await named(page, 'Quiet (--quiet)')).click();
-    if ((await line()).includes('--quiet')) fail(`--quiet stayed: ${await line()}`);
   });
 
   await check('the address holds the setup, and a copied link gives it again', async () => {
@@ -1188,11 +1189,16 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
     console.log(`  Stop cut a pass short in ${took} ms`);
     if (took > 1000) fail(`answered the stop in ${took} ms`);
 
-    // Passes that never come out clean: the learning curve is redrawn while they go on.
-    await fill(page, 'Command line', 'varnok -t3 -a --quiet --plot=live.svg long.pat');
+    // Passes that never come out clean: the learning curve and the templates are redrawn
+    // while they go on.
+    await fill(page, 'Command line', 'varnok -t3 -a --quiet --plot=live.svg --templates=weights.svg long.pat');
     await press(page, 'Run');
-    await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
+    await page.waitForFunction(() => document.querySelectorAll('#vk-pictures img').length === 2, { timeout: timeoutMs });
     await redrawn();
+    const templates = () => page.$eval('#vk-pictures img[alt$="weights.svg"]', (i) => i.src);
+    const before = await templates();
+    await page.waitForFunction((before) => document.querySelector('#vk-pictures img[alt$="weights.svg"]').src !== before,
+      { timeout: timeoutMs }, before).catch(() => fail('the templates were not redrawn while it trained'));
     if ((await status()).includes('exit status')) fail('it ended by itself');
     await press(page, 'Stop (as Ctrl-C)');
     await waitText(page, 'vk-status', 'exit status 0');
