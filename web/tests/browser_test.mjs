@@ -709,6 +709,13 @@ async function assocmemSuite() {
       { timeout: timeoutMs }, await page.$eval('#assocmem-plot-image', (e) => e.src));
     const second = await picture();
     if (second.shown !== second.file || second.shown === first.shown) fail('the picture was not redrawn after the second run');
+    // The memory cleared from the menu: its picture is of the empty matrix.
+    const beforeClear = await page.$eval('#assocmem-plot-image', (e) => e.src);
+    await am.keys('Escape');
+    await am.waitFor('Enter your choice:');
+    await am.keys('2');
+    await page.waitForFunction((before) => document.getElementById('assocmem-plot-image').src !== before,
+      { timeout: timeoutMs }, beforeClear).catch(() => fail('the picture was not redrawn after Clear'));
     await press(page, 'Start again');
     if (!(await page.$eval('#assocmem-plot', (e) => e.hidden))) fail("the last run's picture is still shown after Start again");
   });
