@@ -1062,7 +1062,9 @@ async function runSetting(setting, statusId, pane) {
     let said = `${program} ended with exit status ${outcome.status}.`;
     if (program === 'varnok-data' && outcome.status === 0) {
       const made = Object.keys(outcome.files).filter((n) => !sameBytes(outcome.files[n], before[n]) && !n.endsWith('.svg'));
-      said = written.length ? `varnok-data wrote ${written.join(', ')}.` : 'varnok-data wrote no file.';
+      said = written.length
+        ? `varnok-data wrote ${written.join(', ')}.`
+        : 'varnok-data wrote no file: without an Output (--output) the pattern file goes to standard output, shown below.';
       if (made.length === 1 && args[0] !== 'check') {
         vk.setting.set('file', made[0]);
         vk.setting.changed(null);
@@ -1129,6 +1131,7 @@ function bindLine(setting, fieldId, statusId) {
   field.addEventListener('input', () => {
     try {
       setting.readLine(field.value);
+      if (field.hasAttribute('aria-invalid')) $(statusId).textContent = '';
       field.removeAttribute('aria-invalid');
       setting.changed(field);
     } catch (error) {
@@ -1231,7 +1234,7 @@ async function setUpVarnok(examplesLoaded) {
   const dataDownload = document.createElement('button');
   vkPane.data = new OutputPane($('vd-output-pane'), document.createElement('span'), dataDownload, 'varnok-data-output.txt');
   if (!vk.setting.items.length) vk.setting.readLine(varnokDefault);
-  if (!vk.data.items.length) vk.data.read(['from-csv']);
+  if (!vk.data.items.length) vk.data.read(['from-csv', '--output=data.pat']);
   $('vk-run').addEventListener('click', () => usable($('vk-run')) && runSetting(vk.setting, 'vk-status', vkPane.pane));
   $('vk-command').addEventListener('keydown', (event) => {
     if (event.key === 'Enter') runSetting(vk.setting, 'vk-status', vkPane.pane);

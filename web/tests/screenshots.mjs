@@ -72,7 +72,7 @@ try {
     await shot(page, `varnok-${width}`);
 
     // varnok-data: IDX files picked and converted into the training file.
-    page = await open('#varnok-data=varnok-data%20from-idx', width);
+    page = await open(`#varnok-data=${encodeURIComponent('varnok-data from-idx --output=small.pat')}`, width);
     await (await page.$('#varnok-pick')).uploadFile(join(scratch, 'images.idx'), join(scratch, 'labels.idx'));
     await waitFor(page, () => 'labels.idx' in classicNets.varnok.files());
     await page.select('#vd-format', 'from-csv');
