@@ -1045,11 +1045,12 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
     await fill(page, 'Pool (--pool)', '2');
     await fill(page, 'Output (--output)', 'small.pat');
     const dataLine = await page.$eval('#vd-command', (e) => e.value);
-    if (dataLine !== 'varnok-data from-idx images.idx labels.idx --pool=2 --output=small.pat') fail(`the varnok-data line: ${dataLine}`);
+    // The form's own --output (data.pat at first) renamed where it stands.
+    if (dataLine !== 'varnok-data from-idx images.idx labels.idx --output=small.pat --pool=2') fail(`the varnok-data line: ${dataLine}`);
     await press(page, 'Convert');
     await waitText(page, 'vd-status', 'wrote');
     const said = await textOf(page, 'vd-status');
-    const want = runNative(dataBin, ['from-idx', 'images.idx', 'labels.idx', '--pool=2', '--output=small.pat'],
+    const want = runNative(dataBin, ['from-idx', 'images.idx', 'labels.idx', '--output=small.pat', '--pool=2'],
       { 'images.idx': idx['i.idx'], 'labels.idx': idx['l.idx'] });
     const size = want.files['small.pat'].length;
     if (said !== `varnok-data wrote small.pat (${size} bytes). It is now varnok's training file.`) fail(said);
