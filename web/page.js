@@ -126,7 +126,7 @@ class OutputPane {
       this.lines.splice(0, excess);
       this.leftOut += excess;
     }
-    const box = this.pre.parentElement;
+    const box = this.pre.classList.contains('terminal') ? this.pre : this.pre.parentElement; // what scrolls
     const atEnd = box.scrollHeight - box.scrollTop - box.clientHeight < 40;
     this.pre.textContent = (this.lines.length ? `${this.lines.join('\n')}\n` : '') + this.line;
     if (atEnd) box.scrollTop = box.scrollHeight;
@@ -984,9 +984,8 @@ function listVarnokFiles() {
   const lower = (name) => name.toLowerCase().replace(/\.gz$/, '');
   const other = /\.(svg|csv|idx|svm|libsvm|txt|json|png)$|ubyte$|idx\d-ubyte$/;
   const patterns = names.filter((n) => !other.test(lower(n)));
-  const withCodes = patterns;
   offer($('vk-file'), patterns, '(none)');
-  for (const id of ['vk-remember', 'vk-validation', 'vk-score']) offer($(id), id === 'vk-remember' ? patterns : withCodes, '(none)');
+  for (const id of ['vk-remember', 'vk-validation', 'vk-score']) offer($(id), patterns, '(none)');
   offer($('vk-names'), names.filter((n) => lower(n).endsWith('.txt')), '(none)');
   offer($('vk-load'), names.filter((n) => lower(n).endsWith('.txt')), '(none)');
   const format = $('vd-format').value;
@@ -1231,8 +1230,7 @@ const varnokDefault = 'varnok -a -t7 -qdistorted.pat --plot=curve.svg --template
 async function setUpVarnok(examplesLoaded) {
   setUpVarnokControls();
   vkPane.pane = new OutputPane($('vk-output'), $('vk-left-out'), $('vk-download-output'), 'varnok-output.txt');
-  const dataDownload = document.createElement('button');
-  vkPane.data = new OutputPane($('vd-output-pane'), document.createElement('span'), dataDownload, 'varnok-data-output.txt');
+  vkPane.data = new OutputPane($('vd-output-pane'), $('vd-left-out'), $('vd-download-output'), 'varnok-data-output.txt');
   if (!vk.setting.items.length) vk.setting.readLine(varnokDefault);
   if (!vk.data.items.length) vk.data.read(['from-csv', '--output=data.pat']);
   $('vk-run').addEventListener('click', () => usable($('vk-run')) && runSetting(vk.setting, 'vk-status', vkPane.pane));
