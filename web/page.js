@@ -1034,6 +1034,8 @@ async function runSetting(setting, statusId, pane) {
   const program = setting.program;
   const args = setting.args();
   pane.clear();
+  // A screen reader hears the pane once the run has ended, not at every redraw.
+  pane.pre.setAttribute('aria-busy', 'true');
   if (program === 'varnok') clearPictures();
   status.textContent = `${program} is running.`;
   const running = { id: null, program, stopped: false };
@@ -1076,6 +1078,7 @@ async function runSetting(setting, statusId, pane) {
     status.textContent = `${program} did not end: ${error.message}`;
     if (!running.stopped) showFailure(`${program} could not run: ${error.message}`);
   } finally {
+    pane.pre.setAttribute('aria-busy', 'false');
     vk.running = null;
     for (const id of ['vk-run', 'vd-run']) setUsable($(id), true);
     setUsable($('vk-stop'), false);

@@ -863,6 +863,7 @@ async function varnokSuite() {
     if (!message.startsWith('x.gz could not be decompressed: ')) fail(message);
   });
 
+  if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
   await page.close();
   await varnokPageSuite(varnokBin, dataBin, exampleFiles);
 }
@@ -1233,6 +1234,20 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
     for (const path of ['/varnok.wasm', '/varnok-data.wasm', '/training_worker.js']) {
       if (count(path) !== 2) fail(`${path} served ${count(path)} times`);
     }
+  });
+
+  await check('Stop pressed again ends the run at once, and the next run starts afresh', async () => {
+    await fill(page, 'Command line', 'varnok -t32767 -a --quiet long.pat');
+    await press(page, 'Run');
+    await waitText(page, 'vk-output', 'initializing');
+    await press(page, 'Stop (as Ctrl-C)');
+    await press(page, 'End at once (loses the work)');
+    await waitText(page, 'vk-status', 'did not end');
+    if ((await status()) !== 'varnok did not end: ended at once by the second Stop') fail(await status());
+    if (await page.$eval('#failure', (e) => !e.hidden)) fail('an end asked for is shown as a failure');
+    await fill(page, 'Command line', 'varnok -a -t7 digits.pat');
+    await runToEnd();
+    if (!(await status()).startsWith('varnok ended with exit status 0.')) fail(`the next run: ${await status()}`);
   });
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
