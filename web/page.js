@@ -1291,7 +1291,10 @@ function openAddress() {
   } catch (error) {
     $('vk-status').textContent = `The address holds a command line that cannot be read: ${error.message}.`;
   }
-  if (name === 'varnok-data') $('varnok-data').open = true;
+  if (name === 'varnok-data') {
+    $('varnok-data').open = true;
+    $('varnok-data').scrollIntoView({ block: 'start' });
+  }
   let restartAssocmem = false;
   if (name === 'assocmem' && value !== null) {
     try {
