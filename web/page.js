@@ -37,6 +37,7 @@ function textSink(element) {
 }
 
 const tailLines = 2000; // lines an output pane keeps
+const wholeBytes = 1 << 30; // of the whole output, kept for its download (Blobs take memory or disk)
 const drawMs = 250; // a pane is drawn at most this often
 
 /// An output pane as a terminal shows it, for output without end: the last `tailLines`
@@ -63,10 +64,13 @@ class OutputPane {
     this.draw();
   }
   push(bytes) {
+    if (this.total < wholeBytes) {
+      const kept = this.total + bytes.length <= wholeBytes ? bytes : bytes.subarray(0, wholeBytes - this.total);
+      this.pending.push(kept);
+      this.pendingBytes += kept.length;
+      if (this.pendingBytes >= 1 << 22) this.seal();
+    }
     this.total += bytes.length;
-    this.pending.push(bytes);
-    this.pendingBytes += bytes.length;
-    if (this.pendingBytes >= 1 << 22) this.seal();
     this.take(this.decoder.decode(bytes, { stream: true }));
     if (!this.timer) this.timer = setTimeout(() => this.draw(), drawMs);
   }
@@ -134,7 +138,8 @@ class OutputPane {
       ? `${this.leftOut.toLocaleString('en')} earlier lines are left out here (the pane keeps the last ${tailLines.toLocaleString('en')}).`
       : '';
     this.downloadButton.hidden = this.total === 0;
-    this.downloadButton.textContent = this.leftOut ? 'Download the whole output' : 'Download the output';
+    this.downloadButton.textContent =
+      this.total > wholeBytes ? 'Download the first GB of the output' : this.leftOut ? 'Download the whole output' : 'Download the output';
   }
 }
 
