@@ -170,7 +170,7 @@ void run_training(trainer& t) {
                       s.pass_count - s.first_pass >= t.settings.max_passes;
             validate_pass(t, clean || interrupted || limited);
             report_pass(t);
-            if (t.pictures) note_pass(*t.pictures, t.model.history.back());
+            if (t.pictures) note_pass(*t.pictures, t.model.history.back(), t.model);
             if (clean || interrupted || limited) break;
             out_of_patience = patience > 0 && s.best.since >= patience;
             if (out_of_patience) break;
