@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "program.h"
-#include "training_batch.h"
-#include "worker_pool.h"
+#include "program/program.h"
+#include "threads/worker_pool.h"
+#include "training/training_batch.h"
 
 namespace {
 

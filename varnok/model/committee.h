@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "io/category_code.h"
+#include "io/pattern_reader.h"
+#include "kernels/tlu_sums.h"
+#include "model/pass_history.h"
+
+/// The TLU committees: committee i decides bit i of a category code by majority vote.
+struct committee_model {
+    int16_t committee_count = 0;  ///< header field 1: bits of a category code
+    int16_t row_count = 0;        ///< header field 2
+    int16_t column_count = 0;     ///< header field 3
+    int32_t element_count = 0;    ///< row_count * column_count + 1, never wrapped
+    int32_t tlus_per_committee = 0;
+    size_t tlu_total = 0;        ///< committee_count * tlus_per_committee
+    size_t groups = 0;           ///< groups of group_lanes TLUs, the last one padded
+    std::vector<float> pattern;  ///< (element_count,) current image; last element stays 0
+    float pattern_norm_sq = 0;
+    aligned_floats weights;             ///< (groups, element_count, group_lanes), see tlu_sums.h
+    std::vector<float> sums;            ///< (groups * group_lanes,) last sums
+    std::vector<uint64_t> vote_bits;    ///< (ceil(groups / 4),) which of some sums vote +1
+    std::vector<int16_t> votes;         ///< (committee_count,)
+    std::vector<int16_t> output_bits;   ///< (committee_count,) 0 or 1
+    std::vector<int16_t> desired_bits;  ///< (committee_count,) 0 or 1
+    float maxel = 0;                    ///< largest weight magnitude a correction has made
+    int64_t passes = 0;                 ///< passes made, over every run that went on from it
+    std::vector<int16_t> known_codes;   ///< the codes its training data held, ascending
+    std::vector<pass_record> history;   ///< its last passes, one a pass, up to `passes`
+    bool plain_sums = false;  ///< answer with the plain per-TLU loop instead of a vector kernel
+    const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
+};
+
+/// The answer to the last response: the code of the output bits, or with `known_only` (and
+/// known codes) the known code nearest the votes.
+int16_t answer_code(const committee_model& model, bool known_only);
+
+/// The same for the `votes` and output `bits` (committee_count,) of a response held elsewhere.
+int16_t answer_of(const committee_model& model, const std::vector<int16_t>& votes,
+                  const std::vector<int16_t>& bits, bool known_only);
+
+/// The header counts the model was sized from.
+inline pattern_header header_of(const committee_model& model) {
+    return {model.committee_count, model.row_count, model.column_count};
+}
+
+/// Bytes the structures of a model of these sizes take.
+uint64_t committee_bytes(int32_t committee_count, int32_t element_count, int32_t tlus);
+
+/// Sizes every structure from the header fields and `tlus`, every weight 0; false when they
+/// would take more than `memory_budget` bytes (0: a quarter of physical memory).
+bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budget);
+
+/// Sizes and initialises every structure from the header fields and `tlus`; aborts when
+/// they would take more than `memory_budget` bytes (0: a quarter of physical memory).
+void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out);
+
+/// Index of TLU `tlu` of committee `committee` among all TLUs.
+inline size_t tlu_index(const committee_model& model, int committee, int tlu) {
+    return static_cast<size_t>(committee) * model.tlus_per_committee + tlu;
+}
+
+/// Place of weight `element` of TLU `tlu` (an index from `tlu_index`) in the weights.
+inline size_t weight_index(const committee_model& model, size_t tlu, int32_t element) {
+    return weight_offset(tlu, model.element_count, element);
+}
+
+inline float& weight(committee_model& model, size_t tlu, int32_t element) {
+    return model.weights[weight_index(model, tlu, element)];
+}
+
+inline float weight(const committee_model& model, size_t tlu, int32_t element) {
+    return model.weights[weight_index(model, tlu, element)];
+}
+
+/// Sum of a[k] * b[k] for k = 0 .. n-1 in that order, rounded to float at each step.
+float dot_product(const float* a, const float* b, int32_t n);
+
+/// +1 for x >= 0 (a sum of 0 votes +1), -1 otherwise.
+inline int sign_of(float x) {
+    return x >= 0 ? 1 : -1;
+}
+
+/// -1 for v < 0, +1 otherwise (a tied vote counts as positive).
+inline int vote_sign(int v) {
+    return v < 0 ? -1 : 1;
+}
+
+/// Votes and output bits of every committee for the current pattern; the sums of all TLUs
+/// come from the vector kernel unless `plain_sums` is set, with the same bits either way.
+void respond(committee_model& model);
+
+/// The same for `image` (element_count,), wherever it lies; true when some output bit
+/// differs from its desired bit.
+bool respond_to(committee_model& model, const float* image);
+
+/// Vote of `committee` from its TLUs' `sums` (groups * group_lanes,): the count of those that
+/// are >= 0 less the count of the others, between -tlus_per_committee and +tlus_per_committee.
+/// Outside the plain way, `vote_bits` is the sums' sign mask.
+int16_t committee_vote(const committee_model& model, const float* sums, const uint64_t* vote_bits,
+                       int committee);
+
+/// Votes (committee_count,) and output bits (committee_count,) of every committee from `sums`
+/// (groups * group_lanes,) into buffers of the caller, with `vote_bits` (ceil(groups / 4),) as
+/// scratch: the model is only read, so several threads may answer with it at once.
+void votes_into(const committee_model& model, const float* sums, uint64_t* vote_bits,
+                int16_t* votes, int16_t* bits);
+
+/// Votes and output bits of every committee from `sums` (groups * group_lanes,); true when
+/// some output bit differs from its desired bit.
+bool votes_from_sums(committee_model& model, const float* sums);
+
+/// Desired bit i of every committee from category code `code`.
+void set_desired_bits(committee_model& model, int16_t code);
+
+/// Weights that are not 0, the last weight of each TLU left out.
+int64_t count_connections(const committee_model& model);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "program/test_support.h"
+#include "training/record_step.h"
+
+// One committee of `tlus` TLUs over images of 1 x `columns`, corrections printed to a file.
+class Training : public testing::Test {
+  protected:
+    void build(int16_t committees, int16_t columns, int tlus) {
+        model_.committee_count = committees;
+        model_.row_count = 1;
+        model_.column_count = columns;
+        capture([&](FILE* out) { build_committees(model_, tlus, 0, out); });
+    }
+    void set_sums(int committee, std::vector<float> sums, int16_t vote) {
+        for (size_t j = 0; j < sums.size(); ++j)
+            model_.sums[tlu_index(model_, committee, static_cast<int>(j))] = sums[j];
+        model_.votes[committee] = vote;
+    }
+    std::vector<float> weights_of(size_t tlu) { return ::weights_of(model_, tlu); }
+    // Runs `step` on a trainer whose log goes to the returned text.
+    std::string logged(const std::function<void(trainer&)>& step) {
+        return capture([&](FILE* out) {
+            trainer t{settings_, model_, reader_, state_, out};
+            t.record.image = model_.pattern.data();
+            step(t);
+        });
+    }
+    float coefficient(int committee, int tlu) {
+        const correction_method method{settings_.increment, settings_.absolute, settings_.lambda};
+        return correction_coefficient(method, model_.sums[tlu_index(model_, committee, tlu)],
+                                      model_.pattern_norm_sq);
+    }
+    run_settings settings_;
+    committee_model model_;
+    pattern_reader reader_;
+    training_state state_;
+};
