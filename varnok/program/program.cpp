@@ -231,7 +231,26 @@ int recognize_into_predictions(varnok_state& state, open_file& remembered, FILE*
     return closed;
 }
 
-int run_phases(varnok_state& state, FILE* out, FILE* err) {
+// The files of a run's phases, opened before training where they can be.
+struct phase_files {
+    open_file training, remembered;
+    replacing_file saved;
+    open_file scored;
+    std::vector<std::string> names;  ///< --class-names, when given
+};
+
+// Opened once the model has its sizes; --class-names must name every code it holds.
+void open_scored(varnok_state& state, phase_files& files) {
+    const run_settings& s = state.settings;
+    files.scored.reset(open_score_file(s.score_file_name, state.model));
+    if (!s.class_names_file_name.empty())
+        files.names = read_class_names(s.class_names_file_name,
+                                       largest_score_code(files.scored.get(), state.model) + 1);
+}
+
+// Checks the settings and opens the inputs, the model loaded when one is named: every fault
+// that can be found before training is found now.
+void open_inputs(varnok_state& state, phase_files& files, FILE* out, FILE* err) {
     const run_settings& s = state.settings;
     check_settings(s);
     check_inputs_survive(s);
@@ -239,92 +258,94 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         warn(err,
              "-q names no file (the name goes right after it, as in -qdistorted): no "
              "recognition phase");
-    open_file training;
     if (!s.pattern_file_name.empty()) {
-        training.reset(open_for_reading(s.pattern_file_name));
-        if (!training) abort_run("can't open pattern file!");
+        files.training.reset(open_for_reading(s.pattern_file_name));
+        if (!files.training) abort_run("can't open pattern file!");
     }
-    open_file remembered;
-    if (!s.remember_file_name.empty()) remembered = open_remembering_early(s, err);
-    replacing_file saved;
+    if (!s.remember_file_name.empty()) files.remembered = open_remembering_early(s, err);
     if (!s.load_model_name.empty()) load_or_abort(state, out);
-    if (s.known_codes && !training && state.model.known_codes.empty())
+    if (s.known_codes && !files.training && state.model.known_codes.empty())
         abort_run(
             "option --known-codes needs a model that knows its codes: this one was saved "
             "without them!");
     check_output_paths(s);
-    open_file scored;
-    std::vector<std::string> names;
-    // Opened once the model has its sizes; --class-names must name every code it holds.
-    auto open_scored = [&] {
-        scored.reset(open_score_file(s.score_file_name, state.model));
-        if (!s.class_names_file_name.empty())
-            names = read_class_names(s.class_names_file_name,
-                                     largest_score_code(scored.get(), state.model) + 1);
-    };
-    if (!s.score_file_name.empty() && !training) open_scored();
-    int closed = 0;
-    if (training) {
-        attach_reader(state.reader, training.get());
-        progress_display progress;
-        if (s.quiet) progress = {err, isatty(fileno(err)) == 1};
-        trainer t{s, state.model, state.reader, state.training, out};
-        if (s.quiet) t.progress = &progress;
-        state.pictures.progress = t.progress;
-        t.pictures = &state.pictures;
-        prepare_training(t);
-        state.pictures.curve.first_pass = state.training.first_pass;
-        state.pictures.curve.passes = state.model.history;
-        // Sized now: the score and validation files must fit before any pass is made.
-        if (!s.score_file_name.empty()) open_scored();
-        if (!s.validation_file_name.empty()) {
-            load_validation(s.validation_file_name, state.model, s.memory_budget,
-                            &state.validation);
-            t.validation = &state.validation;
-        }
-        // A device or FIFO takes the model as it comes, opened at the save.
-        std::string fault;
-        // --max-passes bounds the run: no more reserved than it can need.
-        const int64_t ahead = s.max_passes > 0 ? std::min(s.max_passes, passes_reserved_first)
-                                               : passes_reserved_first;
-        if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name) &&
-            !open_model_file(s, state.model, saved, &fault, ahead))
-            abort_run(fault);
-        model_file_room room{saved, state.model, int64_t(state.model.history.size()) + ahead};
-        t.before_pass = [&room] { room.before_pass(); };
-        try {
-            run_training(t);
-        } catch (const run_aborted&) {
-            save_before_abort(state, saved, err);
-            throw;
-        }
-        state.pictures.progress = nullptr;
-        if (state.reader.pattern_count == 0)
-            warn(err,
-                 "pattern file " + s.pattern_file_name + " has no whole record: nothing trained");
-        closed = close_file(training);
+    if (!s.score_file_name.empty() && !files.training) open_scored(state, files);
+}
+
+// The training phase; returns the result of closing the pattern file.
+int training_phase(varnok_state& state, phase_files& files, FILE* out, FILE* err) {
+    const run_settings& s = state.settings;
+    attach_reader(state.reader, files.training.get());
+    progress_display progress;
+    if (s.quiet) progress = {err, isatty(fileno(err)) == 1};
+    trainer t{s, state.model, state.reader, state.training, out};
+    if (s.quiet) t.progress = &progress;
+    state.pictures.progress = t.progress;
+    t.pictures = &state.pictures;
+    prepare_training(t);
+    state.pictures.curve.first_pass = state.training.first_pass;
+    state.pictures.curve.passes = state.model.history;
+    // Sized now: the score and validation files must fit before any pass is made.
+    if (!s.score_file_name.empty()) open_scored(state, files);
+    if (!s.validation_file_name.empty()) {
+        load_validation(s.validation_file_name, state.model, s.memory_budget, &state.validation);
+        t.validation = &state.validation;
     }
+    // A device or FIFO takes the model as it comes, opened at the save.
+    std::string fault;
+    // --max-passes bounds the run: no more reserved than it can need.
+    const int64_t ahead =
+        s.max_passes > 0 ? std::min(s.max_passes, passes_reserved_first) : passes_reserved_first;
+    if (!s.save_model_name.empty() && !is_device_or_fifo(s.save_model_name) &&
+        !open_model_file(s, state.model, files.saved, &fault, ahead))
+        abort_run(fault);
+    model_file_room room{files.saved, state.model, int64_t(state.model.history.size()) + ahead};
+    t.before_pass = [&room] { room.before_pass(); };
+    try {
+        run_training(t);
+    } catch (const run_aborted&) {
+        save_before_abort(state, files.saved, err);
+        throw;
+    }
+    state.pictures.progress = nullptr;
+    if (state.reader.pattern_count == 0)
+        warn(err, "pattern file " + s.pattern_file_name + " has no whole record: nothing trained");
+    return close_file(files.training);
+}
+
+// The score file's phase: the accuracy and confusion matrix, and its picture.
+int scoring_phase(varnok_state& state, phase_files& files, FILE* out) {
+    const run_settings& s = state.settings;
+    varnok_pictures& pictures = state.pictures;
+    const std::vector<std::string>* names = files.names.empty() ? nullptr : &files.names;
+    score_counts counts = score_records(files.scored.get(), state.model, s.known_codes);
+    print_score(s.score_file_name, counts, out, names);
+    if (!pictures.confusion_file.path.empty()) {
+        std::fflush(out);
+        write_picture(pictures, pictures.confusion_file,
+                      confusion_picture(counts, s.score_file_name, names, pictures.run));
+    }
+    return close_file(files.scored);
+}
+
+int run_phases(varnok_state& state, FILE* out, FILE* err) {
+    const run_settings& s = state.settings;
+    phase_files files;
+    open_inputs(state, files, out, err);
+    int closed = 0;
+    if (files.training) closed = training_phase(state, files, out, err);
     varnok_pictures& pictures = state.pictures;
     if (!pictures.templates_file.path.empty())
         write_picture(pictures, pictures.templates_file,
                       templates_picture(state.model, pictures.run));
     // A model that cannot be saved after all takes nothing else with it: the answers still
     // come, and the run fails at its end.
-    const std::string unsaved = s.save_model_name.empty() ? "" : save_trained_model(state, saved);
+    const std::string unsaved =
+        s.save_model_name.empty() ? "" : save_trained_model(state, files.saved);
     try {
         if (!s.remember_file_name.empty())
-            closed = recognize_into_predictions(state, remembered, out);
-        if (scored) {
-            score_counts counts = score_records(scored.get(), state.model, s.known_codes);
-            print_score(s.score_file_name, counts, out, names.empty() ? nullptr : &names);
-            if (!pictures.confusion_file.path.empty()) {
-                std::fflush(out);
-                write_picture(pictures, pictures.confusion_file,
-                              confusion_picture(counts, s.score_file_name,
-                                                names.empty() ? nullptr : &names, pictures.run));
-            }
-            closed = close_file(scored);
-        }
+            closed = recognize_into_predictions(state, files.remembered, out);
+        if (files.scored) closed = scoring_phase(state, files, out);
     } catch (const run_aborted&) {
         if (!unsaved.empty()) std::fprintf(err, "%s\n", unsaved.c_str());
         throw;

@@ -294,18 +294,17 @@ void train_lanes(committee_lanes& lanes, const std::vector<int>& mine, uint32_t 
     }
 }
 
-void make_pass_by_committee(trainer& t, int threads) {
-    committee_lanes& lanes = *t.lanes;  // made by lane_threads
+// The lanes made ready for a pass of `records` records: their weights the model's when it
+// moved the usual way since, every record's norm worked out; returns the committees still
+// changing, whose lanes train.
+std::vector<int> ready_lanes(trainer& t, committee_lanes& lanes, uint32_t records) {
     committee_model& m = t.model;
     record_cache& cache = t.reader.cache;
-    training_state& s = t.state;
-    const uint32_t records = uint32_t(cache.codes.size());
-    const uint32_t chunks = (records + chunk_records - 1) / chunk_records;
     if (lanes.clears != cache.clears) {
         lanes.clears = cache.clears;
         for (auto& lane : lanes.lanes) lane->done = false;
     }
-    if (lanes.synced != s.pass_count) {
+    if (lanes.synced != t.state.pass_count) {
         // The model's weights moved the usual way since: the lanes start from them again.
         for (int i = 0; i < m.committee_count; ++i) {
             committee_lane& lane = *lanes.lanes[size_t(i)];
@@ -333,66 +332,98 @@ void make_pass_by_committee(trainer& t, int threads) {
     }
     lanes.failed.store(false, std::memory_order_relaxed);
     lanes.failure = nullptr;
-    allow_chunks(lanes, std::min(chunks, chunks_ahead), chunks);
-    // Lanes dealt to the threads in turn; the training thread's own (part 0) it trains
-    // between merges, and those of a thread that cannot start too.
+    return active;
+}
+
+// The `active` lanes dealt to `threads` threads in turn, and every thread but the training
+// thread started on its own; the training thread keeps its own (part 0), and those of a thread
+// that cannot start too.
+std::vector<std::thread> start_lane_threads(committee_lanes& lanes, const std::vector<int>& active,
+                                            int threads, uint32_t records,
+                                            std::vector<std::vector<int>>* dealt) {
     const int parts = std::max(1, std::min(threads, int(active.size())));
-    std::vector<std::vector<int>> dealt(static_cast<size_t>(parts));
-    for (size_t k = 0; k < active.size(); ++k) dealt[k % size_t(parts)].push_back(active[k]);
-    std::vector<int>& own = dealt[0];
+    dealt->assign(static_cast<size_t>(parts), {});
+    for (size_t k = 0; k < active.size(); ++k) (*dealt)[k % size_t(parts)].push_back(active[k]);
+    std::vector<int>& own = (*dealt)[0];
     std::vector<std::thread> started;
-    {
-        signals_blocked blocked;
-        for (int p = 1; p < parts; ++p) {
-            try {
-                started.emplace_back(train_lanes, std::ref(lanes), std::cref(dealt[size_t(p)]),
-                                     records);
-            } catch (const std::system_error&) {
-                own.insert(own.end(), dealt[size_t(p)].begin(), dealt[size_t(p)].end());
-            }
+    signals_blocked blocked;
+    for (int p = 1; p < parts; ++p) {
+        try {
+            started.emplace_back(train_lanes, std::ref(lanes), std::cref((*dealt)[size_t(p)]),
+                                 records);
+        } catch (const std::system_error&) {
+            own.insert(own.end(), (*dealt)[size_t(p)].begin(), (*dealt)[size_t(p)].end());
         }
     }
-    uint32_t merged = 0, end = chunks;
-    try {
-        while (merged < end && !lanes.failed.load(std::memory_order_acquire)) {
-            bool trained = false;
-            const uint32_t allowed = lanes.allowed.load(std::memory_order_relaxed) & ~last_allowed;
-            for (int i : own) {
-                committee_lane& lane = *lanes.lanes[size_t(i)];
-                const uint32_t chunk = lane.finished.load(std::memory_order_relaxed);
-                if (chunk >= allowed) continue;
-                train_chunk(lane, i, chunk, records);
-                lane.finished.store(chunk + 1, std::memory_order_release);
-                trained = true;
-            }
-            // Every chunk all lanes have trained, merged in order.
-            const uint32_t merged_before = merged;
-            const committee_lane* behind = nullptr;
-            while (merged < end) {
-                for (int i : active) {
-                    const committee_lane& lane = *lanes.lanes[size_t(i)];
-                    if (lane.finished.load(std::memory_order_acquire) <= merged) {
-                        behind = &lane;
-                        break;
-                    }
-                }
-                if (behind) break;
-                merge_chunk(t, lanes, merged, records);
-                ++merged;
-                if (merged < end && interrupt_cuts_pass(t)) {
-                    // The chunks already allowed may be under way: the pass ends after them.
-                    end = lanes.allowed.load(std::memory_order_relaxed) & ~last_allowed;
-                    allow_no_more(lanes);
-                } else if (!(lanes.allowed.load(std::memory_order_relaxed) & last_allowed)) {
-                    allow_chunks(lanes, std::min(chunks, merged + chunks_ahead), chunks);
-                }
-            }
-            // With nothing trained or merged, the lane behind is another thread's.
-            if (merged < end && !trained && merged == merged_before && behind) {
-                const uint32_t seen = behind->finished.load(std::memory_order_acquire);
-                if (seen <= merged) wait_for_change(behind->finished, seen);
-            }
+    return started;
+}
+
+// Where the merge of a pass stands: chunks merged, and the end an interrupt may bring nearer.
+struct merge_point {
+    uint32_t merged = 0, end = 0, chunks = 0, records = 0;
+};
+
+// Merges, in order, every chunk all `active` lanes have trained; returns the first lane behind,
+// or null when the pass's chunks are all merged.
+const committee_lane* merge_trained(trainer& t, committee_lanes& lanes,
+                                    const std::vector<int>& active, merge_point& at) {
+    while (at.merged < at.end) {
+        for (int i : active) {
+            const committee_lane& lane = *lanes.lanes[size_t(i)];
+            if (lane.finished.load(std::memory_order_acquire) <= at.merged) return &lane;
         }
+        merge_chunk(t, lanes, at.merged, at.records);
+        ++at.merged;
+        if (at.merged < at.end && interrupt_cuts_pass(t)) {
+            // The chunks already allowed may be under way: the pass ends after them.
+            at.end = lanes.allowed.load(std::memory_order_relaxed) & ~last_allowed;
+            allow_no_more(lanes);
+        } else if (!(lanes.allowed.load(std::memory_order_relaxed) & last_allowed)) {
+            allow_chunks(lanes, std::min(at.chunks, at.merged + chunks_ahead), at.chunks);
+        }
+    }
+    return nullptr;
+}
+
+// The training thread's share of the pass: its own lanes' chunks, as far as allowed, and the
+// merge of every chunk all lanes have trained, until the pass's end or a thread's failure.
+void train_and_merge(trainer& t, committee_lanes& lanes, const std::vector<int>& own,
+                     const std::vector<int>& active, merge_point& at) {
+    while (at.merged < at.end && !lanes.failed.load(std::memory_order_acquire)) {
+        bool trained = false;
+        const uint32_t allowed = lanes.allowed.load(std::memory_order_relaxed) & ~last_allowed;
+        for (int i : own) {
+            committee_lane& lane = *lanes.lanes[size_t(i)];
+            const uint32_t chunk = lane.finished.load(std::memory_order_relaxed);
+            if (chunk >= allowed) continue;
+            train_chunk(lane, i, chunk, at.records);
+            lane.finished.store(chunk + 1, std::memory_order_release);
+            trained = true;
+        }
+        const uint32_t merged_before = at.merged;
+        const committee_lane* behind = merge_trained(t, lanes, active, at);
+        // With nothing trained or merged, the lane behind is another thread's.
+        if (at.merged < at.end && !trained && at.merged == merged_before && behind) {
+            const uint32_t seen = behind->finished.load(std::memory_order_acquire);
+            if (seen <= at.merged) wait_for_change(behind->finished, seen);
+        }
+    }
+}
+
+void make_pass_by_committee(trainer& t, int threads) {
+    committee_lanes& lanes = *t.lanes;  // made by lane_threads
+    committee_model& m = t.model;
+    record_cache& cache = t.reader.cache;
+    merge_point at;
+    at.records = uint32_t(cache.codes.size());
+    at.end = at.chunks = (at.records + chunk_records - 1) / chunk_records;
+    const std::vector<int> active = ready_lanes(t, lanes, at.records);
+    allow_chunks(lanes, std::min(at.chunks, chunks_ahead), at.chunks);
+    std::vector<std::vector<int>> dealt;
+    std::vector<std::thread> started =
+        start_lane_threads(lanes, active, threads, at.records, &dealt);
+    try {
+        train_and_merge(t, lanes, dealt[0], active, at);
     } catch (...) {
         allow_no_more(lanes);
         for (std::thread& thread : started) thread.join();
@@ -402,15 +433,15 @@ void make_pass_by_committee(trainer& t, int threads) {
     for (std::thread& thread : started) thread.join();
     if (lanes.failed.load()) std::rethrow_exception(lanes.failure);
     // The pass as the usual way would leave it.
-    cache.replayed = std::min(records, merged * chunk_records);
+    cache.replayed = std::min(at.records, at.merged * chunk_records);
     t.reader.pattern_count = int64_t(cache.replayed);
     for (int i : active) {
         committee_lane& lane = *lanes.lanes[size_t(i)];
         if (lane.model.maxel > m.maxel) m.maxel = lane.model.maxel;
         if (lane.corrected) copy_out(lane.model, i, m);
-        if (!lane.corrected && !s.pass_cut) lane.done = true;
+        if (!lane.corrected && !t.state.pass_cut) lane.done = true;
     }
-    lanes.synced = s.pass_count + 1;  // the pass end_pass is about to count
+    lanes.synced = t.state.pass_count + 1;  // the pass end_pass is about to count
 }
 
 }  // namespace
