@@ -8,11 +8,30 @@
 #include <random>
 #include <vector>
 
-#include "training/training_fixture.h"
+#include "model/run_error.h"
 
-TEST_F(Training, CoefficientOfEachMethodOnHandComputedNumbers) {
-    build(1, 2, 1);
-    model_.pattern_norm_sq = 2;
+namespace {
+
+// One committee of `tlus` TLUs over images of 1 x 1, with the sums and vote a test gives it.
+class LearningRule : public testing::Test {
+  protected:
+    void build(int16_t committees, int16_t columns, int tlus) {
+        model_.committee_count = committees;
+        model_.row_count = 1;
+        model_.column_count = columns;
+        ASSERT_TRUE(size_committees(model_, tlus, 0));
+    }
+    void set_sums(int committee, std::vector<float> sums, int16_t vote) {
+        for (size_t j = 0; j < sums.size(); ++j)
+            model_.sums[tlu_index(model_, committee, static_cast<int>(j))] = sums[j];
+        model_.votes[committee] = vote;
+    }
+    committee_model model_;
+};
+
+}  // namespace
+
+TEST(CorrectionCoefficient, CoefficientOfEachMethodOnHandComputedNumbers) {
     struct {
         int16_t increment;
         bool absolute;
@@ -31,35 +50,22 @@ TEST_F(Training, CoefficientOfEachMethodOnHandComputedNumbers) {
         {-2, false, 0, 1.0f, -2},       // a negative increment is still a method
     };
     for (const auto& c : cases) {
-        settings_.increment = c.increment;
-        settings_.absolute = c.absolute;
-        settings_.lambda = c.lambda;
-        set_sums(0, {c.sum}, 1);
-        EXPECT_EQ(coefficient(0, 0), c.want) << c.increment << c.absolute << c.lambda << c.sum;
+        const correction_method method{c.increment, c.absolute, c.lambda};
+        EXPECT_EQ(correction_coefficient(method, c.sum, 2), c.want)
+            << c.increment << c.absolute << c.lambda << c.sum;
     }
 }
 
-TEST_F(Training, FractionalMultipliesBeforeDividing) {
-    build(1, 1, 1);
-    settings_.lambda = 0.1f;
-    model_.pattern_norm_sq = 3;
-    set_sums(0, {7}, 1);
-    EXPECT_EQ(coefficient(0, 0), 7.0f * 0.1f / 3.0f);
+TEST(CorrectionCoefficient, FractionalMultipliesBeforeDividing) {
+    EXPECT_EQ(correction_coefficient({0, false, 0.1f}, 7, 3), 7.0f * 0.1f / 3.0f);
 }
 
-TEST_F(Training, AllZeroImageGivesCoefficientZeroForDividingMethods) {
-    build(1, 2, 1);
-    model_.pattern_norm_sq = 0;
-    set_sums(0, {0}, 1);
-    settings_.absolute = true;
-    EXPECT_EQ(coefficient(0, 0), 0.0f);
-    settings_.absolute = false;
-    settings_.lambda = 2;
-    EXPECT_EQ(coefficient(0, 0), 0.0f);
+TEST(CorrectionCoefficient, AllZeroImageGivesCoefficientZeroForDividingMethods) {
+    EXPECT_EQ(correction_coefficient({0, true, 0}, 0, 0), 0.0f);
+    EXPECT_EQ(correction_coefficient({0, false, 2}, 0, 0), 0.0f);
 }
 
-TEST_F(Training, NoMethodAborts) {
-    build(1, 1, 1);
+TEST(CorrectionCoefficient, NoMethodAborts) {
     std::string message;
     try {
         correction_coefficient(correction_method{}, 0, 1);
@@ -67,64 +73,6 @@ TEST_F(Training, NoMethodAborts) {
         message = e.what();
     }
     EXPECT_EQ(message, "No correction method specified.");
-}
-
-TEST_F(Training, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
-    struct {
-        int16_t level;
-        const char* log;
-    } cases[] = {
-        {0, ""},
-        {1, "\nmaxel=2.000000\nmaxel=3.000000"},
-        {-1, "\nmaxel=2.000000\nmaxel=3.000000"},
-        {2, "\nmaxel=2.000000\nmaxel=3.000000"},
-        {3, "\nmaxel=2.000000\nmaxel=3.000000\n\tcom=0\tlu=1\tlambda=2"},
-    };
-    for (const auto& c : cases) {
-        model_ = committee_model{};
-        state_ = training_state{};
-        build(1, 3, 2);
-        settings_.log_level = c.level;
-        settings_.increment = 2;
-        model_.pattern = {-1, 0, 2, 0};
-        set_sums(0, {-1, 5}, 0);
-        EXPECT_EQ(logged([](trainer& t) { correct_tlu(t, 0, 1); }), c.log) << c.level;
-        // 0,1,1,1 - 2 * (-1,0,2,0)
-        EXPECT_EQ(weights_of(1), (std::vector<float>{2, 1, -3, 1}));
-        EXPECT_EQ(weights_of(0), (std::vector<float>{0, 1, 1, 1}));
-        EXPECT_EQ(model_.maxel, 3.0f);
-        EXPECT_EQ(state_.adjustments, 1);
-    }
-}
-
-// With records ahead in the batch the last correction of a TLU forms their sums in the same
-// sweep, at every log level: the weights, maxel and its log lines are those of the plain move.
-TEST_F(Training, CorrectTluFormingTheSumsAheadLogsAsThePlainMove) {
-    for (int16_t level : {0, 1, 3}) {
-        model_ = committee_model{};
-        state_ = training_state{};
-        build(1, 3, 2);
-        settings_.log_level = level;
-        settings_.increment = 2;
-        model_.pattern = {-1, 0, 2, 0};
-        set_sums(0, {-1, 5}, 0);
-        size_t fresh = 0;
-        std::string log = logged([&](trainer& t) {
-            t.batch.columns.assign(size_t(model_.element_count - 1) * batch_images, 1.0f);
-            t.batch.count = 2;
-            t.batch.next = 1;
-            correct_tlu(t, 0, 1, true);
-            fresh = t.batch.fresh.size();
-        });
-        EXPECT_EQ(fresh, 1u) << level;
-        const char* want = level == 0 ? ""
-                           : level == 1
-                               ? "\nmaxel=2.000000\nmaxel=3.000000"
-                               : "\nmaxel=2.000000\nmaxel=3.000000\n\tcom=0\tlu=1\tlambda=2";
-        EXPECT_EQ(log, want) << level;
-        EXPECT_EQ(weights_of(1), (std::vector<float>{2, 1, -3, 1}));
-        EXPECT_EQ(model_.maxel, 3.0f);
-    }
 }
 
 TEST(NewMaxima, EachMagnitudeAboveAllBeforeItInElementOrder) {
@@ -145,7 +93,7 @@ TEST(NewMaxima, EachMagnitudeAboveAllBeforeItInElementOrder) {
     }
 }
 
-TEST_F(Training, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
+TEST_F(LearningRule, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
     build(1, 1, 5);
     struct {
         std::vector<float> sums;
@@ -164,55 +112,13 @@ TEST_F(Training, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
     }
 }
 
-TEST_F(Training, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
-    build(1, 1, 3);
-    settings_.increment = 1;
-    model_.pattern = {1, 0};
-    set_sums(0, {2, 1, 3}, 3);  // n = 3 / 2 + 1 = 2
-    logged([](trainer& t) { correct_committee(t, 0); });
-    EXPECT_EQ(state_.adjustments, 2);
-    EXPECT_EQ(weights_of(1), (std::vector<float>{-2, 1}));
-    EXPECT_EQ(weights_of(0), (std::vector<float>{0, 1}));
-    EXPECT_EQ(std::vector<float>(model_.sums.begin(), model_.sums.begin() + 3),
-              (std::vector<float>{2, 1, 3}));
-}
-
-TEST_F(Training, NegativeVoteMovesOnToTheNextTlu) {
-    build(1, 1, 3);
-    settings_.increment = 1;
-    model_.pattern = {1, 0};
-    set_sums(0, {-2, -1, -3}, -3);
-    logged([](trainer& t) { correct_committee(t, 0); });
-    EXPECT_EQ(state_.adjustments, 2);
-    EXPECT_EQ(weights_of(1), (std::vector<float>{1, 1}));
-    EXPECT_EQ(weights_of(0), (std::vector<float>{1, 1}));
-    EXPECT_EQ(weights_of(2), (std::vector<float>{0, 1}));
-    EXPECT_EQ(std::vector<float>(model_.sums.begin(), model_.sums.begin() + 3),
-              (std::vector<float>{2, 1, -3}));
-}
-
-TEST_F(Training, TiedVoteOfFourTlusCorrectsOnePositiveVoter) {
-    build(1, 1, 4);
-    settings_.increment = 1;
-    model_.pattern = {1, 0};
-    model_.desired_bits = {1};
-    set_sums(0, {-1, 0.5f, 2, -3}, 0);
-    model_.output_bits = {0};
-    logged([](trainer& t) { check_pattern(t); });
-    EXPECT_EQ(state_.adjustments, 1);
-    EXPECT_EQ(weights_of(1), (std::vector<float>{-1, 1}));  // moves toward -1
-}
-
-TEST_F(Training, CorrectCommitteeChoosesAsChooseTluWouldAtEveryRepetition) {
+TEST_F(LearningRule, PlannedCorrectionsAreChooseTlusAtEveryRepetition) {
     std::mt19937 rng(5);
     const float specials[] = {0.0f, -0.0f, 1e30f, -1e30f, std::nanf(""), 2.0f, -2.0f};
     for (int tlus : {1, 2, 3, 4, 5, 31, 64}) {
         for (int trial = 0; trial < 40; ++trial) {
             model_ = committee_model{};
-            state_ = training_state{};
             build(1, 1, tlus);
-            settings_.increment = 1;
-            model_.pattern = {1, 0};
             std::vector<float> sums(tlus);
             int vote = 0;
             for (float& s : sums) {
@@ -228,12 +134,21 @@ TEST_F(Training, CorrectCommitteeChoosesAsChooseTluWouldAtEveryRepetition) {
                 want.push_back(j);
                 copy.sums[j] = copy.sums[j] * static_cast<float>(sign_of(copy.sums[j]));
             }
-            std::vector<size_t> corrected;
-            logged([&](trainer& t) {
-                correct_committee(t, 0);
-                corrected = t.batch.corrected;
-            });
-            EXPECT_EQ(corrected, want) << tlus << " TLUs, vote " << vote;
+            std::vector<int> order;
+            std::vector<correction_step> steps;
+            plan_corrections(model_, 0, &order, &steps);
+            std::vector<size_t> planned;
+            for (size_t r = 0; r < steps.size(); ++r) {
+                planned.push_back(size_t(steps[r].tlu));
+                float& s = model_.sums[size_t(steps[r].tlu)];
+                s = corrected_sum(s);
+                // `last` tells that no later correction moves the same TLU.
+                bool again = false;
+                for (size_t q = r + 1; q < steps.size(); ++q) again |= steps[q].tlu == steps[r].tlu;
+                EXPECT_EQ(steps[r].last, !again)
+                    << tlus << " TLUs, vote " << vote << ", step " << r;
+            }
+            EXPECT_EQ(planned, want) << tlus << " TLUs, vote " << vote;
             EXPECT_EQ(std::memcmp(model_.sums.data(), copy.sums.data(), tlus * sizeof(float)), 0);
         }
     }

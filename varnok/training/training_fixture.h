@@ -32,11 +32,6 @@ class Training : public testing::Test {
             step(t);
         });
     }
-    float coefficient(int committee, int tlu) {
-        const correction_method method{settings_.increment, settings_.absolute, settings_.lambda};
-        return correction_coefficient(method, model_.sums[tlu_index(model_, committee, tlu)],
-                                      model_.pattern_norm_sq);
-    }
     run_settings settings_;
     committee_model model_;
     pattern_reader reader_;
