@@ -246,13 +246,16 @@ TEST(TluSums, RespondGivesTheSameSumsAndVotesEitherWay) {
     }
     for (size_t i = 0; i < fast.weights.size(); ++i)
         fast.weights[i] = plain.weights[i] = random_value(rng);
+    committee_response f, p;
+    size_response(fast, &f);
+    size_response(plain, &p);
     for (int32_t k = 0; k + 1 < fast.element_count; ++k)
-        fast.pattern[k] = plain.pattern[k] = random_value(rng);
-    respond(fast);
-    respond(plain);
-    EXPECT_EQ(std::memcmp(fast.sums.data(), plain.sums.data(), fast.tlu_total * sizeof(float)), 0);
-    EXPECT_EQ(fast.votes, plain.votes);
-    EXPECT_EQ(fast.output_bits, plain.output_bits);
+        f.pattern[k] = p.pattern[k] = random_value(rng);
+    respond(fast, f);
+    respond(plain, p);
+    EXPECT_EQ(std::memcmp(f.sums.data(), p.sums.data(), fast.tlu_total * sizeof(float)), 0);
+    EXPECT_EQ(f.votes, p.votes);
+    EXPECT_EQ(f.output_bits, p.output_bits);
 }
 
 TEST(TluSums, EveryKernelVotesAsSignOfDoes) {

@@ -22,18 +22,22 @@ bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budge
     uint64_t bytes = committee_bytes(model.committee_count, model.element_count, tlus);
     if (bytes > memory_budget_bytes(memory_budget)) return false;
     try {
-        model.pattern.assign(model.element_count, 0.0f);
-        model.desired_bits.assign(model.committee_count, 0);
-        model.votes.assign(model.committee_count, 0);
-        model.output_bits.assign(model.committee_count, 0);
-        model.sums.assign(lanes, 0.0f);
-        model.vote_bits.assign((model.groups + 3) / 4, 0);
         model.weights.assign(lanes * model.element_count, 0.0f);
     } catch (const std::bad_alloc&) {
         return false;
     }
     if (!model.kernels) model.kernels = &fastest_kernels();
     return true;
+}
+
+void size_response(const committee_model& model, committee_response* r) {
+    r->pattern.assign(size_t(model.element_count), 0.0f);
+    r->pattern_norm_sq = 0;
+    r->sums.assign(model.groups * group_lanes, 0.0f);
+    r->vote_bits.assign((model.groups + 3) / 4, 0);
+    r->votes.assign(size_t(model.committee_count), 0);
+    r->output_bits.assign(size_t(model.committee_count), 0);
+    r->desired_bits.assign(size_t(model.committee_count), 0);
 }
 
 void build_committees(committee_model& model, int32_t tlus, uint64_t memory_budget, FILE* out) {
@@ -52,15 +56,15 @@ float dot_product(const float* a, const float* b, int32_t n) {
     return sum;
 }
 
-void respond(committee_model& model) {
-    respond_to(model, model.pattern.data());
+void respond(const committee_model& model, committee_response& r) {
+    respond_to(model, r, r.pattern.data());
 }
 
-bool respond_to(committee_model& model, const float* image) {
+bool respond_to(const committee_model& model, committee_response& r, const float* image) {
     const tlu_sums_kernel sums_of =
         model.plain_sums ? plain_sums_of_all_tlus : model.kernels->single;
-    sums_of(model.weights.data(), image, model.element_count, model.groups, model.sums.data());
-    return votes_from_sums(model, model.sums.data());
+    sums_of(model.weights.data(), image, model.element_count, model.groups, r.sums.data());
+    return votes_from_sums(model, r, r.sums.data());
 }
 
 int16_t committee_vote(const committee_model& model, const float* sums, const uint64_t* vote_bits,
@@ -89,16 +93,15 @@ void votes_into(const committee_model& model, const float* sums, uint64_t* vote_
     for (int i = 0; i < model.committee_count; ++i) bits[i] = votes[i] > 0 ? 1 : 0;
 }
 
-bool votes_from_sums(committee_model& model, const float* sums) {
-    votes_into(model, sums, model.vote_bits.data(), model.votes.data(), model.output_bits.data());
+bool votes_from_sums(const committee_model& model, committee_response& r, const float* sums) {
+    votes_into(model, sums, r.vote_bits.data(), r.votes.data(), r.output_bits.data());
     bool wrong = false;
-    for (int i = 0; i < model.committee_count; ++i)
-        wrong |= model.output_bits[i] != model.desired_bits[i];
+    for (int i = 0; i < model.committee_count; ++i) wrong |= r.output_bits[i] != r.desired_bits[i];
     return wrong;
 }
 
-int16_t answer_code(const committee_model& model, bool known_only) {
-    return answer_of(model, model.votes, model.output_bits, known_only);
+int16_t answer_code(const committee_model& model, const committee_response& r, bool known_only) {
+    return answer_of(model, r.votes, r.output_bits, known_only);
 }
 
 int16_t answer_of(const committee_model& model, const std::vector<int16_t>& votes,
@@ -108,8 +111,8 @@ int16_t answer_of(const committee_model& model, const std::vector<int16_t>& vote
     return category_code(bits);
 }
 
-void set_desired_bits(committee_model& model, int16_t code) {
-    for (int i = 0; i < model.committee_count; ++i) model.desired_bits[i] = code_bit(code, i);
+void set_desired_bits(const committee_model& model, committee_response& r, int16_t code) {
+    for (int i = 0; i < model.committee_count; ++i) r.desired_bits[i] = code_bit(code, i);
 }
 
 int64_t count_connections(const committee_model& model) {

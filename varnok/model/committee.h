@@ -8,35 +8,30 @@
 #include "io/pattern_reader.h"
 #include "kernels/tlu_sums.h"
 #include "model/pass_history.h"
+#include "model/response.h"
 
-/// The TLU committees: committee i decides bit i of a category code by majority vote.
+/// The TLU committees: committee i decides bit i of a category code by majority vote. Their
+/// shape and weights, what a model file saves; the answer to a record is a committee_response.
 struct committee_model {
     int16_t committee_count = 0;  ///< header field 1: bits of a category code
     int16_t row_count = 0;        ///< header field 2
     int16_t column_count = 0;     ///< header field 3
     int32_t element_count = 0;    ///< row_count * column_count + 1, never wrapped
     int32_t tlus_per_committee = 0;
-    size_t tlu_total = 0;        ///< committee_count * tlus_per_committee
-    size_t groups = 0;           ///< groups of group_lanes TLUs, the last one padded
-    std::vector<float> pattern;  ///< (element_count,) current image; last element stays 0
-    float pattern_norm_sq = 0;
-    aligned_floats weights;             ///< (groups, element_count, group_lanes), see tlu_sums.h
-    std::vector<float> sums;            ///< (groups * group_lanes,) last sums
-    std::vector<uint64_t> vote_bits;    ///< (ceil(groups / 4),) which of some sums vote +1
-    std::vector<int16_t> votes;         ///< (committee_count,)
-    std::vector<int16_t> output_bits;   ///< (committee_count,) 0 or 1
-    std::vector<int16_t> desired_bits;  ///< (committee_count,) 0 or 1
-    float maxel = 0;                    ///< largest weight magnitude a correction has made
-    int64_t passes = 0;                 ///< passes made, over every run that went on from it
-    std::vector<int16_t> known_codes;   ///< the codes its training data held, ascending
-    std::vector<pass_record> history;   ///< its last passes, one a pass, up to `passes`
+    size_t tlu_total = 0;              ///< committee_count * tlus_per_committee
+    size_t groups = 0;                 ///< groups of group_lanes TLUs, the last one padded
+    aligned_floats weights;            ///< (groups, element_count, group_lanes), see tlu_sums.h
+    float maxel = 0;                   ///< largest weight magnitude a correction has made
+    int64_t passes = 0;                ///< passes made, over every run that went on from it
+    std::vector<int16_t> known_codes;  ///< the codes its training data held, ascending
+    std::vector<pass_record> history;  ///< its last passes, one a pass, up to `passes`
     bool plain_sums = false;  ///< answer with the plain per-TLU loop instead of a vector kernel
     const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
 };
 
-/// The answer to the last response: the code of the output bits, or with `known_only` (and
-/// known codes) the known code nearest the votes.
-int16_t answer_code(const committee_model& model, bool known_only);
+/// The answer of response `r`: the code of the output bits, or with `known_only` (and known
+/// codes) the known code nearest the votes.
+int16_t answer_code(const committee_model& model, const committee_response& r, bool known_only);
 
 /// The same for the `votes` and output `bits` (committee_count,) of a response held elsewhere.
 int16_t answer_of(const committee_model& model, const std::vector<int16_t>& votes,
@@ -53,6 +48,9 @@ uint64_t committee_bytes(int32_t committee_count, int32_t element_count, int32_t
 /// Sizes every structure from the header fields and `tlus`, every weight 0; false when they
 /// would take more than `memory_budget` bytes (0: a quarter of physical memory).
 bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budget);
+
+/// Sizes `r` for answering with `model`, every value 0.
+void size_response(const committee_model& model, committee_response* r);
 
 /// Sizes and initialises every structure from the header fields and `tlus`; aborts when
 /// they would take more than `memory_budget` bytes (0: a quarter of physical memory).
@@ -89,13 +87,13 @@ inline int vote_sign(int v) {
     return v < 0 ? -1 : 1;
 }
 
-/// Votes and output bits of every committee for the current pattern; the sums of all TLUs
-/// come from the vector kernel unless `plain_sums` is set, with the same bits either way.
-void respond(committee_model& model);
+/// Votes and output bits of every committee for `r`'s pattern; the sums of all TLUs come from
+/// the vector kernel unless `plain_sums` is set, with the same bits either way.
+void respond(const committee_model& model, committee_response& r);
 
 /// The same for `image` (element_count,), wherever it lies; true when some output bit
 /// differs from its desired bit.
-bool respond_to(committee_model& model, const float* image);
+bool respond_to(const committee_model& model, committee_response& r, const float* image);
 
 /// Vote of `committee` from its TLUs' `sums` (groups * group_lanes,): the count of those that
 /// are >= 0 less the count of the others, between -tlus_per_committee and +tlus_per_committee.
@@ -111,10 +109,10 @@ void votes_into(const committee_model& model, const float* sums, uint64_t* vote_
 
 /// Votes and output bits of every committee from `sums` (groups * group_lanes,); true when
 /// some output bit differs from its desired bit.
-bool votes_from_sums(committee_model& model, const float* sums);
+bool votes_from_sums(const committee_model& model, committee_response& r, const float* sums);
 
 /// Desired bit i of every committee from category code `code`.
-void set_desired_bits(committee_model& model, int16_t code);
+void set_desired_bits(const committee_model& model, committee_response& r, int16_t code);
 
 /// Weights that are not 0, the last weight of each TLU left out.
 int64_t count_connections(const committee_model& model);

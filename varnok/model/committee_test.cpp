@@ -25,7 +25,9 @@ committee_model make_model(int16_t committees, int16_t rows, int16_t columns, in
 TEST(BuildCommittees, StartsEveryTluAtZeroThenOnes) {
     committee_model m = make_model(2, 2, 3, 3);
     ASSERT_EQ(m.element_count, 7);
-    EXPECT_EQ(m.pattern, std::vector<float>(7, 0.0f));
+    committee_response r;
+    size_response(m, &r);
+    EXPECT_EQ(r.pattern, std::vector<float>(7, 0.0f));
     for (size_t t = 0; t < 6; ++t) {
         EXPECT_EQ(weights_of(m, t), (std::vector<float>{0, 1, 1, 1, 1, 1, 1}));
     }
@@ -74,24 +76,28 @@ TEST(Respond, MajorityVoteWithTiesGivingZero) {
     float ws[4][3] = {{2, 0, 1}, {-1, 0, 1}, {0, 5, 1}, {-3, 0, 1}};
     for (size_t t = 0; t < 4; ++t)
         for (int k = 0; k < 3; ++k) weight(m, t, k) = ws[t][k];
-    m.pattern = {1, 0, 0};
-    respond(m);
-    EXPECT_EQ(std::vector<float>(m.sums.begin(), m.sums.begin() + 4),
+    committee_response r;
+    size_response(m, &r);
+    r.pattern = {1, 0, 0};
+    respond(m, r);
+    EXPECT_EQ(std::vector<float>(r.sums.begin(), r.sums.begin() + 4),
               (std::vector<float>{2, -1, 0, -3}));
-    EXPECT_EQ(m.votes[0], 0);
-    EXPECT_EQ(m.output_bits[0], 0);
+    EXPECT_EQ(r.votes[0], 0);
+    EXPECT_EQ(r.output_bits[0], 0);
     weight(m, 3, 0) = 1;  // now three votes of +1
-    respond(m);
-    EXPECT_EQ(m.votes[0], 2);
-    EXPECT_EQ(m.output_bits[0], 1);
+    respond(m, r);
+    EXPECT_EQ(r.votes[0], 2);
+    EXPECT_EQ(r.output_bits[0], 1);
 }
 
 TEST(Respond, NonNegativeImagesGiveBitOneBeforeAnyCorrection) {
     committee_model m = make_model(3, 2, 2, 3);
-    m.pattern = {0, 3, 0, 1, 0};
-    respond(m);
-    EXPECT_EQ(m.output_bits, (std::vector<int16_t>{1, 1, 1}));
-    EXPECT_EQ(m.votes, (std::vector<int16_t>{3, 3, 3}));
+    committee_response r;
+    size_response(m, &r);
+    r.pattern = {0, 3, 0, 1, 0};
+    respond(m, r);
+    EXPECT_EQ(r.output_bits, (std::vector<int16_t>{1, 1, 1}));
+    EXPECT_EQ(r.votes, (std::vector<int16_t>{3, 3, 3}));
 }
 
 TEST(CountConnections, CountsNonZeroWeightsButNotTheLast) {

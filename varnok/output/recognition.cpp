@@ -26,9 +26,11 @@ int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* 
     std::fprintf(out, "Now in the Recognition Phase:\n\n");
     pattern_record record;
     size_record(record, model.element_count);
+    committee_response r;
+    size_response(model, &r);
     for (long long number = 1; read_elements(reader, record); ++number) {
-        respond_to(model, record.image.data());
-        const int16_t code = answer_code(model, known_only);
+        respond_to(model, r, record.image.data());
+        const int16_t code = answer_code(model, r, known_only);
         char label[32], line[sizeof label + 8];
         std::snprintf(label, sizeof label, "pattern #%lld is", number);
         std::fwrite(line, 1, size_t(put_code(line, label, code) - line), out);

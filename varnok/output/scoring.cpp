@@ -52,11 +52,13 @@ score_counts score_records(FILE* file, committee_model& model, bool known_only) 
     read_header(reader, header);  // back to the first record
     pattern_record record;
     size_record(record, model.element_count);
+    committee_response r;
+    size_response(model, &r);
     score_counts c;
     while (read_training_record(reader, record)) {
-        set_desired_bits(model, record.code);
-        respond_to(model, record.image.data());
-        int16_t truth = category_code(model.desired_bits), answer = answer_code(model, known_only);
+        set_desired_bits(model, r, record.code);
+        respond_to(model, r, record.image.data());
+        int16_t truth = category_code(r.desired_bits), answer = answer_code(model, r, known_only);
         ++c.records;
         c.right += answer == truth;
         ++c.confusion[truth][answer];

@@ -17,9 +17,8 @@ int64_t right_answers(const committee_model& model, const validation_set& set, s
     const size_t lanes = model.groups * group_lanes;
     s.sums.resize(batch_images * lanes);
     s.columns.resize(size_t(model.element_count - 1) * batch_images);
-    s.vote_bits.resize((model.groups + 3) / 4);
-    s.votes.resize(size_t(model.committee_count));
-    s.bits.resize(size_t(model.committee_count));
+    committee_response& r = s.response;
+    size_response(model, &r);
     int64_t right = 0;
     for (size_t at = first; at < last; at += batch_images) {
         const size_t count = std::min<size_t>(batch_images, last - at);
@@ -36,9 +35,9 @@ int64_t right_answers(const committee_model& model, const validation_set& set, s
                                  model.groups, 0, model.groups, s.sums.data());
         }
         for (size_t i = 0; i < count; ++i) {
-            votes_into(model, &s.sums[i * lanes], s.vote_bits.data(), s.votes.data(),
-                       s.bits.data());
-            right += answer_of(model, s.votes, s.bits, known_only) == set.codes[at + i];
+            votes_into(model, &s.sums[i * lanes], r.vote_bits.data(), r.votes.data(),
+                       r.output_bits.data());
+            right += answer_of(model, r.votes, r.output_bits, known_only) == set.codes[at + i];
         }
     }
     return right;

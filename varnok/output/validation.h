@@ -32,12 +32,12 @@ inline double accuracy_percent(const validation_score& v) {
 void load_validation(const std::string& name, const committee_model& model, uint64_t memory_budget,
                      validation_set* set);
 
-/// What one thread answering records needs beside the model, sized once.
+/// What one thread answering records needs beside the model, sized once: a batch's images
+/// and sums, and the response each record's votes and bits are taken into.
 struct answer_scratch {
-    std::vector<float> columns;        ///< (element_count - 1, batch_images)
-    std::vector<float> sums;           ///< (batch_images, groups * group_lanes)
-    std::vector<uint64_t> vote_bits;   ///< (ceil(groups / 4),)
-    std::vector<int16_t> votes, bits;  ///< (committee_count,) each
+    std::vector<float> columns;  ///< (element_count - 1, batch_images)
+    std::vector<float> sums;     ///< (batch_images, groups * group_lanes)
+    committee_response response;
 };
 
 /// Threads for answering `records` records of `model`: `asked` (from --threads) when not 0,

@@ -165,6 +165,7 @@ committee_lanes* lanes_of(trainer& t) {
             own.kernels = m.kernels;
             if (!size_committees(own, m.tlus_per_committee, t.settings.memory_budget))
                 return nullptr;
+            size_response(own, &lane->t.response);
             lane->t.batch.kept.share = 1.0 / m.committee_count;
             lanes->lanes.push_back(std::move(lane));
         }
@@ -211,6 +212,7 @@ void merge_chunk(trainer& t, committee_lanes& lanes, uint32_t chunk, uint32_t re
     committee_model& m = t.model;
     training_state& s = t.state;
     const record_cache& cache = t.reader.cache;
+    committee_response& r = t.response;
     training_log& out = t.log;
     struct cursor {
         const committee_log* log = nullptr;  // null for a committee that is done
@@ -232,8 +234,8 @@ void merge_chunk(trainer& t, committee_lanes& lanes, uint32_t chunk, uint32_t re
             cursor& c = at[size_t(i)];
             const bool missed =
                 c.log && c.missed < c.log->missed_at.size() && c.log->missed_at[c.missed] == n;
-            m.desired_bits[size_t(i)] = code_bit(code, i);
-            m.output_bits[size_t(i)] = missed ? 1 - code_bit(code, i) : code_bit(code, i);
+            r.desired_bits[size_t(i)] = code_bit(code, i);
+            r.output_bits[size_t(i)] = missed ? 1 - code_bit(code, i) : code_bit(code, i);
             if (!missed) continue;
             wrong = true;
             s.misrecognitions += 1;
@@ -250,7 +252,7 @@ void merge_chunk(trainer& t, committee_lanes& lanes, uint32_t chunk, uint32_t re
         s.pattern_wrong = wrong;
         if (!wrong) continue;
         s.missed += 1;
-        out.missed(m.output_bits, m.desired_bits);
+        out.missed(r.output_bits, r.desired_bits);
     }
 }
 

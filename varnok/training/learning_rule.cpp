@@ -6,9 +6,9 @@
 
 #include "model/run_error.h"
 
-void plan_corrections(const committee_model& m, int i, std::vector<int>* order_out,
-                      std::vector<correction_step>* steps) {
-    const int n = std::abs(m.votes[i] / 2) + 1;
+void plan_corrections(const committee_model& m, const committee_response& r, int i,
+                      std::vector<int>* order_out, std::vector<correction_step>* steps) {
+    const int n = std::abs(r.votes[i] / 2) + 1;
     // Each repetition takes choose_tlu's answer, which here is known without a scan per
     // repetition: a large committee would otherwise cost its size squared. With a positive
     // vote the chosen TLU's recorded sum keeps its value, so the same TLU is chosen every time.
@@ -16,38 +16,38 @@ void plan_corrections(const committee_model& m, int i, std::vector<int>* order_o
     // in the order of choose_tlu (nearest 0 first, the lower index among equals), then TLU 0.
     std::vector<int>& order = *order_out;
     order.clear();
-    const bool positive = vote_sign(m.votes[i]) > 0;
+    const bool positive = vote_sign(r.votes[i]) > 0;
     if (positive) {
-        order.push_back(choose_tlu(m, i));
+        order.push_back(choose_tlu(m, r, i));
     } else {
         for (int j = 0; j < m.tlus_per_committee; ++j) {
-            float s = m.sums[tlu_index(m, i, j)];
+            float s = r.sums[tlu_index(m, i, j)];
             if (sign_of(s) < 0 && std::fabs(s) < 1e25f) order.push_back(j);
         }
         // Only the first n are taken, and ties go by index: sorting only those gives the same.
         const auto taken = order.begin() + std::min(size_t(n), order.size());
         std::partial_sort(order.begin(), taken, order.end(), [&](int a, int b) {
-            float x = std::fabs(m.sums[tlu_index(m, i, a)]),
-                  y = std::fabs(m.sums[tlu_index(m, i, b)]);
+            float x = std::fabs(r.sums[tlu_index(m, i, a)]),
+                  y = std::fabs(r.sums[tlu_index(m, i, b)]);
             return x < y || (x == y && a < b);
         });
     }
     const int listed = int(order.size());
     steps->clear();
-    for (int r = 0; r < n; ++r) {
-        int j = positive ? order[0] : r < listed ? order[r] : 0;
+    for (int k = 0; k < n; ++k) {
+        int j = positive ? order[0] : k < listed ? order[k] : 0;
         // The listed TLUs differ from one another; TLU 0 may come again after them.
-        bool last = positive ? r == n - 1 : j != 0 || n <= std::max(r + 1, listed);
+        bool last = positive ? k == n - 1 : j != 0 || n <= std::max(k + 1, listed);
         steps->push_back({j, last});
     }
 }
 
-int choose_tlu(const committee_model& model, int i) {
-    int wanted = vote_sign(model.votes[i]);
+int choose_tlu(const committee_model& model, const committee_response& r, int i) {
+    int wanted = vote_sign(r.votes[i]);
     float best = 1e25f;
     int chosen = 0;
     for (int j = 0; j < model.tlus_per_committee; ++j) {
-        float s = model.sums[tlu_index(model, i, j)];
+        float s = r.sums[tlu_index(model, i, j)];
         if (sign_of(s) == wanted && std::fabs(s) < best) {
             chosen = j;
             best = std::fabs(s);

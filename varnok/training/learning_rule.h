@@ -16,15 +16,15 @@ struct correction_step {
     bool last;
 };
 
-/// The |vote / 2| + 1 corrections of committee `i` from its recorded sums and vote, each the
-/// TLU choose_tlu gives then (each correction making its TLU's sum positive) -> `steps`;
-/// `order` is scratch.
-void plan_corrections(const committee_model& model, int i, std::vector<int>* order,
-                      std::vector<correction_step>* steps);
+/// The |vote / 2| + 1 corrections of committee `i` from its sums and vote in `r`, each the TLU
+/// choose_tlu gives then (each correction making its TLU's sum positive) -> `steps`; `order` is
+/// scratch.
+void plan_corrections(const committee_model& model, const committee_response& r, int i,
+                      std::vector<int>* order, std::vector<correction_step>* steps);
 
-/// TLU of committee `i` that voted with its sign and whose recorded sum is nearest 0;
-/// TLU 0 when none did.
-int choose_tlu(const committee_model& model, int i);
+/// TLU of committee `i` that voted with its sign and whose sum in `r` is nearest 0; TLU 0 when
+/// none did.
+int choose_tlu(const committee_model& model, const committee_response& r, int i);
 
 /// The correction methods of the command line; the first that applies is used.
 struct correction_method {

@@ -20,13 +20,15 @@ class LearningRule : public testing::Test {
         model_.row_count = 1;
         model_.column_count = columns;
         ASSERT_TRUE(size_committees(model_, tlus, 0));
+        size_response(model_, &response_);
     }
     void set_sums(int committee, std::vector<float> sums, int16_t vote) {
         for (size_t j = 0; j < sums.size(); ++j)
-            model_.sums[tlu_index(model_, committee, static_cast<int>(j))] = sums[j];
-        model_.votes[committee] = vote;
+            response_.sums[tlu_index(model_, committee, static_cast<int>(j))] = sums[j];
+        response_.votes[committee] = vote;
     }
     committee_model model_;
+    committee_response response_;
 };
 
 }  // namespace
@@ -108,7 +110,7 @@ TEST_F(LearningRule, ChooseTluTakesTheVoterWithTheCommitteeNearestZero) {
     };
     for (const auto& c : cases) {
         set_sums(0, c.sums, c.vote);
-        EXPECT_EQ(choose_tlu(model_, 0), c.want);
+        EXPECT_EQ(choose_tlu(model_, response_, 0), c.want);
     }
 }
 
@@ -128,19 +130,19 @@ TEST_F(LearningRule, PlannedCorrectionsAreChooseTlusAtEveryRepetition) {
             set_sums(0, sums, static_cast<int16_t>(vote));
             // What the repetitions of choose_tlu give, step by step.
             std::vector<size_t> want;
-            committee_model copy = model_;
+            committee_response copy = response_;
             for (int r = 0; r < std::abs(vote / 2) + 1; ++r) {
-                int j = choose_tlu(copy, 0);
+                int j = choose_tlu(model_, copy, 0);
                 want.push_back(j);
                 copy.sums[j] = copy.sums[j] * static_cast<float>(sign_of(copy.sums[j]));
             }
             std::vector<int> order;
             std::vector<correction_step> steps;
-            plan_corrections(model_, 0, &order, &steps);
+            plan_corrections(model_, response_, 0, &order, &steps);
             std::vector<size_t> planned;
             for (size_t r = 0; r < steps.size(); ++r) {
                 planned.push_back(size_t(steps[r].tlu));
-                float& s = model_.sums[size_t(steps[r].tlu)];
+                float& s = response_.sums[size_t(steps[r].tlu)];
                 s = corrected_sum(s);
                 // `last` tells that no later correction moves the same TLU.
                 bool again = false;
@@ -149,7 +151,8 @@ TEST_F(LearningRule, PlannedCorrectionsAreChooseTlusAtEveryRepetition) {
                     << tlus << " TLUs, vote " << vote << ", step " << r;
             }
             EXPECT_EQ(planned, want) << tlus << " TLUs, vote " << vote;
-            EXPECT_EQ(std::memcmp(model_.sums.data(), copy.sums.data(), tlus * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(response_.sums.data(), copy.sums.data(), tlus * sizeof(float)),
+                      0);
         }
     }
 }

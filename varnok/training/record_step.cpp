@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds interrupt_grace{500};
 }  // namespace
 
 void train_record(trainer& t) {
-    set_desired_bits(t.model, t.record.code);
+    set_desired_bits(t.model, t.response, t.record.code);
     add_code(t.state.seen_codes, learned_code(t.record.code, t.model.committee_count));
     t.state.work += int64_t(t.model.groups) * group_lanes * t.model.element_count;
     t.batch.corrected.clear();
@@ -39,28 +39,29 @@ bool answer_record(trainer& t) {
     t.state.pattern_wrong = false;
     const float* sums =
         m.plain_sums ? nullptr : batch_sums_for(t.batch, m, t.reader.cache, t.record);
-    if (!sums) return respond_to(m, t.record.image);
+    if (!sums) return respond_to(m, t.response, t.record.image);
     // Only corrections look at the sums of the model.
-    if (!votes_from_sums(m, sums)) return false;
-    std::copy(sums, sums + m.groups * group_lanes, m.sums.begin());
+    if (!votes_from_sums(m, t.response, sums)) return false;
+    std::copy(sums, sums + m.groups * group_lanes, t.response.sums.begin());
     return true;
 }
 
 void check_pattern(trainer& t) {
     committee_model& m = t.model;
+    committee_response& r = t.response;
     t.state.pattern_wrong = false;
     for (int i = 0; i < m.committee_count; ++i) {
-        if (m.output_bits[i] != m.desired_bits[i]) {
+        if (r.output_bits[i] != r.desired_bits[i]) {
             // Only corrections use the norm: a right record never needs it, and a record the
             // cache replays needs it worked out once.
             if (!t.state.pattern_wrong) {
                 float* known = t.record.norm;
                 if (known && !std::isnan(*known)) {
-                    m.pattern_norm_sq = *known;
+                    r.pattern_norm_sq = *known;
                 } else {
                     const float* image = t.record.image;
-                    m.pattern_norm_sq = dot_product(image, image, m.element_count);
-                    if (known) *known = m.pattern_norm_sq;
+                    r.pattern_norm_sq = dot_product(image, image, m.element_count);
+                    if (known) *known = r.pattern_norm_sq;
                 }
             }
             t.state.pattern_wrong = true;
@@ -70,23 +71,24 @@ void check_pattern(trainer& t) {
     }
     if (t.state.pattern_wrong) {
         t.state.missed += 1;
-        t.events->missed(m.output_bits, m.desired_bits);
+        t.events->missed(r.output_bits, r.desired_bits);
     }
 }
 
 void correct_committee(trainer& t, int i) {
     committee_model& m = t.model;
-    plan_corrections(m, i, &t.choice_order, &t.corrections);
+    plan_corrections(m, t.response, i, &t.choice_order, &t.corrections);
     for (const correction_step& step : t.corrections) {
         correct_tlu(t, i, step.tlu, step.last);
-        float& s = m.sums[tlu_index(m, i, step.tlu)];
+        float& s = t.response.sums[tlu_index(m, i, step.tlu)];
         s = corrected_sum(s);
     }
 }
 
 void correct_tlu(trainer& t, int i, int j, bool last) {
     committee_model& m = t.model;
-    float c = correction_coefficient(t.method, m.sums[tlu_index(m, i, j)], m.pattern_norm_sq);
+    const committee_response& r = t.response;
+    float c = correction_coefficient(t.method, r.sums[tlu_index(m, i, j)], r.pattern_norm_sq);
     t.state.adjustments += 1;
     t.state.work += m.element_count;
     size_t tlu = tlu_index(m, i, j);

@@ -23,7 +23,7 @@ TEST_F(Training, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
         build(1, 3, 2);
         settings_.log_level = c.level;
         settings_.increment = 2;
-        model_.pattern = {-1, 0, 2, 0};
+        response_.pattern = {-1, 0, 2, 0};
         set_sums(0, {-1, 5}, 0);
         EXPECT_EQ(logged([](trainer& t) { correct_tlu(t, 0, 1); }), c.log) << c.level;
         // 0,1,1,1 - 2 * (-1,0,2,0)
@@ -43,7 +43,7 @@ TEST_F(Training, CorrectTluFormingTheSumsAheadLogsAsThePlainMove) {
         build(1, 3, 2);
         settings_.log_level = level;
         settings_.increment = 2;
-        model_.pattern = {-1, 0, 2, 0};
+        response_.pattern = {-1, 0, 2, 0};
         set_sums(0, {-1, 5}, 0);
         size_t fresh = 0;
         std::string log = logged([&](trainer& t) {
@@ -67,37 +67,37 @@ TEST_F(Training, CorrectTluFormingTheSumsAheadLogsAsThePlainMove) {
 TEST_F(Training, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
     build(1, 1, 3);
     settings_.increment = 1;
-    model_.pattern = {1, 0};
+    response_.pattern = {1, 0};
     set_sums(0, {2, 1, 3}, 3);  // n = 3 / 2 + 1 = 2
     logged([](trainer& t) { correct_committee(t, 0); });
     EXPECT_EQ(state_.adjustments, 2);
     EXPECT_EQ(weights_of(1), (std::vector<float>{-2, 1}));
     EXPECT_EQ(weights_of(0), (std::vector<float>{0, 1}));
-    EXPECT_EQ(std::vector<float>(model_.sums.begin(), model_.sums.begin() + 3),
+    EXPECT_EQ(std::vector<float>(response_.sums.begin(), response_.sums.begin() + 3),
               (std::vector<float>{2, 1, 3}));
 }
 
 TEST_F(Training, NegativeVoteMovesOnToTheNextTlu) {
     build(1, 1, 3);
     settings_.increment = 1;
-    model_.pattern = {1, 0};
+    response_.pattern = {1, 0};
     set_sums(0, {-2, -1, -3}, -3);
     logged([](trainer& t) { correct_committee(t, 0); });
     EXPECT_EQ(state_.adjustments, 2);
     EXPECT_EQ(weights_of(1), (std::vector<float>{1, 1}));
     EXPECT_EQ(weights_of(0), (std::vector<float>{1, 1}));
     EXPECT_EQ(weights_of(2), (std::vector<float>{0, 1}));
-    EXPECT_EQ(std::vector<float>(model_.sums.begin(), model_.sums.begin() + 3),
+    EXPECT_EQ(std::vector<float>(response_.sums.begin(), response_.sums.begin() + 3),
               (std::vector<float>{2, 1, -3}));
 }
 
 TEST_F(Training, TiedVoteOfFourTlusCorrectsOnePositiveVoter) {
     build(1, 1, 4);
     settings_.increment = 1;
-    model_.pattern = {1, 0};
-    model_.desired_bits = {1};
+    response_.pattern = {1, 0};
+    response_.desired_bits = {1};
     set_sums(0, {-1, 0.5f, 2, -3}, 0);
-    model_.output_bits = {0};
+    response_.output_bits = {0};
     logged([](trainer& t) { check_pattern(t); });
     EXPECT_EQ(state_.adjustments, 1);
     EXPECT_EQ(weights_of(1), (std::vector<float>{-1, 1}));  // moves toward -1

@@ -55,6 +55,7 @@ struct trainer {
           method{s.increment, s.absolute, s.lambda},
           log(o, s) {
         log.maxel = m.maxel;
+        if (!m.weights.empty()) size_response(m, &response);
     }
     const run_settings& settings;
     committee_model& model;
@@ -65,6 +66,7 @@ struct trainer {
     training_log log;                ///< every line training writes
     training_events* events = &log;  ///< where the passes report: the log, or a committee's
                                      ///< record of its own for the merge
+    committee_response response;     ///< the current record's answer
     pattern_record parsed;           ///< where a record the reader does not keep is parsed
     training_record record;          ///< the current record; its image is the pattern trained on
     training_batch batch;            ///< sums formed ahead for the next records

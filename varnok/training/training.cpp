@@ -168,6 +168,7 @@ void prepare_training(trainer& t) {
         t.state.pass_count = t.state.first_pass = t.model.passes;
     }
     size_record(t.parsed, t.model.element_count);
+    size_response(t.model, &t.response);
 }
 
 void run_training(trainer& t) {

@@ -17,23 +17,27 @@ class Training : public testing::Test {
         model_.row_count = 1;
         model_.column_count = columns;
         capture([&](FILE* out) { build_committees(model_, tlus, 0, out); });
+        size_response(model_, &response_);
     }
     void set_sums(int committee, std::vector<float> sums, int16_t vote) {
         for (size_t j = 0; j < sums.size(); ++j)
-            model_.sums[tlu_index(model_, committee, static_cast<int>(j))] = sums[j];
-        model_.votes[committee] = vote;
+            response_.sums[tlu_index(model_, committee, static_cast<int>(j))] = sums[j];
+        response_.votes[committee] = vote;
     }
     std::vector<float> weights_of(size_t tlu) { return ::weights_of(model_, tlu); }
-    // Runs `step` on a trainer whose log goes to the returned text.
+    // Runs `step` on a trainer answering with `response_`, whose log goes to the returned text.
     std::string logged(const std::function<void(trainer&)>& step) {
         return capture([&](FILE* out) {
             trainer t{settings_, model_, reader_, state_, out};
-            t.record.image = model_.pattern.data();
+            t.response = response_;
+            t.record.image = response_.pattern.data();
             step(t);
+            response_ = t.response;
         });
     }
     run_settings settings_;
     committee_model model_;
+    committee_response response_;
     pattern_reader reader_;
     training_state state_;
 };

@@ -10,15 +10,15 @@
 TEST_F(Training, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorrection) {
     build(3, 1, 1);
     settings_.increment = 1;
-    model_.pattern = {1, 0};
-    respond(model_);  // every sum is 0: bits 1, 1, 1, code 7
-    model_.desired_bits = {1, 0, 0};
+    response_.pattern = {1, 0};
+    respond(model_, response_);  // every sum is 0: bits 1, 1, 1, code 7
+    response_.desired_bits = {1, 0, 0};
     EXPECT_EQ(logged([](trainer& t) { check_pattern(t); }), "\n\tvarnok  7\treally  1");
     EXPECT_TRUE(state_.pattern_wrong);
     EXPECT_EQ(state_.misrecognitions, 2);
     EXPECT_EQ(state_.missed, 1);
-    EXPECT_EQ(model_.pattern_norm_sq, 1.0f);
-    EXPECT_EQ(model_.output_bits, (std::vector<int16_t>{1, 1, 1}));
+    EXPECT_EQ(response_.pattern_norm_sq, 1.0f);
+    EXPECT_EQ(response_.output_bits, (std::vector<int16_t>{1, 1, 1}));
     settings_.log_level = 3;
     EXPECT_EQ(logged([](trainer& t) { check_pattern(t); }),
               "\nmaxel=2.000000\n\tcom=1\tlu=0\tlambda=1\n\tcom=2\tlu=0\tlambda=1");
@@ -27,14 +27,14 @@ TEST_F(Training, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorrectio
 TEST_F(Training, CheckPatternPrintsTheWidestCodesAsPrintCodeDoes) {
     build(16, 1, 1);
     settings_.increment = 1;
-    model_.pattern = {1, 0};
-    respond(model_);  // every bit 1: code -1 in 16 bits
-    model_.desired_bits.assign(16, 0);
-    model_.desired_bits[15] = 1;
+    response_.pattern = {1, 0};
+    respond(model_, response_);  // every bit 1: code -1 in 16 bits
+    response_.desired_bits.assign(16, 0);
+    response_.desired_bits[15] = 1;
     std::string want = "\n";
     want += capture([&](FILE* out) {
-        print_code(out, "varnok ", model_.output_bits);
-        print_code(out, "really ", model_.desired_bits);
+        print_code(out, "varnok ", response_.output_bits);
+        print_code(out, "really ", response_.desired_bits);
     });
     EXPECT_EQ(want, "\n\tvarnok  -1\treally  -32768");
     EXPECT_EQ(logged([](trainer& t) { check_pattern(t); }), want);
