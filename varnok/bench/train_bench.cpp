@@ -143,7 +143,7 @@ run_result train_job(int side, int tlus, bool fast, int threads) {
     const char* argv[] = {"varnok", t.c_str(), "-a", name.c_str(), th.c_str()};
     varnok_state state;
     state.reader.cache.enabled = fast;
-    state.model.plain_sums = !fast;
+    if (!fast) state.model.kernels = &plain_kernels();
     FILE* sink = std::fopen("/dev/null", "w");
     int code = run_program(state, threads < 0 ? 4 : 5, argv, sink, stderr);
     std::fclose(sink);

@@ -1,6 +1,5 @@
 #include "kernels/tlu_sums.h"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 
@@ -246,21 +245,6 @@ void portable_listed(const float* w, const float* columns, int32_t n, size_t gro
                      size_t(list[j] + 1) * group_lanes, sums);
 }
 
-std::vector<tlu_kernels> supported_kernels() {
-    std::vector<tlu_kernels> kernels;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back(
-            {"avx512", avx512_single, avx512_batch, avx512_listed, avx512_committee_votes});
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back({"avx2", avx2_single, avx2_batch, avx2_listed, avx2_committee_votes});
-#endif
-    kernels.push_back(
-        {"portable", portable_single, portable_batch, portable_listed, portable_committee_votes});
-    return kernels;
-}
-
 }  // namespace
 
 float plain_tlu_sum(const float* weights, size_t tlu, const float* pattern, int32_t element_count) {
@@ -292,18 +276,11 @@ __attribute__((target("popcnt"))) int popcnt_votes(const uint64_t* bits, size_t 
 }
 #endif
 
-}  // namespace
-
-int bit_votes(const uint64_t* bits, size_t first, size_t count) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool popcnt = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("popcnt") != 0;
-    }();
-    if (popcnt) return popcnt_votes(bits, first, count);
-#endif
+int counted_votes(const uint64_t* bits, size_t first, size_t count) {
     return count_votes(bits, first, count);
 }
+
+}  // namespace
 
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns) {
     using V = vec<4>::type;
@@ -452,20 +429,24 @@ template <bool with_sums>
     return most[0];
 }
 
-using tlus_sums = void (*)(const float*, const size_t*, size_t, const float* const*, int32_t,
-                           sums_out);
-using correction = float (*)(float*, size_t, int32_t, float, const float*, float, const float*,
-                             float*);
-using move = float (*)(float*, size_t, int32_t, float, const float*, float);
-
 #define VARNOK_CORRECTIONS(name, target, at_once)                                                  \
     target void name##_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,        \
-                                    const float* const* columns, int32_t n, sums_out out) {        \
-        sums_of_tlus<at_once, 1>(weights, tlus, count, columns, n, out);                           \
+                                    const float* columns, int32_t n, float* sums) {                \
+        sums_of_tlus<at_once, 1>(weights, tlus, count, &columns, n, {sums, 0, 0});                 \
     }                                                                                              \
-    target void name##_pair_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,   \
-                                         const float* const* columns, int32_t n, sums_out out) {   \
-        sums_of_tlus<at_once / 2, 2>(weights, tlus, count, columns, n, out);                       \
+    target void name##_sums_into_rows(const float* weights, const size_t* tlus, size_t count,      \
+                                      const float* columns, int32_t n, float* rows, size_t stride, \
+                                      int images) {                                                \
+        if (count > 0)                                                                             \
+            sums_of_tlus<at_once, 1>(weights, tlus, count, &columns, n, {rows, stride, images});   \
+    }                                                                                              \
+    target void name##_pair_sums_into_rows(const float* weights, const size_t* tlus, size_t count, \
+                                           const float* columns, const float* next_columns,        \
+                                           int32_t n, float* rows, size_t stride) {                \
+        const float* both[2] = {columns, next_columns};                                            \
+        if (count > 0)                                                                             \
+            sums_of_tlus<at_once / 2, 2>(weights, tlus, count, both, n,                            \
+                                         {rows, stride, 2 * batch_images});                        \
     }                                                                                              \
     target float name##_correct_and_sum(float* weights, size_t tlu, int32_t n, float c,            \
                                         const float* pattern, float maxel, const float* columns,   \
@@ -484,89 +465,91 @@ VARNOK_CORRECTIONS(avx2, __attribute__((target("avx2"))), 12)
 #endif
 VARNOK_CORRECTIONS(portable, , 4)
 
-struct corrections {
-    const char* name;
-    tlus_sums sums_of_tlus, pair_sums_of_tlus;
-    correction correct_and_sum;
-    move move_weights;
-};
+// The plain loop's sum of TLU `tlu` for image `image` of a batch's columns, as plain_tlu_sum
+// forms it from the image itself.
+float plain_column_sum(const float* weights, size_t tlu, const float* columns, int image,
+                       int32_t element_count) {
+    const float* w = weights + weight_offset(tlu, element_count, 0);
+    float sum = 0;
+    for (int32_t k = 0; k < element_count; ++k) {
+        float p = k + 1 < element_count ? columns[size_t(k) * batch_images + size_t(image)] : 0.0f;
+        sum += w[size_t(k) * group_lanes] * p;
+    }
+    return sum;
+}
 
-// Every set this machine can run, widest first.
-std::vector<corrections> supported_corrections() {
-    std::vector<corrections> sets;
+void plain_group_sums(const float* w, const float* columns, int32_t n, size_t groups, size_t group,
+                      float* sums) {
+    for (int i = 0; i < batch_images; ++i)
+        for (size_t t = group * group_lanes; t < (group + 1) * group_lanes; ++t)
+            sums[size_t(i) * groups * group_lanes + t] = plain_column_sum(w, t, columns, i, n);
+}
+
+void plain_batch(const float* w, const float* columns, int32_t n, size_t groups, size_t first,
+                 size_t last, float* sums) {
+    for (size_t g = first; g < last; ++g) plain_group_sums(w, columns, n, groups, g, sums);
+}
+
+void plain_listed(const float* w, const float* columns, int32_t n, size_t groups,
+                  const uint32_t* list, size_t count, float* sums) {
+    for (size_t j = 0; j < count; ++j) plain_group_sums(w, columns, n, groups, list[j], sums);
+}
+
+// Each committee's vote as the count of its TLUs' signs, one after the other.
+void plain_committee_votes(const float* sums, size_t groups, size_t tlus, int committees,
+                           uint64_t* bits, int16_t* votes) {
+    portable_vote_bits(sums, groups, bits);
+    for (int i = 0; i < committees; ++i) {
+        int vote = 0;
+        for (size_t j = 0; j < tlus; ++j) vote += sums[size_t(i) * tlus + j] >= 0 ? 1 : -1;
+        votes[i] = int16_t(vote);
+    }
+}
+
+#define VARNOK_SET(label, sums, corrections, votes)                                              \
+    tlu_kernels {                                                                                \
+        label, false, sums##_single, sums##_batch, sums##_listed, sums##_committee_votes, votes, \
+            corrections##_sums_of_tlus, corrections##_sums_into_rows,                            \
+            corrections##_pair_sums_into_rows, corrections##_correct_and_sum, corrections##_move \
+    }
+
+// Every set this machine can run, widest first, then the plain loop with the widest
+// corrections (which give the plain steps' bits in any set).
+std::vector<tlu_kernels> supported_kernels() {
+    std::vector<tlu_kernels> sets;
+    bit_votes_kernel votes = counted_votes;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        sets.push_back(
-            {"avx2", avx2_sums_of_tlus, avx2_pair_sums_of_tlus, avx2_correct_and_sum, avx2_move});
+    if (__builtin_cpu_supports("popcnt")) votes = popcnt_votes;
+    if (__builtin_cpu_supports("avx2")) {
+        if (__builtin_cpu_supports("avx512f"))
+            sets.push_back(VARNOK_SET("avx512", avx512, avx2, votes));
+        sets.push_back(VARNOK_SET("avx2", avx2, avx2, votes));
+    }
 #endif
-    sets.push_back({"portable", portable_sums_of_tlus, portable_pair_sums_of_tlus,
-                    portable_correct_and_sum, portable_move});
+    sets.push_back(VARNOK_SET("portable", portable, portable, votes));
+    tlu_kernels plain = sets.front();
+    plain.name = "plain";
+    plain.plain = true;
+    plain.single = plain_sums_of_all_tlus;
+    plain.batch = plain_batch;
+    plain.listed = plain_listed;
+    plain.committee_votes = plain_committee_votes;
+    sets.push_back(plain);
     return sets;
-}
-
-const std::vector<corrections>& correction_kernels() {
-    static const std::vector<corrections> sets = supported_corrections();
-    return sets;
-}
-
-// The widest, unless a test chose another.
-std::atomic<size_t> chosen_set{0};
-
-const corrections& chosen_corrections() {
-    return correction_kernels()[chosen_set.load(std::memory_order_relaxed)];
 }
 
 }  // namespace
 
-void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
-                        const float* columns, int32_t element_count, float* sums) {
-    chosen_corrections().sums_of_tlus(weights, tlus, count, &columns, element_count, {sums, 0, 0});
-}
-
-void batch_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
-                          const float* columns, int32_t element_count, float* rows, size_t stride,
-                          int images) {
-    if (count > 0)
-        chosen_corrections().sums_of_tlus(weights, tlus, count, &columns, element_count,
-                                          {rows, stride, images});
-}
-
-void pair_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
-                         const float* columns, const float* next_columns, int32_t element_count,
-                         float* rows, size_t stride) {
-    const float* both[2] = {columns, next_columns};
-    if (count > 0)
-        chosen_corrections().pair_sums_of_tlus(weights, tlus, count, both, element_count,
-                                               {rows, stride, 2 * batch_images});
-}
-
-float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,
-                      const float* pattern, float maxel, const float* columns, float* sums) {
-    return chosen_corrections().correct_and_sum(weights, tlu, element_count, c, pattern, maxel,
-                                                columns, sums);
-}
-
-float move_tlu_weights(float* weights, size_t tlu, int32_t element_count, float c,
-                       const float* pattern, float maxel) {
-    return chosen_corrections().move_weights(weights, tlu, element_count, c, pattern, maxel);
-}
-
-std::vector<const char*> correction_sets() {
-    std::vector<const char*> names;
-    for (const corrections& set : correction_kernels()) names.push_back(set.name);
-    return names;
-}
-
-size_t use_correction_set(size_t set) {
-    return chosen_set.exchange(set < correction_kernels().size() ? set : 0);
-}
-
-const std::vector<tlu_kernels>& vector_kernels() {
-    static const std::vector<tlu_kernels> kernels = supported_kernels();
-    return kernels;
+const std::vector<tlu_kernels>& kernel_sets() {
+    static const std::vector<tlu_kernels> sets = supported_kernels();
+    return sets;
 }
 
 const tlu_kernels& fastest_kernels() {
-    return vector_kernels().front();
+    return kernel_sets().front();
+}
+
+const tlu_kernels& plain_kernels() {
+    return kernel_sets().back();
 }

@@ -59,7 +59,7 @@ using tlu_committee_votes = void (*)(const float* sums, size_t groups, size_t tl
                                      uint64_t* bits, int16_t* votes);
 
 /// Votes of `count` TLUs from `first` on: the bits set count +1, the others -1.
-int bit_votes(const uint64_t* bits, size_t first, size_t count);
+using bit_votes_kernel = int (*)(const uint64_t* bits, size_t first, size_t count);
 
 /// The plain loop: TLU `tlu`'s sum over the pattern, element by element in order, each
 /// product and addition rounded to float; the last element meets the value 0.
@@ -72,54 +72,56 @@ void plain_sums_of_all_tlus(const float* weights, const float* pattern, int32_t 
 /// patterns (batch_images, element_count - 1) -> columns (element_count - 1, batch_images).
 void transpose_batch(const float* const* patterns, int32_t element_count, float* columns);
 
-/// Sums of the `count` TLUs of `tlus` alone for the batch_images patterns of `columns` (from
-/// transpose_batch), each in element order as the kernels form them: for the records of a batch
-/// whose sums a correction of those TLUs has made stale. sums (count, batch_images).
-void batch_sums_of_tlus(const float* weights, const size_t* tlus, size_t count,
-                        const float* columns, int32_t element_count, float* sums);
-
-/// The same into rows of all TLUs' sums, for the first `images` of the batch: the sum of TLU
-/// tlus[c] for image i at rows[i * stride + tlus[c]], nothing else written. stride > 0.
-void batch_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
-                          const float* columns, int32_t element_count, float* rows, size_t stride,
-                          int images);
-
-/// The same for two batches at once, `columns` and `next_columns` (from transpose_batch), into
-/// 2 * batch_images rows: one sweep over the weights for twice the records.
-void pair_sums_into_rows(const float* weights, const size_t* tlus, size_t count,
-                         const float* columns, const float* next_columns, int32_t element_count,
-                         float* rows, size_t stride);
-
-/// A correction of TLU `tlu` and its new sums at once: each weight k becomes w - c * pattern[k]
-/// (the TLU's last weight too), and `sums` (batch_images,) gets the sums batch_sums_of_tlus forms
-/// of the moved weights over `columns`. Returns the larger of `maxel` and the magnitudes of the
-/// moved weights, compared one after the other (a NaN never counts).
-float correct_and_sum(float* weights, size_t tlu, int32_t element_count, float c,
-                      const float* pattern, float maxel, const float* columns, float* sums);
-
-/// The same correction without the sums: returns the new largest magnitude as correct_and_sum.
-float move_tlu_weights(float* weights, size_t tlu, int32_t element_count, float c,
-                       const float* pattern, float maxel);
-
-/// The instruction sets of the correction kernels above (batch_sums_of_tlus to
-/// move_tlu_weights) this machine can run, widest first; the widest is the one used.
-std::vector<const char*> correction_sets();
-
-/// Makes set `set` of correction_sets() the one used, for a test of a narrower one; returns
-/// the one used before.
-size_t use_correction_set(size_t set);
-
-/// A vector implementation for one instruction set.
+/// One set of kernels, for one instruction set or for the plain loop: every entry point,
+/// chosen together once for a model (committee_model::kernels) and used for all it answers and
+/// corrects. Every set gives the plain loop's bits.
 struct tlu_kernels {
     const char* name;
+    /// The plain loop, one TLU after the other: the reference. Training with it answers record
+    /// by record, with no batches, kept sums or committees side by side.
+    bool plain;
     tlu_sums_kernel single;
     tlu_batch_kernel batch;
     tlu_list_kernel listed;
     tlu_committee_votes committee_votes;
+    bit_votes_kernel bit_votes;
+
+    /// Sums of the `count` TLUs of `tlus` alone for the batch_images patterns of `columns` (from
+    /// transpose_batch), each in element order as the kernels form them: for the records of a
+    /// batch whose sums a correction of those TLUs has made stale. sums (count, batch_images).
+    void (*sums_of_tlus)(const float* weights, const size_t* tlus, size_t count,
+                         const float* columns, int32_t element_count, float* sums);
+
+    /// The same into rows of all TLUs' sums, for the first `images` of the batch: the sum of TLU
+    /// tlus[c] for image i at rows[i * stride + tlus[c]], nothing else written. stride > 0.
+    void (*sums_into_rows)(const float* weights, const size_t* tlus, size_t count,
+                           const float* columns, int32_t element_count, float* rows, size_t stride,
+                           int images);
+
+    /// The same for two batches at once, `columns` and `next_columns` (from transpose_batch),
+    /// into 2 * batch_images rows: one sweep over the weights for twice the records.
+    void (*pair_sums_into_rows)(const float* weights, const size_t* tlus, size_t count,
+                                const float* columns, const float* next_columns,
+                                int32_t element_count, float* rows, size_t stride);
+
+    /// A correction of TLU `tlu` and its new sums at once: each weight k becomes w - c *
+    /// pattern[k] (the TLU's last weight too), and `sums` (batch_images,) gets the sums
+    /// sums_of_tlus forms of the moved weights over `columns`. Returns the larger of `maxel` and
+    /// the magnitudes of the moved weights, compared one after the other (a NaN never counts).
+    float (*correct_and_sum)(float* weights, size_t tlu, int32_t element_count, float c,
+                             const float* pattern, float maxel, const float* columns, float* sums);
+
+    /// The same correction without the sums: returns the new largest magnitude as
+    /// correct_and_sum.
+    float (*move_weights)(float* weights, size_t tlu, int32_t element_count, float c,
+                          const float* pattern, float maxel);
 };
 
-/// Every implementation this machine can run, widest first; all give the plain loop's bits.
-const std::vector<tlu_kernels>& vector_kernels();
+/// Every set this machine can run: the vector sets widest first, the plain loop last.
+const std::vector<tlu_kernels>& kernel_sets();
 
-/// The widest implementation this machine can run.
+/// The widest set this machine can run.
 const tlu_kernels& fastest_kernels();
+
+/// The plain loop's set.
+const tlu_kernels& plain_kernels();

@@ -11,17 +11,9 @@
 #include "program/test_support.h"
 #include "threads/worker_pool.h"
 
-// Each set of correction kernels in turn, the widest again after, whatever fails.
-struct each_correction_set {
-    size_t set;
-    explicit each_correction_set(size_t s) : set(use_correction_set(s)) {}
-    ~each_correction_set() { use_correction_set(set); }
-};
-
 TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
-    for (size_t set = 0; set < correction_sets().size(); ++set) {
-        each_correction_set using_set(set);
-        SCOPED_TRACE(correction_sets()[set]);
+    for (const tlu_kernels& k : kernel_sets()) {
+        SCOPED_TRACE(k.name);
         std::mt19937 rng(1986);
         struct {
             int committees, tlus;
@@ -31,7 +23,6 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
             {16, 3, 50},  {16, 5, 17}, {3, 65, 33},  {2, 64, 9},   {1, 63, 100},
             {7, 13, 301}, {16, 31, 5}, {2, 9, 11},
         };
-        ASSERT_FALSE(vector_kernels().empty());
         const float minus_one = -1;
         for (const auto& s : shapes) {
             size_t groups = (size_t(s.committees) * s.tlus + group_lanes - 1) / group_lanes;
@@ -56,8 +47,8 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
             for (size_t t = 0; tlus.size() < 40; t = (t * 7 + 5) % lanes) {
                 tlus.push_back(t);
                 std::vector<float> some(tlus.size() * batch_images, -1);
-                batch_sums_of_tlus(weights.data(), tlus.data(), tlus.size(), columns.data(),
-                                   s.elements, some.data());
+                k.sums_of_tlus(weights.data(), tlus.data(), tlus.size(), columns.data(), s.elements,
+                               some.data());
                 for (size_t c = 0; c < tlus.size(); ++c)
                     for (int i = 0; i < batch_images; ++i)
                         EXPECT_EQ(std::memcmp(&some[c * batch_images + i],
@@ -71,8 +62,8 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
                     std::vector<float> next_columns((s.elements - 1) * batch_images);
                     transpose_batch(reversed, s.elements, next_columns.data());
                     std::vector<float> pair(2 * batch_images * lanes, -1);
-                    pair_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
-                                        next_columns.data(), s.elements, pair.data(), lanes);
+                    k.pair_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                          next_columns.data(), s.elements, pair.data(), lanes);
                     for (int i = 0; i < 2 * batch_images; ++i)
                         for (size_t t = 0; t < lanes; ++t) {
                             const int image = i < batch_images ? i : 2 * batch_images - 1 - i;
@@ -88,8 +79,8 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
                 // Into rows, for all the batch's images or its first few: nothing else written.
                 for (int images : {batch_images, 5}) {
                     std::vector<float> rows(batch_images * lanes, -1);
-                    batch_sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
-                                         s.elements, rows.data(), lanes, images);
+                    k.sums_into_rows(weights.data(), tlus.data(), tlus.size(), columns.data(),
+                                     s.elements, rows.data(), lanes, images);
                     for (int i = 0; i < batch_images; ++i)
                         for (size_t t = 0; t < lanes; ++t) {
                             const bool in =
@@ -103,7 +94,8 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
                         }
                 }
             }
-            for (const tlu_kernels& kernel : vector_kernels()) {
+            {
+                const tlu_kernels& kernel = k;
                 std::vector<float> got(lanes, -1), batch(batch_images * lanes, -1);
                 kernel.single(weights.data(), rows[0], s.elements, groups, got.data());
                 EXPECT_EQ(std::memcmp(got.data(), want.data(), lanes * sizeof(float)), 0)
@@ -159,9 +151,8 @@ TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {
 }
 
 TEST(TluSums, CorrectionWithItsSumsMovesAndSumsAsTheStepsOneAfterTheOther) {
-    for (size_t set = 0; set < correction_sets().size(); ++set) {
-        each_correction_set using_set(set);
-        SCOPED_TRACE(correction_sets()[set]);
+    for (const tlu_kernels& k : kernel_sets()) {
+        SCOPED_TRACE(k.name);
         std::mt19937 rng(2024);
         struct {
             size_t groups;
@@ -200,15 +191,15 @@ TEST(TluSums, CorrectionWithItsSumsMovesAndSumsAsTheStepsOneAfterTheOther) {
             for (int i = 0; i < batch_images; ++i)
                 want_sums[i] = plain_tlu_sum(want.data(), c.tlu, rows[i], c.elements);
             std::vector<float> moved = weights;
-            float maxel = correct_and_sum(weights.data(), c.tlu, c.elements, coefficient,
-                                          pattern.data(), c.maxel, columns.data(), sums);
+            float maxel = k.correct_and_sum(weights.data(), c.tlu, c.elements, coefficient,
+                                            pattern.data(), c.maxel, columns.data(), sums);
             EXPECT_EQ(std::memcmp(weights.data(), want.data(), want.size() * sizeof(float)), 0)
                 << c.elements;
             EXPECT_EQ(std::memcmp(sums, want_sums, sizeof sums), 0) << c.elements;
             EXPECT_EQ(maxel, want_maxel) << c.elements;
             // The move alone, as the correction without the batch's sums.
-            maxel = move_tlu_weights(moved.data(), c.tlu, c.elements, coefficient, pattern.data(),
-                                     c.maxel);
+            maxel = k.move_weights(moved.data(), c.tlu, c.elements, coefficient, pattern.data(),
+                                   c.maxel);
             EXPECT_EQ(std::memcmp(moved.data(), want.data(), want.size() * sizeof(float)), 0)
                 << c.elements;
             EXPECT_EQ(maxel, want_maxel) << c.elements;
@@ -227,7 +218,7 @@ TEST(TluSums, PlainLoopAddsEachTluInElementOrder) {
     plain_sums_of_all_tlus(weights.data(), pattern.data(), 4, 1, sums.data());
     EXPECT_EQ(sums[0], 0.0f);
     EXPECT_EQ(sums[5], 2.0f);
-    for (const tlu_kernels& kernel : vector_kernels()) {
+    for (const tlu_kernels& kernel : kernel_sets()) {
         kernel.single(weights.data(), pattern.data(), 4, 1, sums.data());
         EXPECT_EQ(sums[0], 0.0f);
         EXPECT_EQ(sums[5], 2.0f);
@@ -241,7 +232,7 @@ TEST(TluSums, RespondGivesTheSameSumsAndVotesEitherWay) {
         m->committee_count = 5;
         m->row_count = 3;
         m->column_count = 11;
-        m->plain_sums = m == &plain;
+        if (m == &plain) m->kernels = &plain_kernels();
         capture([&](FILE* out) { build_committees(*m, 27, 0, out); });
     }
     for (size_t i = 0; i < fast.weights.size(); ++i)
@@ -266,7 +257,7 @@ TEST(TluSums, EveryKernelVotesAsSignOfDoes) {
     const size_t groups = 7, lanes = groups * group_lanes;
     std::vector<float> sums(lanes);
     for (float& x : sums) x = specials[rng() % 10];
-    for (const tlu_kernels& kernel : vector_kernels()) {
+    for (const tlu_kernels& kernel : kernel_sets()) {
         // The bits alone: no committee.
         std::vector<uint64_t> bits((groups + 3) / 4, ~uint64_t{0});
         kernel.committee_votes(sums.data(), groups, 1, 0, bits.data(), nullptr);
@@ -275,7 +266,7 @@ TEST(TluSums, EveryKernelVotesAsSignOfDoes) {
                 if (first + count > lanes) continue;
                 int want = 0;
                 for (size_t t = first; t < first + count; ++t) want += sign_of(sums[t]);
-                EXPECT_EQ(bit_votes(bits.data(), first, count), want)
+                EXPECT_EQ(kernel.bit_votes(bits.data(), first, count), want)
                     << kernel.name << " TLUs " << first << " + " << count;
             }
         // Every committee's vote at once, for committees across words and within one.

@@ -61,35 +61,16 @@ void respond(const committee_model& model, committee_response& r) {
 }
 
 bool respond_to(const committee_model& model, committee_response& r, const float* image) {
-    const tlu_sums_kernel sums_of =
-        model.plain_sums ? plain_sums_of_all_tlus : model.kernels->single;
-    sums_of(model.weights.data(), image, model.element_count, model.groups, r.sums.data());
+    model.kernels->single(model.weights.data(), image, model.element_count, model.groups,
+                          r.sums.data());
     return votes_from_sums(model, r, r.sums.data());
-}
-
-int16_t committee_vote(const committee_model& model, const float* sums, const uint64_t* vote_bits,
-                       int committee) {
-    // The plain way counts each sign; the fast one the bits of the mask of them.
-    const size_t first = tlu_index(model, committee, 0);
-    int vote = 0;
-    if (model.plain_sums) {
-        for (int j = 0; j < model.tlus_per_committee; ++j) vote += sign_of(sums[first + j]);
-    } else {
-        vote = bit_votes(vote_bits, first, size_t(model.tlus_per_committee));
-    }
-    return static_cast<int16_t>(vote);
 }
 
 void votes_into(const committee_model& model, const float* sums, uint64_t* vote_bits,
                 int16_t* votes, int16_t* bits) {
-    if (model.plain_sums) {
-        for (int i = 0; i < model.committee_count; ++i)
-            votes[i] = committee_vote(model, sums, vote_bits, i);
-    } else {
-        // Every committee's count in one call: a record answered is a few dozen cycles.
-        model.kernels->committee_votes(sums, model.groups, size_t(model.tlus_per_committee),
-                                       model.committee_count, vote_bits, votes);
-    }
+    // Every committee's count in one call: a record answered is a few dozen cycles.
+    model.kernels->committee_votes(sums, model.groups, size_t(model.tlus_per_committee),
+                                   model.committee_count, vote_bits, votes);
     for (int i = 0; i < model.committee_count; ++i) bits[i] = votes[i] > 0 ? 1 : 0;
 }
 

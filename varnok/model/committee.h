@@ -25,8 +25,9 @@ struct committee_model {
     int64_t passes = 0;                ///< passes made, over every run that went on from it
     std::vector<int16_t> known_codes;  ///< the codes its training data held, ascending
     std::vector<pass_record> history;  ///< its last passes, one a pass, up to `passes`
-    bool plain_sums = false;  ///< answer with the plain per-TLU loop instead of a vector kernel
-    const tlu_kernels* kernels = nullptr;  ///< chosen by build_committees when not set
+    /// Every kernel it is answered and corrected with; the fastest, chosen by size_committees,
+    /// unless set before (the plain loop's set trains the plain way, record by record).
+    const tlu_kernels* kernels = nullptr;
 };
 
 /// The answer of response `r`: the code of the output bits, or with `known_only` (and known
@@ -87,19 +88,13 @@ inline int vote_sign(int v) {
     return v < 0 ? -1 : 1;
 }
 
-/// Votes and output bits of every committee for `r`'s pattern; the sums of all TLUs come from
-/// the vector kernel unless `plain_sums` is set, with the same bits either way.
+/// Votes and output bits of every committee for `r`'s pattern, with the model's kernels (the
+/// same bits with any).
 void respond(const committee_model& model, committee_response& r);
 
 /// The same for `image` (element_count,), wherever it lies; true when some output bit
 /// differs from its desired bit.
 bool respond_to(const committee_model& model, committee_response& r, const float* image);
-
-/// Vote of `committee` from its TLUs' `sums` (groups * group_lanes,): the count of those that
-/// are >= 0 less the count of the others, between -tlus_per_committee and +tlus_per_committee.
-/// Outside the plain way, `vote_bits` is the sums' sign mask.
-int16_t committee_vote(const committee_model& model, const float* sums, const uint64_t* vote_bits,
-                       int committee);
 
 /// Votes (committee_count,) and output bits (committee_count,) of every committee from `sums`
 /// (groups * group_lanes,) into buffers of the caller, with `vote_bits` (ceil(groups / 4),) as
@@ -116,3 +111,8 @@ void set_desired_bits(const committee_model& model, committee_response& r, int16
 
 /// Weights that are not 0, the last weight of each TLU left out.
 int64_t count_connections(const committee_model& model);
+
+/// True when the model trains the plain way: the plain loop, record by record.
+inline bool plain_way(const committee_model& model) {
+    return model.kernels->plain;
+}

@@ -25,15 +25,9 @@ int64_t right_answers(const committee_model& model, const validation_set& set, s
         const float* images[batch_images];
         for (size_t i = 0; i < batch_images; ++i)
             images[i] = &set.values[(at + std::min(i, count - 1)) * size_t(set.element_count)];
-        if (model.plain_sums) {
-            for (size_t i = 0; i < count; ++i)
-                plain_sums_of_all_tlus(model.weights.data(), images[i], model.element_count,
-                                       model.groups, &s.sums[i * lanes]);
-        } else {
-            transpose_batch(images, model.element_count, s.columns.data());
-            model.kernels->batch(model.weights.data(), s.columns.data(), model.element_count,
-                                 model.groups, 0, model.groups, s.sums.data());
-        }
+        transpose_batch(images, model.element_count, s.columns.data());
+        model.kernels->batch(model.weights.data(), s.columns.data(), model.element_count,
+                             model.groups, 0, model.groups, s.sums.data());
         for (size_t i = 0; i < count; ++i) {
             votes_into(model, &s.sums[i * lanes], r.vote_bits.data(), r.votes.data(),
                        r.output_bits.data());

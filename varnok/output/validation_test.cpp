@@ -34,9 +34,9 @@ TEST_F(Validation, TheSameCountOnAnyNumberOfThreadsAndInThePlainLoop) {
         EXPECT_EQ(v.right, right) << threads << " threads";
         EXPECT_EQ(v.records, 13);
     }
-    model.plain_sums = true;
+    model.kernels = &plain_kernels();
     EXPECT_EQ(validate(model, set, false, 1, &scratch).right, right);
-    model.plain_sums = false;
+    model.kernels = &fastest_kernels();
     model.known_codes = {0, 1, 2};
     EXPECT_EQ(validate(model, set, true, 3, &scratch).right, right_known);
     EXPECT_NE(right_known, right);

@@ -86,7 +86,7 @@ TEST_F(HeldOut, ValidationAddsToThePassLinesAndChangesNothingElse) {
     // The plain loop answers the held-out records as the kernels do.
     program_result plain =
         run_varnok({"-t7", "-a", "--validation=held.pat", "digits"}, [](varnok_state& s) {
-            s.model.plain_sums = true;
+            s.model.kernels = &plain_kernels();
             s.reader.cache.enabled = false;
         });
     program_result fast = run_varnok({"-t7", "-a", "--validation=held.pat", "digits"});

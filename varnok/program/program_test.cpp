@@ -201,7 +201,7 @@ TEST_F(Program, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
     for (const auto& args : runs) {
         program_result plain = run_varnok(args, [](varnok_state& s) {
             s.reader.cache.enabled = false;
-            s.model.plain_sums = true;
+            s.model.kernels = &plain_kernels();
         });
         // The default, then one thread and more threads than the larger models have parts.
         for (int threads : {0, 1, 2, 3, 8}) {
@@ -222,7 +222,7 @@ TEST_F(Program, FastPathGivesTheSameOutputAsPlainLoopAndUncachedReader) {
         program_result plain = run_varnok(args, [&](varnok_state& s) {
             budget(s);
             s.reader.cache.enabled = false;
-            s.model.plain_sums = true;
+            s.model.kernels = &plain_kernels();
         });
         program_result fast = run_varnok(args, budget);
         EXPECT_EQ(fast.code, 0);
@@ -275,7 +275,7 @@ TEST_F(Program, KeptSumsGiveThePlainLoopsOutputInAnyBudgetAtEveryLogLevelAndOnRe
     for (const auto& args : runs) {
         program_result plain = run_varnok(args, [](varnok_state& s) {
             s.reader.cache.enabled = false;
-            s.model.plain_sums = true;
+            s.model.kernels = &plain_kernels();
         });
         const bool saves =
             std::find(args.begin(), args.end(), "--save-model=first.model") != args.end();

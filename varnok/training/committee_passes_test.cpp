@@ -31,7 +31,7 @@ std::string noisy_file(int committees, int records, unsigned seed) {
 
 void plain_way(varnok_state& s) {
     s.reader.cache.enabled = false;
-    s.model.plain_sums = true;
+    s.model.kernels = &plain_kernels();
 }
 
 TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
@@ -144,7 +144,7 @@ TEST_F(CommitteePasses, AnInterruptEndsThePassAfterTheChunksUnderWayAndKeepsThei
 
         // The same work the usual way: two passes over every record, then one over the 1024.
         run_on plain("all.pat", out, 1);
-        plain.model.plain_sums = true;
+        plain.model.kernels = &plain_kernels();
         plain.settings.max_passes = 2;
         run_training(plain.t);
         plain.settings.max_passes = 1;

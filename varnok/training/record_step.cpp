@@ -38,7 +38,7 @@ bool answer_record(trainer& t) {
     committee_model& m = t.model;
     t.state.pattern_wrong = false;
     const float* sums =
-        m.plain_sums ? nullptr : batch_sums_for(t.batch, m, t.reader.cache, t.record);
+        plain_way(m) ? nullptr : batch_sums_for(t.batch, m, t.reader.cache, t.record);
     if (!sums) return respond_to(m, t.response, t.record.image);
     // Only corrections look at the sums of the model.
     if (!votes_from_sums(m, t.response, sums)) return false;
@@ -99,10 +99,11 @@ void correct_tlu(trainer& t, int i, int j, bool last) {
     if (last && b.next < b.count) {
         // The sums of the records to come are formed again from these weights: at once.
         b.fresh.push_back({tlu, {}});
-        m.maxel = correct_and_sum(m.weights.data(), tlu, m.element_count, c, pattern, m.maxel,
-                                  b.columns.data(), b.fresh.back().sums);
+        m.maxel = m.kernels->correct_and_sum(m.weights.data(), tlu, m.element_count, c, pattern,
+                                             m.maxel, b.columns.data(), b.fresh.back().sums);
     } else {
-        m.maxel = move_tlu_weights(m.weights.data(), tlu, m.element_count, c, pattern, m.maxel);
+        m.maxel =
+            m.kernels->move_weights(m.weights.data(), tlu, m.element_count, c, pattern, m.maxel);
     }
     training_events& events = *t.events;
     if (events.wants_maxima && m.maxel > maxel_before) {

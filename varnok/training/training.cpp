@@ -178,7 +178,7 @@ void run_training(trainer& t) {
     t.batch.threads = batch_threads(t.model, t.settings.threads);
     t.batch.by_work = t.settings.threads == 0;
     // A first pass forms its sums in batches too, with the records parsed ahead.
-    if (!t.model.plain_sums) t.reader.cache.read_ahead = batch_images;
+    if (!plain_way(t.model)) t.reader.cache.read_ahead = batch_images;
     std::time_t start = std::time(nullptr);
     t.state.started = std::chrono::steady_clock::now();
     training_state& s = t.state;

@@ -154,9 +154,9 @@ bool take_kept(training_batch& batch, const committee_model& model, const record
 // the batch's last record the rows may be other records' kept sums.
 void form_stale_tlus(training_batch& batch, const committee_model& model) {
     kept_sums& kept = batch.kept;
-    batch_sums_into_rows(model.weights.data(), kept.stale_tlus.data(), kept.stale_tlus.size(),
-                         batch.columns.data(), model.element_count, batch.rows, kept.lanes,
-                         batch.count);
+    model.kernels->sums_into_rows(model.weights.data(), kept.stale_tlus.data(),
+                                  kept.stale_tlus.size(), batch.columns.data(), model.element_count,
+                                  batch.rows, kept.lanes, batch.count);
 }
 
 // Whether the next batch's records, those of `next`, keep their sums beside this batch's, in
@@ -191,9 +191,9 @@ void form_with_next(training_batch& batch, const committee_model& model) {
     if (!kept.stale.empty())
         model.kernels->listed(model.weights.data(), batch.next_columns.data(), model.element_count,
                               model.groups, kept.stale.data(), kept.stale.size(), next_rows);
-    pair_sums_into_rows(model.weights.data(), kept.stale_tlus.data(), kept.stale_tlus.size(),
-                        batch.columns.data(), batch.next_columns.data(), model.element_count,
-                        batch.rows, kept.lanes);
+    model.kernels->pair_sums_into_rows(
+        model.weights.data(), kept.stale_tlus.data(), kept.stale_tlus.size(), batch.columns.data(),
+        batch.next_columns.data(), model.element_count, batch.rows, kept.lanes);
     for (int i = 0; i < batch_images; ++i) {
         kept_stamp(kept, batch.records[0] + batch_images + size_t(i)) = kept.clock;
         batch.next_images[i] = batch.upcoming[i];
@@ -337,8 +337,8 @@ void refresh_batch(training_batch& batch, const committee_model& model) {
     }
     std::vector<float>& sums = batch.refreshed;
     sums.resize(corrected.size() * batch_images);
-    batch_sums_of_tlus(model.weights.data(), corrected.data(), corrected.size(),
-                       batch.columns.data(), model.element_count, sums.data());
+    model.kernels->sums_of_tlus(model.weights.data(), corrected.data(), corrected.size(),
+                                batch.columns.data(), model.element_count, sums.data());
     for (size_t c = 0; c < corrected.size(); ++c)
         for (int j = batch.next; j < batch.count; ++j)
             rows[j * lanes + corrected[c]] = sums[c * batch_images + j];

@@ -60,9 +60,9 @@ TEST_F(TrainingBatch, RefreshFormsTheSumsOfCorrectedTlusAgainForTheRecordsToCome
     }
     batch_.corrected.push_back(2);
     batch_.fresh.push_back({2, {}});
-    model_.maxel = correct_and_sum(model_.weights.data(), 2, model_.element_count, 0.25f,
-                                   images_[taken - 1].data(), model_.maxel, batch_.columns.data(),
-                                   batch_.fresh.back().sums);
+    model_.maxel = model_.kernels->correct_and_sum(model_.weights.data(), 2, model_.element_count,
+                                                   0.25f, images_[taken - 1].data(), model_.maxel,
+                                                   batch_.columns.data(), batch_.fresh.back().sums);
     refresh_batch(batch_, model_);
     // Each TLU formed once: the fresh one is taken as it is, the others formed again.
     EXPECT_EQ(batch_.corrected, (std::vector<size_t>{1, 4}));
@@ -165,7 +165,7 @@ TEST(KeptSums, EverySumHandedOutIsThePlainLoopsForTheWeightsOfTheMoment) {
                     const size_t tlu = group * group_lanes + rng() % group_lanes;
                     if (kind == 2 && m + 1 == moved && batch.next < batch.count) {
                         batch.fresh.push_back({tlu, {}});
-                        model.maxel = correct_and_sum(
+                        model.maxel = model.kernels->correct_and_sum(
                             model.weights.data(), tlu, model.element_count, 0.5f, record.image,
                             model.maxel, batch.columns.data(), batch.fresh.back().sums);
                     } else {
