@@ -109,6 +109,11 @@ bool votes_from_sums(const committee_model& model, committee_response& r, const 
 /// Desired bit i of every committee from category code `code`.
 void set_desired_bits(const committee_model& model, committee_response& r, int16_t code);
 
+/// Multiply-adds of forming every TLU's sums for `records` records.
+inline uint64_t sums_work(const committee_model& model, uint64_t records) {
+    return uint64_t(model.groups) * group_lanes * uint64_t(model.element_count) * records;
+}
+
 /// Weights that are not 0, the last weight of each TLU left out.
 int64_t count_connections(const committee_model& model);
 

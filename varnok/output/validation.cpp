@@ -70,9 +70,7 @@ void load_validation(const std::string& name, const committee_model& model, uint
 }
 
 int validation_threads(const committee_model& model, int asked, size_t records) {
-    if (asked > 0) return asked;
-    uint64_t work = uint64_t(model.groups) * group_lanes * uint64_t(model.element_count) * records;
-    return threads_that_pay(work, usable_cores());
+    return threads_for(asked, sums_work(model, records));
 }
 
 validation_score validate(const committee_model& model, const validation_set& set, bool known_only,

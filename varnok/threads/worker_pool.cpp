@@ -8,6 +8,8 @@
 #include <csignal>
 #include <system_error>
 
+#include "threads/timed_choice.h"
+
 namespace {
 
 // Takes parts of batch `generation` until none is left (or another batch has begun).
@@ -161,4 +163,8 @@ int threads_that_pay(uint64_t work, unsigned cores) {
     // every batch it has a part of (on two cores, two threads ran slower than one).
     const uint64_t most = std::min<uint64_t>(cores > 1 ? cores - 1 : 1, max_paying_threads);
     return static_cast<int>(std::clamp<uint64_t>(work / min_work_per_thread, 1, most));
+}
+
+int threads_for(int asked, uint64_t work) {
+    return asked > 0 ? asked : threads_that_pay(work, usable_cores());
 }

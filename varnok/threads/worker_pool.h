@@ -125,9 +125,13 @@ unsigned usable_cores();
 /// (at least 1).
 int threads_that_pay(uint64_t work, unsigned cores);
 
+/// Threads worth using: `asked` (from --threads) when not 0, else as many as pay for `work`
+/// multiply-adds (see threads_that_pay) on the cores this process may run on.
+int threads_for(int asked, uint64_t work);
+
 /// Below this many multiply-adds per thread and batch, handing a part to a worker costs more
 /// than it saves: measured on a 15-core AMD EPYC with AVX-512 (a batch of 0.2 M ran slower on
-/// two threads, 0.8 M faster; see the README).
+/// two threads, 0.8 M faster).
 constexpr uint64_t min_work_per_thread = 400'000;
 
 /// More threads than this paid nothing more for any model measured there.

@@ -14,18 +14,18 @@
 // committees together and is made the usual way.
 
 /// The committees' own copies, kept from pass to pass.
-struct committee_lanes;
+struct committee_copies;
 
 /// Threads a pass committee by committee runs on: none (0) when this pass of `t` is made the
 /// usual way, because only that way gives the same bytes, or it paid better: the first pass
 /// that can go committee by committee does, the next one the usual way, and the faster way a
 /// record makes the rest.
-int lane_threads(trainer& t);
+int committee_threads(trainer& t);
 
-/// Notes how long the pass just made took, from `started`, `threads` as lane_threads gave.
+/// Notes how long the pass just made took, from `started`, `threads` as committee_threads gave.
 void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_point started);
 
-/// Committee by committee on the threads lane_threads gave (the training thread one of them,
+/// Committee by committee on the threads committee_threads gave (the training thread one of them,
 /// and merging), over the records the cache holds in the pass's order, or fewer when an
 /// interrupt cuts it short.
 extern const pass_way committee_pass;

@@ -40,7 +40,7 @@ struct training_state {
     code_set seen_codes;          ///< the codes of the records trained on
 };
 
-struct committee_lanes;
+struct committee_copies;
 
 /// Everything one training run reads and writes, handed to each step; the scratch of the
 /// steps is its own.
@@ -78,5 +78,5 @@ struct trainer {
     varnok_pictures* pictures = nullptr;         ///< where the learning curve goes, or null
     std::vector<answer_scratch> answering;       ///< the validation threads' scratch
     std::function<void()> before_pass;           ///< called before each pass, when set
-    std::shared_ptr<committee_lanes> lanes;  ///< the committees' own copies, once passes use them
+    std::shared_ptr<committee_copies> copies;  ///< the committees' own copies, once passes use them
 };

@@ -90,7 +90,7 @@ void report_pass(trainer& t) {
 // The way of the pass about to start, chosen once: committee by committee when it can be made
 // so to the same bytes and pays, else the usual way.
 pass_plan plan_pass(trainer& t) {
-    const int threads = lane_threads(t);
+    const int threads = committee_threads(t);
     if (threads > 0) return {&committee_pass, threads};
     return {&usual_pass, 0};
 }

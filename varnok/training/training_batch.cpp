@@ -208,24 +208,24 @@ void form_with_next(training_batch& batch, const committee_model& model) {
 bool on_workers(training_batch& batch, bool settled) {
     thread_trial& trial = batch.trial;
     if (!batch.by_work || batch.threads < 2) return true;
-    if (trial.decided) return trial.workers;
+    if (trial.choice.decided()) return trial.choice.way() == 0;
     if (!settled) return true;
     const auto now = std::chrono::steady_clock::now();
-    constexpr int turn = thread_trial::turn_batches, end = turn * thread_trial::turns;
-    if (trial.batches % turn == 0 && trial.batches > 0)
-        trial.seconds[(trial.batches / turn - 1) % 2] +=
-            std::chrono::duration<double>(now - trial.started).count();
-    if (trial.batches == end) {
-        trial.decided = true;
-        trial.workers = trial.seconds[0] < trial.seconds[1];
-        if (!trial.workers) {
+    if (trial.batches == thread_trial::turn_batches) {
+        trial.choice.note(std::chrono::duration<double>(now - trial.started).count());
+        trial.batches = 0;
+    }
+    if (trial.choice.decided()) {
+        const bool workers = trial.choice.way() == 0;
+        if (!workers) {
             stop_workers(batch.workers);
             batch.threads = 1;
         }
-        return trial.workers;
+        return workers;
     }
-    if (trial.batches % turn == 0) trial.started = now;
-    return (trial.batches++ / turn) % 2 == 0;
+    if (trial.batches == 0) trial.started = now;
+    ++trial.batches;
+    return trial.choice.way() == 0;
 }
 
 }  // namespace
@@ -310,10 +310,7 @@ void fit_kept_sums(training_batch& batch, const committee_model& model, const re
 }
 
 int batch_threads(const committee_model& model, int asked) {
-    if (asked > 0) return asked;
-    uint64_t work =
-        uint64_t(model.groups) * group_lanes * uint64_t(model.element_count) * batch_images;
-    return threads_that_pay(work, usable_cores());
+    return threads_for(asked, sums_work(model, batch_images));
 }
 
 void refresh_batch(training_batch& batch, const committee_model& model) {

@@ -8,6 +8,7 @@
 
 #include "io/pattern_reader.h"
 #include "model/committee.h"
+#include "threads/timed_choice.h"
 #include "threads/worker_pool.h"
 
 /// Each cached record's sums from the last time it was answered, and when that was, so that a
@@ -39,16 +40,14 @@ struct kept_sums {
 /// Below this the kept sums may take more than half the cache: small runs keep them all.
 constexpr uint64_t small_kept_bytes = uint64_t{64} << 20;
 
-/// The timed start that chooses, with the threads chosen by the work, between the workers and
-/// the training thread alone: turns of batches one way and the other, each turn's time summed,
+/// The timed start that chooses, with the threads chosen by the work, between the workers (way 0)
+/// and the training thread alone (way 1): turns of turn_batches batches one way and the other,
 /// once the cache holds every record.
 struct thread_trial {
-    static constexpr int turn_batches = 16, turns = 8;
-    int batches = 0;  ///< batches of the trial so far
-    bool decided = false;
-    bool workers = true;                              ///< once decided: the workers pay
+    static constexpr int turn_batches = 16;
+    timed_choice choice{8};
+    int batches = 0;                                  ///< batches of the current turn
     std::chrono::steady_clock::time_point started{};  ///< of the current turn
-    double seconds[2] = {};                           ///< with the workers, alone
 };
 
 /// The sums of several records formed ahead in one sweep over the weights: the current record
