@@ -12,11 +12,6 @@ bool set_flag(bool& flag) {
     return true;
 }
 
-bool set_name(std::string& name, const char* value) {
-    name = value;
-    return true;
-}
-
 bool ask(run_settings& s, run_settings::info_request request) {
     if (s.info == run_settings::info_request::none) s.info = request;
     return true;
@@ -30,14 +25,14 @@ const long_option options[] = {
     {"max-passes", "N", "end training after pass N, even if it missed records",
      "a whole number from 1 to 2147483647",
      [](run_settings& s, const char* v) { return parse_count(v, 1, INT32_MAX, &s.max_passes); }},
-    {"save-model", "FILE", "after training, write the trained committees to FILE", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.save_model_name, v); }},
-    {"load-model", "FILE", "start from the committees saved in FILE", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.load_model_name, v); }},
-    {"score", "FILE", "score the answers for FILE, a pattern file with codes", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.score_file_name, v); }},
+    {"save-model", "FILE", "after training, write the trained committees to FILE", nullptr, nullptr,
+     &run_settings::save_model_name, file_role::output, "model file"},
+    {"load-model", "FILE", "start from the committees saved in FILE", nullptr, nullptr,
+     &run_settings::load_model_name, file_role::input},
+    {"score", "FILE", "score the answers for FILE, a pattern file with codes", nullptr, nullptr,
+     &run_settings::score_file_name, file_role::input},
     {"predictions", "FILE", "write the answers of the -q phase to FILE, one code a line", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.predictions_file_name, v); }},
+     nullptr, &run_settings::predictions_file_name, file_role::output, "predictions file"},
     {"quiet", nullptr, "progress on standard error, no training log on output", nullptr,
      [](run_settings& s, const char*) { return set_flag(s.quiet); }},
     {"threads", "N", "train on N threads (default: as many of the cores as pay)",
@@ -49,7 +44,7 @@ const long_option options[] = {
          return true;
      }},
     {"validation", "FILE", "after each pass, answer FILE, a pattern file with codes", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.validation_file_name, v); }},
+     nullptr, &run_settings::validation_file_name, file_role::input},
     {"validate-every", "N", "answer the --validation file after every N-th pass only",
      "a whole number from 1 to 2147483647",
      [](run_settings& s, const char* v) {
@@ -73,13 +68,13 @@ const long_option options[] = {
     {"known-codes", nullptr, "answer only codes that the training data held", nullptr,
      [](run_settings& s, const char*) { return set_flag(s.known_codes); }},
     {"class-names", "FILE", "label the --score matrix with the names of FILE, one a line", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.class_names_file_name, v); }},
+     nullptr, &run_settings::class_names_file_name, file_role::input},
     {"plot", "FILE", "draw the learning curve in FILE, an SVG picture, as training goes", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.plot_file_name, v); }},
-    {"templates", "FILE", "draw every TLU's weights in FILE, an SVG picture", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.templates_file_name, v); }},
-    {"confusion", "FILE", "draw the --score matrix in FILE, an SVG picture", nullptr,
-     [](run_settings& s, const char* v) { return set_name(s.confusion_file_name, v); }},
+     nullptr, &run_settings::plot_file_name, file_role::output},
+    {"templates", "FILE", "draw every TLU's weights in FILE, an SVG picture", nullptr, nullptr,
+     &run_settings::templates_file_name, file_role::output},
+    {"confusion", "FILE", "draw the --score matrix in FILE, an SVG picture", nullptr, nullptr,
+     &run_settings::confusion_file_name, file_role::output},
 };
 
 }  // namespace
@@ -104,6 +99,10 @@ bool apply_long_option(run_settings& settings, int argc, const char* const* argv
         return refuse("option --" + name + " " + fault + "!");
     // An empty value names no file and no number.
     if (option->value_name && value.empty()) return refuse("option --" + name + " needs a value!");
+    if (option->file) {
+        settings.*option->file = value;
+        return true;
+    }
     if (!option->apply(settings, option->value_name ? value.c_str() : nullptr))
         return refuse("option --" + name + " needs " + option->wanted + ", not '" + value + "'!");
     return true;

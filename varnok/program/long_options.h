@@ -8,6 +8,9 @@
 #include "io/option_argument.h"
 #include "training/run_settings.h"
 
+/// What the file an option names is to the run.
+enum class file_role { none, input, output };
+
 /// One long option: "--name", "--name=value" or "--name value".
 struct long_option {
     const char* name;        ///< without the leading "--"
@@ -16,7 +19,12 @@ struct long_option {
     const char* wanted;      ///< what a value must be, for the message when one is refused
                              ///< ("a whole number from 1 to 9"); null: every value is taken
     /// Applies the option (value null when it takes none); false when the value is refused.
+    /// Null for an option that names a file: the name goes to `file`.
     bool (*apply)(run_settings& settings, const char* value);
+    std::string run_settings::*file = nullptr;  ///< where the file's name goes, for one that names
+    file_role role = file_role::none;           ///< what the file is to the run
+    /// For an output opened before the work: how a fault found then names it ("model file").
+    const char* checked_as = nullptr;
 };
 
 /// Every long option, in the order --help lists them.

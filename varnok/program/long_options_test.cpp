@@ -115,6 +115,26 @@ TEST(LongOptions, RefusedOnesAreNamed) {
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).refused, c.message) << c.args[0];
 }
 
+// The checks that no output replaces an input go by the table: every option that names a file
+// says where its name goes and what the file is to the run.
+TEST(LongOptions, EveryFileOptionNamesItsFieldAndRole) {
+    int files = 0;
+    for (const long_option& o : long_options()) {
+        const bool names_file = o.value_name && std::string(o.value_name) == "FILE";
+        EXPECT_EQ(o.file != nullptr, names_file) << o.name;
+        EXPECT_EQ(o.role != file_role::none, names_file) << o.name;
+        if (o.checked_as) {
+            EXPECT_EQ(o.role, file_role::output) << o.name;
+        }
+        if (!names_file) continue;
+        ++files;
+        const std::string arg = std::string("--") + o.name + "=some.file";
+        parsed p = parse({arg.c_str()});
+        EXPECT_EQ(p.settings.*o.file, "some.file") << o.name;
+    }
+    EXPECT_GT(files, 0);
+}
+
 TEST(LongOptions, CountsAreDigitsWithinTheirRange) {
     int64_t v = -1;
     EXPECT_TRUE(parse_count("2147483647", 1, INT32_MAX, &v));

@@ -82,23 +82,20 @@ void load_or_abort(varnok_state& state, FILE* out) {
 // runs, compared by device and inode. Going on from a model in place stays allowed: it is read
 // whole first.
 void check_inputs_survive(const run_settings& s) {
-    const std::string remembered =
-        s.remember_file_name.empty() ? "" : with_default_extension(s.remember_file_name);
     struct named {
-        const char* label;
+        std::string label;
         const std::string& path;
     };
-    const named inputs[] = {{"the pattern file ", s.pattern_file_name},
-                            {"the remembering file ", remembered},
-                            {"--score=", s.score_file_name},
-                            {"--load-model=", s.load_model_name},
-                            {"--validation=", s.validation_file_name},
-                            {"--class-names=", s.class_names_file_name}};
-    const named outputs[] = {{"--save-model=", s.save_model_name},
-                             {"--predictions=", s.predictions_file_name},
-                             {"--plot=", s.plot_file_name},
-                             {"--templates=", s.templates_file_name},
-                             {"--confusion=", s.confusion_file_name}};
+    const std::string remembered =
+        s.remember_file_name.empty() ? "" : with_default_extension(s.remember_file_name);
+    std::vector<named> inputs = {{"the pattern file ", s.pattern_file_name},
+                                 {"the remembering file ", remembered}},
+                       outputs;
+    for (const long_option& o : long_options()) {
+        if (o.role == file_role::none) continue;
+        (o.role == file_role::input ? inputs : outputs)
+            .push_back({std::string("--") + o.name + "=", s.*o.file});
+    }
     for (const named& o : outputs) {
         for (const named& i : inputs) {
             bool in_place = &o.path == &s.save_model_name && &i.path == &s.load_model_name;
@@ -107,9 +104,9 @@ void check_inputs_survive(const run_settings& s) {
         }
     }
     // Nor may one output replace another: the answers the model just saved, say.
-    auto option = [](const named& o) { return std::string(o.label, std::strlen(o.label) - 1); };
-    for (size_t a = 0; a < std::size(outputs); ++a)
-        for (size_t b = a + 1; b < std::size(outputs); ++b)
+    auto option = [](const named& o) { return o.label.substr(0, o.label.size() - 1); };
+    for (size_t a = 0; a < outputs.size(); ++a)
+        for (size_t b = a + 1; b < outputs.size(); ++b)
             if (same_file(outputs[a].path, outputs[b].path) ||
                 (!outputs[a].path.empty() && outputs[a].path == outputs[b].path))
                 abort_run("options " + option(outputs[a]) + " and " + option(outputs[b]) +
@@ -148,16 +145,11 @@ open_file open_remembering_early(const run_settings& s, FILE* err) {
 
 // Files the run writes, tried before any training so that a typo costs nothing.
 void check_output_paths(const run_settings& s) {
-    struct {
-        const std::string& path;
-        const char* what;
-    } outputs[] = {{s.save_model_name, "model file"},
-                   {s.predictions_file_name, "predictions file"}};
-    for (const auto& o : outputs) {
-        if (o.path.empty()) continue;
+    for (const long_option& o : long_options()) {
+        if (!o.checked_as || (s.*o.file).empty()) continue;
         std::string fault;
-        if (!check_replaceable(o.path, &fault))
-            abort_run(std::string("can't write ") + o.what + ": " + fault + "!");
+        if (!check_replaceable(s.*o.file, &fault))
+            abort_run(std::string("can't write ") + o.checked_as + ": " + fault + "!");
     }
 }
 
