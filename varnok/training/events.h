@@ -10,6 +10,8 @@ struct training_events {
     virtual ~training_events() = default;
     /// Whether new_maximum is wanted: finding the new maxima costs a look at every moved weight.
     bool wants_maxima = false;
+    /// Whether corrected is wanted: a record may make dozens of corrections, each reported.
+    bool wants_corrections = true;
     /// A correction moved a weight to magnitude `x`, larger than every magnitude before it.
     virtual void new_maximum(float x) = 0;
     /// TLU `tlu` of committee `committee` was moved by `coefficient` times the image.

@@ -111,5 +111,5 @@ void correct_tlu(trainer& t, int i, int j, bool last) {
         new_maxima(&weight(m, tlu, 0), group_lanes, m.element_count, maxel_before, &t.maxel_steps);
         for (float x : t.maxel_steps) events.new_maximum(x);
     }
-    events.corrected(i, j, c);
+    if (events.wants_corrections) events.corrected(i, j, c);
 }

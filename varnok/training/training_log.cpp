@@ -10,6 +10,7 @@ training_log::training_log(FILE* o, const run_settings& s)
       missed_lines(!s.quiet && s.log_level <= 2),
       pass_lines(!s.quiet && s.log_level <= 1) {
     wants_maxima = maxel_lines;
+    wants_corrections = lu_lines;
 }
 
 void training_log::new_maximum(float x) {
