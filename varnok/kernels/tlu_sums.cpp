@@ -342,7 +342,7 @@ struct sums_out {
     int images;
 };
 
-// batch_sums_of_tlus for `m` TLUs at once: independent accumulators, so one TLU's additions
+// sums_of_tlus for `m` TLUs at once: independent accumulators, so one TLU's additions
 // need not wait for another's. With two blocks, each weight loaded serves the images of both.
 template <int m, int blocks>
 [[gnu::always_inline]] inline void batch_sums_at_once(const float* weights, const size_t* tlus,
