@@ -22,7 +22,9 @@ void take_parts(worker_pool& pool, uint32_t generation) {
                                               std::memory_order_acquire))
             continue;
         size_t first, last;
-        if (pool.list) {
+        if (pool.task) {
+            (*pool.task)(int(part));
+        } else if (pool.list) {
             part_groups(pool.list_count, part, parts, &first, &last);
             pool.listed(pool.weights, pool.columns, pool.element_count, pool.groups,
                         pool.list + first, last - first, pool.sums);
@@ -96,6 +98,22 @@ void stop_workers(worker_pool& pool) {
 
 namespace {
 
+// Publishes `parts` parts of a new generation for the workers to claim; returns it.
+uint32_t hand_out(worker_pool& pool, uint32_t parts) {
+    const uint32_t generation = pool.generation.load(std::memory_order_relaxed) + 1;
+    pool.parts_done.store(0, std::memory_order_relaxed);
+    pool.claim.store(uint64_t{generation} << 32 | uint64_t{parts} << 16, std::memory_order_release);
+    pool.generation.store(generation, std::memory_order_release);
+    pool.generation.notify_all();
+    return generation;
+}
+
+// Waits until `parts` parts of the current generation are done.
+void wait_for_parts(worker_pool& pool, uint32_t parts) {
+    for (uint32_t done = pool.parts_done.load(std::memory_order_acquire); done != parts;)
+        done = wait_for_change(pool.parts_done, done);
+}
+
 // Hands out the batch described in `pool` in parts of `units` (groups, or entries of the list)
 // and takes parts itself until all are done.
 void run_parts(worker_pool& pool, const float* weights, const float* columns, int32_t element_count,
@@ -107,15 +125,10 @@ void run_parts(worker_pool& pool, const float* weights, const float* columns, in
     pool.element_count = element_count;
     pool.groups = groups;
     pool.sums = sums;
+    pool.task = nullptr;
     const uint32_t parts = part_count(units, pool.threads.size() + 1);
-    const uint32_t generation = pool.generation.load(std::memory_order_relaxed) + 1;
-    pool.parts_done.store(0, std::memory_order_relaxed);
-    pool.claim.store(uint64_t{generation} << 32 | uint64_t{parts} << 16, std::memory_order_release);
-    pool.generation.store(generation, std::memory_order_release);
-    pool.generation.notify_all();
-    take_parts(pool, generation);
-    for (uint32_t done = pool.parts_done.load(std::memory_order_acquire); done != parts;)
-        done = wait_for_change(pool.parts_done, done);
+    take_parts(pool, hand_out(pool, parts));
+    wait_for_parts(pool, parts);
 }
 
 }  // namespace
@@ -143,6 +156,17 @@ void pool_listed(worker_pool& pool, tlu_list_kernel kernel, const float* weights
     pool.list = list;
     pool.list_count = count;
     run_parts(pool, weights, columns, element_count, groups, sums, count);
+}
+
+void pool_start_tasks(worker_pool& pool, int parts, const std::function<void(int)>* task) {
+    pool.task = task;
+    pool.task_parts = uint32_t(parts);
+    hand_out(pool, uint32_t(parts));
+}
+
+void pool_wait_tasks(worker_pool& pool) {
+    wait_for_parts(pool, pool.task_parts);
+    pool.task = nullptr;
 }
 
 uint32_t part_count(size_t groups, size_t threads) {

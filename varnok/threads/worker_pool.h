@@ -83,6 +83,8 @@ struct worker_pool {
     int32_t element_count = 0;
     size_t groups = 0;
     float* sums = nullptr;
+    const std::function<void(int)>* task = nullptr;  ///< the tasks of pool_start_tasks, or null
+    uint32_t task_parts = 0;                         ///< and how many there are
 };
 
 /// Starts `count` workers (none for 0); the training thread makes one more part.
@@ -101,6 +103,15 @@ void pool_batch(worker_pool& pool, tlu_batch_kernel kernel, const float* weights
 void pool_listed(worker_pool& pool, tlu_list_kernel kernel, const float* weights,
                  const float* columns, int32_t element_count, size_t groups, const uint32_t* list,
                  size_t count, float* sums);
+
+/// Hands task(0) .. task(parts - 1) to the workers, each to the first worker free to take it, and
+/// returns at once: the calling thread goes on with work of its own. A task may run as long as
+/// it likes, but one that waits for another may wait for ever unless there are as many workers
+/// as tasks. `task` must stand until pool_wait_tasks returns.
+void pool_start_tasks(worker_pool& pool, int parts, const std::function<void(int)>* task);
+
+/// Waits until every task of pool_start_tasks has ended.
+void pool_wait_tasks(worker_pool& pool);
 
 /// Parts a batch of `groups` is cut into for `threads` threads: a few per thread, so that one
 /// late thread delays little, and no part smaller than two groups.

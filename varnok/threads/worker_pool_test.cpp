@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -104,6 +106,35 @@ TEST(WorkerPool, IdleWorkersSleepTakeNoSignalsAndStoppedOnesAreGone) {
     start_workers(pool, 1);
     pool_batch(pool, count_groups, nullptr, nullptr, 2, 8, sums.data());
     EXPECT_EQ(sums[7 * group_lanes], 2);
+}
+
+// The committees side by side run a long task a worker while the training thread goes on: each
+// task here waits for all the others and for the caller, which only a worker of its own for each
+// lets end, and batches handed out between rounds of tasks still give their sums.
+TEST(WorkerPool, TasksRunTogetherEachOnAWorkerWhileTheCallerGoesOn) {
+    for (int tasks : {1, 3}) {
+        worker_pool pool;
+        start_workers(pool, tasks + 1);  // one worker more than tasks: it takes none
+        for (int round = 0; round < 3; ++round) {
+            std::atomic<int> arrived{0};
+            std::vector<int> ran(static_cast<size_t>(tasks), 0);
+            const std::function<void(int)> task = [&](int k) {
+                arrived.fetch_add(1);
+                while (arrived.load() < tasks + 1) std::this_thread::yield();
+                ran[size_t(k)] += 1;
+            };
+            pool_start_tasks(pool, tasks, &task);
+            arrived.fetch_add(1);  // the caller, going on beside them
+            pool_wait_tasks(pool);
+            EXPECT_EQ(ran, std::vector<int>(static_cast<size_t>(tasks), 1)) << tasks << " tasks";
+            // A batch between rounds: every lane summed once.
+            std::vector<float> weights(2 * 2 * group_lanes, 1.0f), columns(batch_images, 1.0f),
+                sums(batch_images * 2 * group_lanes, -1.0f);
+            pool_batch(pool, fastest_kernels().batch, weights.data(), columns.data(), 2, 2,
+                       sums.data());
+            EXPECT_EQ(sums, std::vector<float>(sums.size(), 1.0f)) << tasks << " tasks";
+        }
+    }
 }
 
 TEST(WorkerPool, ThreadsPayByTheWorkOfABatchUpToACapLeavingACoreFree) {

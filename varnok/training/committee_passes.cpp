@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "threads/timed_choice.h"
 #include "threads/worker_pool.h"
@@ -97,6 +96,11 @@ struct committee_copies {
     /// A pass of each timed, a record's seconds: committee by committee (way 0), then the usual
     /// way (1).
     timed_choice choice;
+    /// The threads the copies train on beside the training thread, kept from pass to pass; last,
+    /// so that they stop before the copies go.
+    worker_pool pool;
+    std::vector<std::vector<int>> dealt;  ///< the copies of each part, the training thread's 0
+    std::function<void(int)> task;        ///< a worker's part: task(k) trains those of part k + 1
 };
 
 namespace {
@@ -135,6 +139,10 @@ int committee_threads(trainer& t) {
         return 0;
     }
     return std::min(threads, int{m.committee_count});
+}
+
+void end_committee_passes(trainer& t) {
+    if (t.copies) stop_workers(t.copies->pool);
 }
 
 void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_point started) {
@@ -336,28 +344,24 @@ std::vector<int> ready_copies(trainer& t, committee_copies& copies, uint32_t rec
     return active;
 }
 
-// The `active` copies dealt to `threads` threads in turn, and every thread but the training
-// thread started on its own; the training thread keeps its own (part 0), and those of a thread
-// that cannot start too.
-std::vector<std::thread> start_copy_threads(committee_copies& copies,
-                                            const std::vector<int>& active, int threads,
-                                            uint32_t records,
-                                            std::vector<std::vector<int>>* dealt) {
-    const int parts = std::max(1, std::min(threads, int(active.size())));
-    dealt->assign(static_cast<size_t>(parts), {});
-    for (size_t k = 0; k < active.size(); ++k) (*dealt)[k % size_t(parts)].push_back(active[k]);
-    std::vector<int>& own = (*dealt)[0];
-    std::vector<std::thread> started;
-    signals_blocked blocked;
-    for (int p = 1; p < parts; ++p) {
-        try {
-            started.emplace_back(train_copies, std::ref(copies), std::cref((*dealt)[size_t(p)]),
-                                 records);
-        } catch (const std::system_error&) {
-            own.insert(own.end(), (*dealt)[size_t(p)].begin(), (*dealt)[size_t(p)].end());
-        }
-    }
-    return started;
+// The `active` copies dealt in turn to `threads` parts, one the training thread's (part 0,
+// trained between merges) and each other a task of the copies' workers, as many parts as workers
+// could start; returns the count of tasks started.
+int start_copy_tasks(committee_copies& copies, const std::vector<int>& active, int threads,
+                     uint32_t records) {
+    int parts = std::max(1, std::min(threads, int(active.size())));
+    worker_pool& pool = copies.pool;
+    if (int(pool.threads.size()) < parts - 1) start_workers(pool, parts - 1);
+    // A task waits for the merge, and the merge for every task: each needs a worker of its own.
+    parts = std::min(parts, int(pool.threads.size()) + 1);
+    copies.dealt.assign(static_cast<size_t>(parts), {});
+    for (size_t k = 0; k < active.size(); ++k) copies.dealt[k % size_t(parts)].push_back(active[k]);
+    if (parts == 1) return 0;
+    copies.task = [&copies, records](int k) {
+        train_copies(copies, copies.dealt[size_t(k) + 1], records);
+    };
+    pool_start_tasks(pool, parts - 1, &copies.task);
+    return parts - 1;
 }
 
 // Where the merge of a pass stands: stretches merged, and the end an interrupt may bring nearer.
@@ -422,18 +426,16 @@ void make_pass_by_committee(trainer& t, int threads) {
     at.end = at.stretches = (at.records + stretch_records - 1) / stretch_records;
     const std::vector<int> active = ready_copies(t, copies, at.records);
     allow_stretches(copies, std::min(at.stretches, stretches_ahead), at.stretches);
-    std::vector<std::vector<int>> dealt;
-    std::vector<std::thread> started =
-        start_copy_threads(copies, active, threads, at.records, &dealt);
+    const int tasks = start_copy_tasks(copies, active, threads, at.records);
     try {
-        train_and_merge(t, copies, dealt[0], active, at);
+        train_and_merge(t, copies, copies.dealt[0], active, at);
     } catch (...) {
         allow_no_more(copies);
-        for (std::thread& thread : started) thread.join();
+        if (tasks > 0) pool_wait_tasks(copies.pool);
         throw;
     }
     allow_no_more(copies);
-    for (std::thread& thread : started) thread.join();
+    if (tasks > 0) pool_wait_tasks(copies.pool);
     if (copies.failed.load()) std::rethrow_exception(copies.failure);
     // The pass as the usual way would leave it.
     cache.replayed = std::min(at.records, at.merged * stretch_records);

@@ -22,6 +22,9 @@ struct committee_copies;
 /// record makes the rest.
 int committee_threads(trainer& t);
 
+/// Training is over: the threads the committees trained on stop.
+void end_committee_passes(trainer& t);
+
 /// Notes how long the pass just made took, from `started`, `threads` as committee_threads gave.
 void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_point started);
 

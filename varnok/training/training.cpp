@@ -195,6 +195,7 @@ void run_training(trainer& t) {
     }
     release_interrupts(s.interrupts);
     stop_workers(t.batch.workers);
+    end_committee_passes(t);
     if (t.progress) end_progress(*t.progress);
     log_stop(t.log, stop);
     const bool kept = t.settings.keep_best && s.best.pass != 0;
