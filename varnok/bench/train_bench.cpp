@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "program.h"
-#include "training_batch.h"
-#include "worker_pool.h"
+#include "program/program.h"
+#include "threads/worker_pool.h"
+#include "training/training_batch.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ run_result train_job(int side, int tlus, bool fast, int threads) {
     const char* argv[] = {"varnok", t.c_str(), "-a", name.c_str(), th.c_str()};
     varnok_state state;
     state.reader.cache.enabled = fast;
-    state.model.plain_sums = !fast;
+    if (!fast) state.model.kernels = &plain_kernels();
     FILE* sink = std::fopen("/dev/null", "w");
     int code = run_program(state, threads < 0 ? 4 : 5, argv, sink, stderr);
     std::fclose(sink);

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "program.h"
+#include "program/program.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ std::string run(const std::vector<std::string>& args, bool fast, int threads, in
     state.settings.pass_limit = 200;
     state.settings.work_limit = 1'500'000;
     state.reader.cache.enabled = fast;
-    state.model.plain_sums = !fast;
+    if (!fast) state.model.kernels = &plain_kernels();
     state.settings.threads = threads;
     // On one thread the usual way; on more, every pass that can goes committee by committee.
     state.settings.time_committee_passes = threads == 1;

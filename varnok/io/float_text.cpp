@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "numbers.h"
+#include "numerals.h"
 
 namespace {
 

@@ -10,11 +10,6 @@ size_t sign_length(std::string_view text) {
     return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
 }
 
-size_t digits_from(std::string_view text, size_t i) {
-    while (i < text.size() && is_digit(text[i])) ++i;
-    return i;
-}
-
 std::string_view skip_space(const char* text) {
     while (is_space(*text)) ++text;
     return text;
@@ -26,33 +21,12 @@ int16_t to_int16(uint32_t value) {
     return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-size_t integer_numeral_length(std::string_view text) {
-    size_t start = sign_length(text), end = digits_from(text, start);
-    return end > start ? end : 0;
-}
-
 int16_t integer_value(std::string_view numeral) {
     size_t i = sign_length(numeral);
     uint32_t low_bits = 0;
     for (; i < numeral.size(); ++i)
         low_bits = (low_bits * 10 + static_cast<uint32_t>(numeral[i] - '0')) & 0xFFFFu;
     return to_int16(numeral[0] == '-' ? 0u - low_bits : low_bits);
-}
-
-size_t real_numeral_length(std::string_view text) {
-    size_t start = sign_length(text), i = digits_from(text, start);
-    size_t digits = i - start;
-    if (i < text.size() && text[i] == '.') {
-        size_t end = digits_from(text, i + 1);
-        digits += end - i - 1;
-        i = end;
-    }
-    if (digits == 0) return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1 + sign_length(text.substr(i + 1)), end = digits_from(text, j);
-        if (end > j) i = end;
-    }
-    return i;
 }
 
 bool numeral_to_float(std::string_view numeral, float* value) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "numerals.h"
+
 // The one grammar of the numbers varnok reads, from files and from the command line alike.
 // A number is taken from the start of the text as far as the grammar goes; what follows is
 // the next item. Integers: an optional sign and decimal digits, cut to 16 bits as a whole.
@@ -13,14 +15,8 @@
 /// Cuts a whole number to 16 bits, wrapping as a 16-bit integer does.
 int16_t to_int16(uint32_t value);
 
-/// Length of the integer numeral at the start of `text`, 0 when there is none.
-size_t integer_numeral_length(std::string_view text);
-
 /// Value of an integer numeral (as integer_numeral_length measures it), wrapped to 16 bits.
 int16_t integer_value(std::string_view numeral);
-
-/// Length of the plain decimal real numeral at the start of `text`, 0 when there is none.
-size_t real_numeral_length(std::string_view text);
 
 /// Plain decimal numeral (sign, digits, fraction, exponent) to the nearest float;
 /// false when its magnitude lies beyond the float range.
@@ -43,12 +39,3 @@ float leading_real(const char* text);
 /// Reads the whole of `text` as a plain decimal whole number (digits only) from `low` to
 /// `high` (0 <= low <= high), for the counts that options and the model file give.
 bool parse_count(const char* text, int64_t low, int64_t high, int64_t* value);
-
-/// True for the white space that separates items: blank, tab, line breaks, form feed.
-inline bool is_space(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-inline bool is_digit(int c) {
-    return c >= '0' && c <= '9';
-}

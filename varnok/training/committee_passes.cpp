@@ -1,0 +1,454 @@
+#include "training/committee_passes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <limits>
+
+#include "threads/timed_choice.h"
+#include "threads/worker_pool.h"
+#include "training/record_step.h"
+
+namespace {
+
+// Records a committee trains before the merge can take them: small enough that an interrupt
+// ends the pass soon and the logs stay small, large enough that the hand-offs cost nothing.
+constexpr uint32_t stretch_records = 256;
+// Stretches a committee may be ahead of the merge, each with a log of its own.
+constexpr uint32_t stretches_ahead = 4;
+// Fewer records than this make a pass too short for the threads to pay: both ways would
+// first form every sum anew, which the usual way's kept sums spare it (measured on files of
+// 1000 records, where two and four threads ran slower than one).
+constexpr size_t fewest_records = 16 * stretch_records;
+// Set in `allowed` once no more stretches will be allowed this pass.
+constexpr uint32_t last_allowed = uint32_t{1} << 31;
+// A committee's count of finished stretches once its thread has failed.
+constexpr uint32_t failed_stretches = std::numeric_limits<uint32_t>::max();
+
+// The end of stretch `stretch` of a pass of `records` records.
+uint32_t stretch_end(uint32_t stretch, uint32_t records) {
+    return std::min((stretch + 1) * stretch_records, records);
+}
+
+/// What one committee trained alone did over some records, for the merge to replay.
+struct committee_log final : training_events {
+    struct correction {
+        int tlu;  ///< within the committee
+        float coefficient;
+        uint32_t maxima_end;  ///< end of its new largest magnitudes in `maxima`
+    };
+    uint32_t record = 0;               ///< the pass's index of the record being trained
+    std::vector<uint32_t> missed_at;   ///< the records it answered wrong, in order
+    std::vector<uint32_t> missed_end;  ///< the end of each one's corrections
+    std::vector<correction> corrections;
+    /// Each magnitude of its own weights larger than all before it, from the model's largest at
+    /// the pass's start on: those also larger than the model's largest when met, in record and
+    /// committee order, are the model's new maxima.
+    std::vector<float> maxima;
+
+    void new_maximum(float x) override { maxima.push_back(x); }
+    void corrected(int, int tlu, float coefficient) override {
+        corrections.push_back({tlu, coefficient, uint32_t(maxima.size())});
+    }
+    void missed(const std::vector<int16_t>&, const std::vector<int16_t>&) override {
+        missed_at.push_back(record);
+        missed_end.push_back(uint32_t(corrections.size()));
+    }
+    void clear() {
+        missed_at.clear();
+        missed_end.clear();
+        corrections.clear();
+        maxima.clear();
+    }
+};
+
+}  // namespace
+
+/// One committee trained alone: a model of that committee only, with its own batch and kept
+/// sums, and the logs of the stretches the merge has not taken yet.
+struct committee_copy {
+    committee_copy(const run_settings& run, pattern_reader& reader, bool wants_maxima)
+        : settings(run), t(settings, model, reader, state, nullptr) {
+        settings.work_limit = 0;  // counted, and checked beforehand, by the merge
+        for (committee_log& log : logs) log.wants_maxima = wants_maxima;
+        t.events = &logs[0];
+    }
+    run_settings settings;
+    committee_model model;
+    training_state state;  ///< counts of its own, which the merge does not read
+    trainer t;
+    committee_log logs[stretches_ahead];
+    bool corrected = false;             ///< some correction in this pass
+    bool done = false;                  ///< a whole pass with no correction: it never changes again
+    std::atomic<uint32_t> finished{0};  ///< stretches of this pass it has trained
+};
+
+struct committee_copies {
+    std::vector<std::unique_ptr<committee_copy>> copies;  ///< committee i's at i
+    int64_t synced = -1;  ///< the passes counted when the copies' weights were the model's
+    uint64_t clears = 0;  ///< the cache's count of clears `done` was found with
+    std::atomic<uint32_t> allowed{0};  ///< stretches the copies may train, with last_allowed
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;  ///< the first thread's that failed
+    /// A pass of each timed, a record's seconds: committee by committee (way 0), then the usual
+    /// way (1).
+    timed_choice choice;
+    /// The threads the copies train on beside the training thread, kept from pass to pass; last,
+    /// so that they stop before the copies go.
+    worker_pool pool;
+    std::vector<std::vector<int>> dealt;  ///< the copies of each part, the training thread's 0
+    std::function<void(int)> task;        ///< a worker's part: task(k) trains those of part k + 1
+};
+
+namespace {
+committee_copies* copies_of(trainer& t);
+}
+
+int committee_threads(trainer& t) {
+    const committee_model& m = t.model;
+    const record_cache& cache = t.reader.cache;
+    const run_settings& s = t.settings;
+    if (plain_way(m) || m.committee_count < 2 || s.start_over) return 0;
+    if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
+    if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
+    if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits
+    // By default as many as pay for batches of any size: a pass of this many records pays for
+    // the threads whatever its batches, and the timed start sees to the rest.
+    const int threads = threads_for(s.threads, std::numeric_limits<uint64_t>::max());
+    // One thread alone pays nothing, but a harness may ask for it: the page's way, where no
+    // thread can start.
+    if (threads < (s.time_committee_passes ? 2 : 1)) return 0;
+    if (s.work_limit > 0) {
+        // Only a pass that cannot reach the limit, whatever it corrects, is merged afterwards.
+        const double element_count = m.element_count,
+                     per_record =
+                         double(m.groups) * group_lanes * element_count +
+                         double(m.committee_count) * (m.tlus_per_committee / 2 + 1) * element_count;
+        if (double(t.state.work) + per_record * double(cache.codes.size()) > double(s.work_limit))
+            return 0;
+    }
+    committee_copies* made = copies_of(t);
+    if (!made) return 0;  // no room for the copies: the usual way needs none
+    committee_copies& copies = *made;
+    if (s.time_committee_passes && copies.choice.way() == 1) {
+        // Their kept sums go stale with the weights the usual way moves: their room is its.
+        for (auto& copy : copies.copies) forget_kept_sums(copy->t.batch);
+        return 0;
+    }
+    return std::min(threads, int{m.committee_count});
+}
+
+void end_committee_passes(trainer& t) {
+    if (t.copies) stop_workers(t.copies->pool);
+}
+
+void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_point started) {
+    if (!t.copies || t.copies->choice.decided() || t.state.pass_cut || t.reader.pattern_count == 0)
+        return;
+    committee_copies& copies = *t.copies;
+    // A pass the other way than the trial's turn (one that only the usual way makes exact) is
+    // not counted.
+    if ((threads > 0) != (copies.choice.way() == 0)) return;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    copies.choice.note(took.count() / double(t.reader.pattern_count));
+}
+
+namespace {
+
+// The committees' copies, made the first time; null when they cannot be had.
+committee_copies* copies_of(trainer& t) {
+    if (!t.copies) {
+        const committee_model& m = t.model;
+        auto copies = std::make_shared<committee_copies>();
+        for (int i = 0; i < m.committee_count; ++i) {
+            auto copy = std::make_unique<committee_copy>(t.settings, t.reader, t.log.wants_maxima);
+            committee_model& own = copy->model;
+            own.committee_count = 1;
+            own.row_count = m.row_count;
+            own.column_count = m.column_count;
+            own.kernels = m.kernels;
+            if (!size_committees(own, m.tlus_per_committee, t.settings.memory_budget))
+                return nullptr;
+            size_response(own, &copy->t.response);
+            copy->t.batch.kept.share = 1.0 / m.committee_count;
+            copies->copies.push_back(std::move(copy));
+        }
+        t.copies = std::move(copies);
+    }
+    return t.copies.get();
+}
+
+// Committee `i`'s weights between the model and its copy.
+void copy_in(const committee_model& m, int i, committee_model& own) {
+    for (int j = 0; j < m.tlus_per_committee; ++j)
+        for (int32_t k = 0; k < m.element_count; ++k)
+            weight(own, size_t(j), k) = weight(m, tlu_index(m, i, j), k);
+}
+
+void copy_out(const committee_model& own, int i, committee_model& m) {
+    for (int j = 0; j < m.tlus_per_committee; ++j)
+        for (int32_t k = 0; k < m.element_count; ++k)
+            weight(m, tlu_index(m, i, j), k) = weight(own, size_t(j), k);
+}
+
+// Committee `i`'s copy trains stretch `stretch` of the pass's `records` records, into its log.
+void train_stretch(committee_copy& copy, int i, uint32_t stretch, uint32_t records) {
+    trainer& t = copy.t;
+    record_cache& cache = t.reader.cache;
+    committee_log& log = copy.logs[stretch % stretches_ahead];
+    t.events = &log;
+    log.clear();
+    for (uint32_t n = stretch * stretch_records; n < stretch_end(stretch, records); ++n) {
+        const size_t r = taken_record(cache, n);
+        t.record.image = cached_values(cache, r);
+        t.record.norm = &cache.norms[r];
+        t.record.code = code_bit(cache.codes[r], i);
+        t.record.taken = size_t(n) + 1;
+        log.record = n;
+        train_record(t);
+    }
+    copy.corrected |= !log.corrections.empty();
+}
+
+// What the stretch's records did, replayed into the training log in record order, then
+// committee order, as the whole model's pass reports and counts it.
+void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint32_t records) {
+    committee_model& m = t.model;
+    training_state& s = t.state;
+    const record_cache& cache = t.reader.cache;
+    committee_response& r = t.response;
+    training_log& out = t.log;
+    struct cursor {
+        const committee_log* log = nullptr;  // null for a committee that is done
+        size_t missed = 0, correction = 0, maximum = 0;
+    };
+    const int committees = m.committee_count;
+    std::vector<cursor> at(static_cast<size_t>(committees));
+    for (int i = 0; i < committees; ++i) {
+        const committee_copy& copy = *copies.copies[size_t(i)];
+        if (!copy.done) at[size_t(i)].log = &copy.logs[stretch % stretches_ahead];
+    }
+    const int64_t record_work = int64_t(m.groups) * group_lanes * m.element_count;
+    for (uint32_t n = stretch * stretch_records; n < stretch_end(stretch, records); ++n) {
+        const int16_t code = cache.codes[taken_record(cache, n)];
+        add_code(s.seen_codes, learned_code(code, committees));
+        s.work += record_work;
+        bool wrong = false;
+        for (int i = 0; i < committees; ++i) {
+            cursor& c = at[size_t(i)];
+            const bool missed =
+                c.log && c.missed < c.log->missed_at.size() && c.log->missed_at[c.missed] == n;
+            r.desired_bits[size_t(i)] = code_bit(code, i);
+            r.output_bits[size_t(i)] = missed ? 1 - code_bit(code, i) : code_bit(code, i);
+            if (!missed) continue;
+            wrong = true;
+            s.misrecognitions += 1;
+            for (const uint32_t last = c.log->missed_end[c.missed++]; c.correction < last;
+                 ++c.correction) {
+                const committee_log::correction& k = c.log->corrections[c.correction];
+                s.adjustments += 1;
+                s.work += m.element_count;
+                for (; c.maximum < k.maxima_end; ++c.maximum)
+                    out.new_maximum(c.log->maxima[c.maximum]);
+                out.corrected(i, k.tlu, k.coefficient);
+            }
+        }
+        s.pattern_wrong = wrong;
+        if (!wrong) continue;
+        s.missed += 1;
+        out.missed(r.output_bits, r.desired_bits);
+    }
+}
+
+// Lets the copies train the stretches below `allowed` of the pass's `stretches`.
+void allow_stretches(committee_copies& copies, uint32_t allowed, uint32_t stretches) {
+    copies.allowed.store(allowed | (allowed == stretches ? last_allowed : 0),
+                         std::memory_order_release);
+    copies.allowed.notify_all();
+}
+
+// Stops the copies' threads at the stretches allowed so far.
+void allow_no_more(committee_copies& copies) {
+    const uint32_t word = copies.allowed.load(std::memory_order_relaxed);
+    if (word & last_allowed) return;
+    copies.allowed.store(word | last_allowed, std::memory_order_release);
+    copies.allowed.notify_all();
+}
+
+// A thread's copies, stretch after stretch, as far as the merge allows.
+void train_copies(committee_copies& copies, const std::vector<int>& mine, uint32_t records) {
+    try {
+        for (uint32_t stretch = 0;; ++stretch) {
+            uint32_t word = copies.allowed.load(std::memory_order_acquire);
+            while ((word & ~last_allowed) <= stretch) {
+                if (word & last_allowed) return;
+                word = wait_for_change(copies.allowed, word);
+            }
+            for (int i : mine) {
+                committee_copy& copy = *copies.copies[size_t(i)];
+                train_stretch(copy, i, stretch, records);
+                copy.finished.store(stretch + 1, std::memory_order_release);
+                copy.finished.notify_one();
+            }
+        }
+    } catch (...) {
+        if (!copies.failed.exchange(true)) copies.failure = std::current_exception();
+        for (int i : mine) {
+            copies.copies[size_t(i)]->finished.store(failed_stretches, std::memory_order_release);
+            copies.copies[size_t(i)]->finished.notify_one();
+        }
+    }
+}
+
+// The copies made ready for a pass of `records` records: their weights the model's when it
+// moved the usual way since, every record's norm worked out; returns the committees still
+// changing, whose copies train.
+std::vector<int> ready_copies(trainer& t, committee_copies& copies, uint32_t records) {
+    committee_model& m = t.model;
+    record_cache& cache = t.reader.cache;
+    if (copies.clears != cache.clears) {
+        copies.clears = cache.clears;
+        for (auto& copy : copies.copies) copy->done = false;
+    }
+    if (copies.synced != t.state.pass_count) {
+        // The model's weights moved the usual way since: the copies start from them again.
+        for (int i = 0; i < m.committee_count; ++i) {
+            committee_copy& copy = *copies.copies[size_t(i)];
+            copy_in(m, i, copy.model);
+            forget_kept_sums(copy.t.batch);
+        }
+    }
+    // The sums the model's own batch kept are stale once the copies move the weights.
+    forget_kept_sums(t.batch);
+    // Each record's norm worked out now, so that no copy writes it.
+    for (uint32_t r = 0; r < records; ++r)
+        if (std::isnan(cache.norms[r]))
+            cache.norms[r] =
+                dot_product(cached_values(cache, r), cached_values(cache, r), m.element_count);
+    std::vector<int> active;
+    for (int i = 0; i < m.committee_count; ++i) {
+        committee_copy& copy = *copies.copies[size_t(i)];
+        if (copy.done) continue;
+        active.push_back(i);
+        fit_kept_sums(copy.t.batch, copy.model, cache);
+        copy.model.maxel = m.maxel;
+        copy.corrected = false;
+        copy.finished.store(0, std::memory_order_relaxed);
+        empty_batch(copy.t.batch);
+    }
+    copies.failed.store(false, std::memory_order_relaxed);
+    copies.failure = nullptr;
+    return active;
+}
+
+// The `active` copies dealt in turn to `threads` parts, one the training thread's (part 0,
+// trained between merges) and each other a task of the copies' workers, as many parts as workers
+// could start; returns the count of tasks started.
+int start_copy_tasks(committee_copies& copies, const std::vector<int>& active, int threads,
+                     uint32_t records) {
+    int parts = std::max(1, std::min(threads, int(active.size())));
+    worker_pool& pool = copies.pool;
+    if (int(pool.threads.size()) < parts - 1) start_workers(pool, parts - 1);
+    // A task waits for the merge, and the merge for every task: each needs a worker of its own.
+    parts = std::min(parts, int(pool.threads.size()) + 1);
+    copies.dealt.assign(static_cast<size_t>(parts), {});
+    for (size_t k = 0; k < active.size(); ++k) copies.dealt[k % size_t(parts)].push_back(active[k]);
+    if (parts == 1) return 0;
+    copies.task = [&copies, records](int k) {
+        train_copies(copies, copies.dealt[size_t(k) + 1], records);
+    };
+    pool_start_tasks(pool, parts - 1, &copies.task);
+    return parts - 1;
+}
+
+// Where the merge of a pass stands: stretches merged, and the end an interrupt may bring nearer.
+struct merge_point {
+    uint32_t merged = 0, end = 0, stretches = 0, records = 0;
+};
+
+// Merges, in order, every stretch all `active` copies have trained; returns the first copy behind,
+// or null when the pass's stretches are all merged.
+const committee_copy* merge_trained(trainer& t, committee_copies& copies,
+                                    const std::vector<int>& active, merge_point& at) {
+    while (at.merged < at.end) {
+        for (int i : active) {
+            const committee_copy& copy = *copies.copies[size_t(i)];
+            if (copy.finished.load(std::memory_order_acquire) <= at.merged) return &copy;
+        }
+        merge_stretch(t, copies, at.merged, at.records);
+        ++at.merged;
+        if (at.merged < at.end && interrupt_cuts_pass(t)) {
+            // The stretches already allowed may be under way: the pass ends after them.
+            at.end = copies.allowed.load(std::memory_order_relaxed) & ~last_allowed;
+            allow_no_more(copies);
+        } else if (!(copies.allowed.load(std::memory_order_relaxed) & last_allowed)) {
+            allow_stretches(copies, std::min(at.stretches, at.merged + stretches_ahead),
+                            at.stretches);
+        }
+    }
+    return nullptr;
+}
+
+// The training thread's share of the pass: its own copies' stretches, as far as allowed, and the
+// merge of every stretch all copies have trained, until the pass's end or a thread's failure.
+void train_and_merge(trainer& t, committee_copies& copies, const std::vector<int>& own,
+                     const std::vector<int>& active, merge_point& at) {
+    while (at.merged < at.end && !copies.failed.load(std::memory_order_acquire)) {
+        bool trained = false;
+        const uint32_t allowed = copies.allowed.load(std::memory_order_relaxed) & ~last_allowed;
+        for (int i : own) {
+            committee_copy& copy = *copies.copies[size_t(i)];
+            const uint32_t stretch = copy.finished.load(std::memory_order_relaxed);
+            if (stretch >= allowed) continue;
+            train_stretch(copy, i, stretch, at.records);
+            copy.finished.store(stretch + 1, std::memory_order_release);
+            trained = true;
+        }
+        const uint32_t merged_before = at.merged;
+        const committee_copy* behind = merge_trained(t, copies, active, at);
+        // With nothing trained or merged, the copy behind is another thread's.
+        if (at.merged < at.end && !trained && at.merged == merged_before && behind) {
+            const uint32_t seen = behind->finished.load(std::memory_order_acquire);
+            if (seen <= at.merged) wait_for_change(behind->finished, seen);
+        }
+    }
+}
+
+void make_pass_by_committee(trainer& t, int threads) {
+    committee_copies& copies = *t.copies;  // made by committee_threads
+    committee_model& m = t.model;
+    record_cache& cache = t.reader.cache;
+    merge_point at;
+    at.records = uint32_t(cache.codes.size());
+    at.end = at.stretches = (at.records + stretch_records - 1) / stretch_records;
+    const std::vector<int> active = ready_copies(t, copies, at.records);
+    allow_stretches(copies, std::min(at.stretches, stretches_ahead), at.stretches);
+    const int tasks = start_copy_tasks(copies, active, threads, at.records);
+    try {
+        train_and_merge(t, copies, copies.dealt[0], active, at);
+    } catch (...) {
+        allow_no_more(copies);
+        if (tasks > 0) pool_wait_tasks(copies.pool);
+        throw;
+    }
+    allow_no_more(copies);
+    if (tasks > 0) pool_wait_tasks(copies.pool);
+    if (copies.failed.load()) std::rethrow_exception(copies.failure);
+    // The pass as the usual way would leave it.
+    cache.replayed = std::min(at.records, at.merged * stretch_records);
+    t.reader.pattern_count = int64_t(cache.replayed);
+    for (int i : active) {
+        committee_copy& copy = *copies.copies[size_t(i)];
+        if (copy.model.maxel > m.maxel) m.maxel = copy.model.maxel;
+        if (copy.corrected) copy_out(copy.model, i, m);
+        if (!copy.corrected && !t.state.pass_cut) copy.done = true;
+    }
+    copies.synced = t.state.pass_count + 1;  // the pass end_pass is about to count
+}
+
+}  // namespace
+
+const pass_way committee_pass{"committee by committee", make_pass_by_committee};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "training/pass_way.h"
+
+// Committees never share a weight, and a committee's corrections depend on its own sums alone:
+// a pass can be made committee by committee, each on a copy of its own weights on a thread of
+// its own, and what the pass prints and counts merged afterwards in record order, to the same
+// bytes as the whole model's pass. A pass that ends at its first missed record (-o) ties the
+// committees together and is made the usual way.
+
+/// The committees' own copies, kept from pass to pass.
+struct committee_copies;
+
+/// Threads a pass committee by committee runs on: none (0) when this pass of `t` is made the
+/// usual way, because only that way gives the same bytes, or it paid better: the first pass
+/// that can go committee by committee does, the next one the usual way, and the faster way a
+/// record makes the rest.
+int committee_threads(trainer& t);
+
+/// Training is over: the threads the committees trained on stop.
+void end_committee_passes(trainer& t);
+
+/// Notes how long the pass just made took, from `started`, `threads` as committee_threads gave.
+void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_point started);
+
+/// Committee by committee on the threads committee_threads gave (the training thread one of them,
+/// and merging), over the records the cache holds in the pass's order, or fewer when an
+/// interrupt cuts it short.
+extern const pass_way committee_pass;

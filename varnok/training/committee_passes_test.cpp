@@ -1,0 +1,168 @@
+#include "training/committee_passes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <random>
+
+#include "program/test_support.h"
+
+namespace {
+
+class CommitteePasses : public in_temp_dir {};
+
+// `records` noisy images of 16 prototypes, 6 x 6, in `committees` bits of code: more records
+// than a few chunks hold, so that the committees run apart and their logs are used again.
+std::string noisy_file(int committees, int records, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string text = "hdr " + std::to_string(committees) + " 6 6\n";
+    std::vector<std::vector<int>> prototypes(16, std::vector<int>(36));
+    for (auto& p : prototypes)
+        for (int& v : p) v = static_cast<int>(rng() % 256);
+    for (int r = 0; r < records; ++r) {
+        for (int v : prototypes[r % 16])
+            text += std::to_string(rng() % 4 ? v : int(rng() % 256)) + " ";
+        text += std::to_string((r % 16) * 3 % (1 << committees)) + "\n";
+    }
+    return text;
+}
+
+void plain_way(varnok_state& s) {
+    s.reader.cache.enabled = false;
+    s.model.kernels = &plain_kernels();
+}
+
+TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
+    write_file("four.pat", noisy_file(4, 1300, 5));
+    write_file("five.pat", noisy_file(5, 1100, 6));
+    const std::vector<std::vector<std::string>> runs = {
+        {"-t9", "-a", "--max-passes=40", "four"},
+        {"-t9", "-a", "-l1", "--max-passes=40", "five"},
+        {"-t7", "-r1", "-l2", "--max-passes=40", "four"},
+        {"-t9", "-f0.5", "-r1", "-l3", "--max-passes=8", "five"},
+        {"-t9", "-a", "-l1", "--shuffle=3", "--max-passes=30", "four"},
+        {"-t9", "-a", "--validation=five.pat", "--max-passes=20", "--save-model=m.model", "five"},
+        {"--load-model=m.model", "-a", "-l1", "--max-passes=10", "five"},
+        // The usual way: a pass ends at its first missed record.
+        {"-t9", "-a", "-o", "-l1", "--max-passes=300", "four"},
+    };
+    // Room beside the cached records for every kept sum, and for none.
+    const uint64_t budgets[] = {0, 1300 * (37 * 4 + 2) + 100};
+    for (const auto& args : runs) {
+        const program_result plain = run_varnok(args, plain_way);
+        const bool saves =
+            std::find(args.begin(), args.end(), "--save-model=m.model") != args.end();
+        const std::string model = saves ? file_text("m.model") : "";
+        for (uint64_t budget : budgets)
+            for (int threads : {1, 2, 3, 4, 8}) {
+                const program_result lanes = run_varnok(args, [&](varnok_state& s) {
+                    s.settings.threads = threads;
+                    s.settings.cache_budget = budget;
+                    s.settings.time_committee_passes = false;
+                });
+                const std::string where = args[0] + args[1] + args[2] + " on " +
+                                          std::to_string(threads) + " threads in " +
+                                          std::to_string(budget) + " bytes";
+                EXPECT_EQ(lanes.code, plain.code) << where;
+                EXPECT_EQ(mask_seconds(lanes.out), mask_seconds(plain.out)) << where;
+                EXPECT_EQ(lanes.err, plain.err) << where;
+                if (saves) {
+                    EXPECT_EQ(file_text("m.model"), model) << where;
+                }
+            }
+    }
+}
+
+TEST_F(CommitteePasses, AWorkLimitMetAfterSomePassesSavesWhatThePlainLoopSaves) {
+    // Passes that cannot reach the limit go side by side, the last ones the usual way; the
+    // abort comes at the same record with the same model saved.
+    write_file("four.pat", noisy_file(4, 1300, 7));
+    const std::vector<std::string> args = {"-t9", "-a", "--save-model=m.model", "four"};
+    auto limited = [](varnok_state& s) { s.settings.work_limit = 12'000'000; };
+    const program_result plain = run_varnok(args, [&](varnok_state& s) {
+        limited(s);
+        plain_way(s);
+    });
+    ASSERT_EQ(plain.code, 1);
+    ASSERT_NE(plain.err.find("Aborting: work limit reached!"), std::string::npos);
+    const std::string model = file_text("m.model");
+    for (int threads : {2, 4}) {
+        const program_result lanes = run_varnok(args, [&](varnok_state& s) {
+            limited(s);
+            s.settings.threads = threads;
+            s.settings.time_committee_passes = false;
+        });
+        EXPECT_EQ(lanes.code, 1);
+        EXPECT_EQ(mask_seconds(lanes.out), mask_seconds(plain.out)) << threads << " threads";
+        EXPECT_EQ(lanes.err, plain.err) << threads << " threads";
+        EXPECT_EQ(file_text("m.model"), model) << threads << " threads";
+    }
+}
+
+// A trainer of 4 committees of 9 TLUs, -a, over `file`, writing to `out`.
+struct run_on {
+    run_on(const char* file, FILE* out, int threads) : t(settings, model, reader, state, out) {
+        settings.tlus_per_committee = 9;
+        settings.absolute = true;
+        settings.threads = threads;
+        settings.quiet = true;
+        settings.time_committee_passes = false;
+        f = std::fopen(file, "rb");
+        attach_reader(reader, f);
+        prepare_training(t);
+    }
+    ~run_on() { std::fclose(f); }
+    run_settings settings;
+    committee_model model;
+    pattern_reader reader;
+    training_state state;
+    trainer t;
+    FILE* f = nullptr;
+};
+
+TEST_F(CommitteePasses, AnInterruptEndsThePassAfterTheChunksUnderWayAndKeepsTheirWork) {
+    const std::string text = noisy_file(4, 1500, 8);
+    write_file("all.pat", text);
+    // The first 1024 records alone: four chunks.
+    size_t at = 0;
+    for (int line = 0; line < 1 + 1024; ++line) at = text.find('\n', at) + 1;
+    write_file("head.pat", text.substr(0, at));
+    capture([&](FILE* out) {
+        run_on lanes("all.pat", out, 4);
+        // Noticed long ago as the third pass starts, so the pass ends at its first chance.
+        lanes.t.before_pass = [&] {
+            if (lanes.state.pass_count != 2) return;
+            lanes.state.interrupts.signal = SIGINT;
+            lanes.state.interrupts.noticed = {};
+        };
+        run_training(lanes.t);
+        EXPECT_TRUE(lanes.state.pass_cut);
+        EXPECT_EQ(lanes.state.pass_count, 3);
+        ASSERT_EQ(lanes.reader.pattern_count, 1024);
+
+        // The same work the usual way: two passes over every record, then one over the 1024.
+        run_on plain("all.pat", out, 1);
+        plain.model.kernels = &plain_kernels();
+        plain.settings.max_passes = 2;
+        run_training(plain.t);
+        plain.settings.max_passes = 1;
+        plain.settings.load_model_name = "the model of the two passes";
+        FILE* head = std::fopen("head.pat", "rb");
+        attach_reader(plain.reader, head);
+        prepare_training(plain.t);
+        run_training(plain.t);
+        std::fclose(head);
+        EXPECT_EQ(plain.state.missed, lanes.state.missed);
+        EXPECT_EQ(plain.state.adjustments, lanes.state.adjustments);
+        EXPECT_EQ(plain.state.misrecognitions, lanes.state.misrecognitions);
+        EXPECT_EQ(plain.model.maxel, lanes.model.maxel);
+        ASSERT_EQ(plain.model.weights.size(), lanes.model.weights.size());
+        EXPECT_EQ(std::memcmp(plain.model.weights.data(), lanes.model.weights.data(),
+                              lanes.model.weights.size() * sizeof(float)),
+                  0);
+    });
+}
+
+}  // namespace

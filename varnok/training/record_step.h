@@ -1,0 +1,31 @@
+#pragma once
+
+#include "training/trainer.h"
+
+// One record's step of training: its answer, and the corrections of the committees that
+// answered it wrong.
+
+/// Answers the current record and corrects each wrong committee, then forms again the sums
+/// formed ahead of the corrected TLUs.
+void train_record(trainer& t);
+
+/// True, and the pass noted as cut short, when an interrupt came long enough ago to end the pass
+/// under way before its end.
+bool interrupt_cuts_pass(trainer& t);
+
+/// Answers the current record, with sums formed ahead together with the next cached
+/// records; true when some committee's bit is wrong.
+bool answer_record(trainer& t);
+
+/// Compares the bits of the current record with the desired ones and corrects each wrong
+/// committee at once.
+void check_pattern(trainer& t);
+
+/// Makes |vote / 2| + 1 corrections of committee `i`, as plan_corrections gives them.
+void correct_committee(trainer& t, int i);
+
+/// Moves the weights of TLU `j` of committee `i` by -c times the current record's image, c as
+/// the learning rule gives it, and reports the correction and each new largest magnitude.
+/// `last`: no later correction for this record moves that TLU, so its sums of the records the
+/// batch holds ahead are formed in the same sweep.
+void correct_tlu(trainer& t, int i, int j, bool last = false);
