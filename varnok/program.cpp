@@ -88,8 +88,7 @@ void check_inputs_survive(const run_settings& s) {
     auto option = [](const named& o) { return std::string(o.label, std::strlen(o.label) - 1); };
     for (size_t a = 0; a < std::size(outputs); ++a)
         for (size_t b = a + 1; b < std::size(outputs); ++b)
-            if (same_file(outputs[a].path, outputs[b].path) ||
-                (!outputs[a].path.empty() && outputs[a].path == outputs[b].path))
+            if (same_output(outputs[a].path, outputs[b].path))
                 abort_run("options " + option(outputs[a]) + " and " + option(outputs[b]) +
                           " name the same file!");
 }
