@@ -109,7 +109,7 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
     // Both files written whole, or neither is left.
     bool finished =
         finish_output(pattern, &error) && (!labels.stream || finish_output(labels, &error));
-    if (!finished || !commit_output(pattern, &error) || !commit_output(labels, &error)) {
+    if (!finished || !commit_output_pair(pattern, labels, &error)) {
         discard_output(pattern);
         discard_output(labels);
         return fail(err, error);

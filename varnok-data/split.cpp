@@ -157,7 +157,7 @@ int run_split(const data_settings& s, FILE* out, FILE* err) {
         std::fprintf(to, "%d\n", r.codes[size_t(i)]);
     }
     bool finished = finish_output(train, &error) && finish_output(validation, &error);
-    if (!finished || !commit_output(train, &error) || !commit_output(validation, &error)) {
+    if (!finished || !commit_output_pair(train, validation, &error)) {
         discard_output(train);
         discard_output(validation);
         return fail(err, error);

@@ -197,6 +197,13 @@ bool commit_replacing(replacing_file& f, std::string* err) {
     return true;
 }
 
+bool remove_replaced(replacing_file& f, std::string* err) {
+    if (f.direct) return true;
+    if (unlink(f.path.c_str()) != 0) return errno == ENOENT ? true : failed(errno, err);
+    sync_directory_of(f.path);
+    return true;
+}
+
 void abandon_replacing(replacing_file& f) {
     // An unnamed file goes with its last descriptor.
     if (f.file) std::fclose(f.file);

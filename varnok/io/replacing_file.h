@@ -52,6 +52,12 @@ bool finish_replacing(replacing_file& f, std::string* err);
 /// and gives the reason in `err`.
 bool commit_replacing(replacing_file& f, std::string* err);
 
+/// Removes the file that `f` is to replace, if there is one, and syncs its directory: of two
+/// files replaced as a pair, the second's old file goes before the first is renamed, so that a
+/// kill between the renames leaves a missing file and never a new file beside an old one.
+/// False with the reason in `err` when it cannot be removed. A device or FIFO stays.
+bool remove_replaced(replacing_file& f, std::string* err);
+
 /// Closes and removes the temporary file.
 void abandon_replacing(replacing_file& f);
 
