@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,30 @@ bool is_directory(const std::string& name, std::string* error) {
 
 }  // namespace
 
+bool read_bounded_line(FILE* file, size_t longest, std::string* line, bool* too_long) {
+    line->clear();
+    *too_long = false;
+    int c = getc_unlocked(file);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
+        if (line->size() == longest) {
+            *too_long = true;
+            return false;
+        }
+        line->push_back(char(c));
+    }
+    return true;
+}
+
 #ifdef __EMSCRIPTEN__
+FILE* open_text_input(const std::string& name, std::string* error) {
+    if (is_directory(name, error)) return nullptr;
+    errno = 0;
+    FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) *error = name + ": cannot open: " + std::strerror(errno ? errno : ENOMEM);
+    return file;
+}
+
 // The page has inflated a .gz file before placing it, so a file is read as it is.
 bool read_input_file(const std::string& name, std::string* content, std::string* error) {
     if (is_directory(name, error)) return false;
@@ -41,6 +65,41 @@ bool read_input_file(const std::string& name, std::string* content, std::string*
 }
 #else
 #include <zlib.h>
+
+namespace {
+
+// The inflated text for a stream of fopencookie; damaged or cut data is a read error.
+ssize_t read_inflated(void* cookie, char* to, size_t room) {
+    gzFile file = static_cast<gzFile>(cookie);
+    int got = gzread(file, to, unsigned(std::min<size_t>(room, 1u << 30)));
+    if (got < 0) return -1;
+    int code = Z_OK;
+    if (got == 0) gzerror(file, &code);
+    return code == Z_OK ? got : -1;
+}
+
+int close_inflated(void* cookie) {
+    return gzclose_r(static_cast<gzFile>(cookie)) == Z_OK ? 0 : EOF;
+}
+
+}  // namespace
+
+FILE* open_text_input(const std::string& name, std::string* error) {
+    if (is_directory(name, error)) return nullptr;
+    errno = 0;
+    gzFile file = gzopen(name.c_str(), "rb");
+    if (!file) {
+        *error = name + ": cannot open: " + std::strerror(errno ? errno : ENOMEM);
+        return nullptr;
+    }
+    cookie_io_functions_t calls{read_inflated, nullptr, nullptr, close_inflated};
+    FILE* stream = fopencookie(file, "r", calls);
+    if (!stream) {
+        gzclose_r(file);
+        *error = name + ": cannot open: " + std::strerror(ENOMEM);
+    }
+    return stream;
+}
 
 bool read_input_file(const std::string& name, std::string* content, std::string* error) {
     if (is_directory(name, error)) return false;

@@ -39,7 +39,7 @@ bool read_whole(const std::string& name, read_records* r, std::string* error) {
     }
     pattern_reader reader;
     reader.cache.enabled = false;
-    attach_reader(reader, file);
+    attach_reader(reader, file, name);
     bool read = read_header(reader, r->header);
     const pattern_header& h = r->header;
     if (!read) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "command_line.h"
+#include "fault_message.h"
 #include "long_options.h"
 #include "model_file.h"
 #include "recognition.h"
@@ -242,7 +243,7 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
     if (!s.score_file_name.empty() && !training) open_scored();
     int closed = 0;
     if (training) {
-        attach_reader(state.reader, training.get());
+        attach_reader(state.reader, training.get(), "pattern file");
         progress_display progress;
         if (s.quiet) progress = {err, isatty(fileno(err)) == 1};
         trainer t{s, state.model, state.reader, state.training, out};
@@ -271,7 +272,7 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         t.before_pass = [&room] { room.before_pass(); };
         try {
             run_training(t);
-        } catch (const run_aborted&) {
+        } catch (...) {
             save_before_abort(state, saved, err);
             throw;
         }
@@ -336,9 +337,9 @@ int run_program(varnok_state& state, int argc, const char* const* argv, FILE* ou
         }
         // Output that could not be written is no success.
         if (std::fflush(out) != 0 || std::ferror(out)) abort_run("can't write output!");
-    } catch (const run_aborted& e) {
+    } catch (...) {
         std::fflush(out);
-        std::fprintf(err, "Aborting: %s\n", e.what());
+        std::fprintf(err, "Aborting: %s\n", fatal_message(std::current_exception()).c_str());
         return 1;
     }
     return code;
