@@ -72,10 +72,11 @@ namespace {
 ssize_t read_inflated(void* cookie, char* to, size_t room) {
     gzFile file = static_cast<gzFile>(cookie);
     int got = gzread(file, to, unsigned(std::min<size_t>(room, 1u << 30)));
-    if (got < 0) return -1;
     int code = Z_OK;
-    if (got == 0) gzerror(file, &code);
-    return code == Z_OK ? got : -1;
+    if (got <= 0) gzerror(file, &code);
+    if (got >= 0 && code == Z_OK) return got;
+    if (code != Z_ERRNO) errno = EBADMSG;  // damaged or cut short
+    return -1;
 }
 
 int close_inflated(void* cookie) {

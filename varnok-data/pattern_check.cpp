@@ -25,11 +25,13 @@ struct item_cursor {
 };
 
 // Lines longer are not held: no row of numerals varnok reads at once comes near.
-constexpr size_t longest_line = size_t(64) << 20;
+constexpr size_t longest_line = size_t(16) << 20;
 
+// The next line; of a line too long, its first longest_line bytes, and then no more.
 bool load_line(item_cursor& c) {
     c.position = 0;
-    if (c.too_long || !read_bounded_line(c.file, longest_line, &c.text, &c.too_long)) {
+    if (c.too_long ||
+        (!read_bounded_line(c.file, longest_line, &c.text, &c.too_long) && !c.too_long)) {
         c.line = {};
         return false;
     }
@@ -298,11 +300,11 @@ check_result check_pattern_file(FILE* file, const check_options& options) {
     while (load_line(c)) {
     }
     if (c.too_long)
-        add_fault(r, c.number + 1,
+        add_fault(r, c.number,
                   "a line of more than " + std::to_string(longest_line >> 20) +
                       " MiB: check reads no further");
     layout_tracker& t = c.layout;
-    r.layout_checked = end_layout(t);
+    r.layout_checked = end_layout(t) && !c.too_long;
     bool cut_last = std::any_of(r.faults.begin(), r.faults.end(), [&](const check_fault& f) {
         return f.line == t.last_filled && f.text.find("cut short") != std::string::npos;
     });

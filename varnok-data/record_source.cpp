@@ -1,18 +1,21 @@
 #include "record_source.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "input_file.h"
+#include "text_scanner.h"
 
 bool open_source(const data_settings& s, record_source& source, std::string* error) {
     source.kind = s.command;
     source.name = s.inputs[0];
     source.place = s.label;
     source.csv_header = s.csv_header;
-    if (!read_input_file(source.name, &source.text, error)) return false;
     if (s.command != data_command::from_idx) {
         source.shape = {s.rows, s.columns};
-        restart_source(source);
-        return true;
+        return restart_source(source, error);
     }
+    if (!read_input_file(source.name, &source.text, error)) return false;
     source.labels_name = s.inputs[1];
     if (!parse_idx(source.text, 3, source.name, &source.images, error) ||
         !read_input_file(source.labels_name, &source.label_text, error) ||
@@ -36,11 +39,31 @@ read_status next_record(record_source& source, source_record& record, std::strin
         record.label = source.labels.data[source.next++];
         return read_status::record;
     }
+    // A line holds at most a field a value and the label, none longer than a numeral read.
+    const size_t longest = size_t(values + 1) * (longest_numeral + 2);
     std::string_view line;
     do {
-        if (!next_line(source.lines, &line)) return read_status::end;
-    } while (line.empty() || (source.csv_header && source.lines.number == 1));
-    record.line = source.lines.number;
+        bool too_long = false;
+        if (!read_bounded_line(source.stream, longest, &source.line, &too_long)) {
+            if (too_long) {
+                *error = source.name + ": line " + std::to_string(source.line_number + 1) +
+                         ": longer than any row of " + std::to_string(values) + " values (" +
+                         std::to_string(longest) + " bytes)";
+                return read_status::fault;
+            }
+            if (std::ferror(source.stream)) {
+                *error = source.name + ": cannot read: " +
+                         (errno == EBADMSG ? "the compressed data is damaged or cut short"
+                                           : std::strerror(errno));
+                return read_status::fault;
+            }
+            return read_status::end;
+        }
+        ++source.line_number;
+        line = source.line;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    } while (line.empty() || (source.csv_header && source.line_number == 1));
+    record.line = source.line_number;
     std::string why;
     bool ok =
         source.kind == data_command::from_csv
@@ -51,9 +74,17 @@ read_status next_record(record_source& source, source_record& record, std::strin
     return read_status::fault;
 }
 
-void restart_source(record_source& source) {
+bool restart_source(record_source& source, std::string* error) {
     source.next = 0;
-    source.lines = text_lines{source.text};
+    if (source.kind == data_command::from_idx) return true;
+    if (source.stream) std::fclose(source.stream);
+    source.line_number = 0;
+    source.stream = open_text_input(source.name, error);
+    return source.stream != nullptr;
+}
+
+record_source::~record_source() {
+    if (stream) std::fclose(stream);
 }
 
 std::string record_place(const record_source& source, const source_record& record, int64_t index) {
