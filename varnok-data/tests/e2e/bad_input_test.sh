@@ -43,8 +43,9 @@ numeral_gzip() { { printf 'hdr 1 1 1\n'; ones 100000000; } | gzip -1; }
 csv_numeral_gzip() { { printf '1,'; ones 100000000; } | gzip -1; }
 # The run in 200 MB of address space, which a sanitizer's shadow alone outgrows.
 in_200mb() {
-    grep -q AddressSanitizer "$bin" && { echo "skipped: a sanitizer needs more address space"; exit 77; }
     limit=(bash -c 'ulimit -v 204800 && exec "$@"' _)
+    [[ $("${limit[@]}" "$bin" --version 2>&1 > /dev/null) == *Sanitizer* ]] &&
+        { echo "skipped: a sanitizer needs more address space"; exit 77; }
 }
 
 # name | setup | arguments | exit code | standard error

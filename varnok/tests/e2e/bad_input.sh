@@ -88,8 +88,9 @@ want_line=$(field "$row" 7)
 # The cases named _in_200mb run in 200 MB of address space, which a sanitizer's shadow alone
 # outgrows.
 if [[ $name == *_in_200mb ]]; then
-    grep -q AddressSanitizer "$bin" && { echo "skipped: a sanitizer needs more address space"; exit 77; }
     ulimit -v 204800
+    [[ $("$bin" --version 2>&1 > /dev/null) == *Sanitizer* ]] &&
+        { echo "skipped: a sanitizer needs more address space"; exit 77; }
 fi
 if [[ $name == full_output ]]; then
     "$bin" "${args[@]}" > /dev/full 2> err; rc=$?
