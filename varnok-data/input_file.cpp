@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -44,7 +45,8 @@ FILE* open_text_input(const std::string& name, std::string* error) {
 }
 
 // The page has inflated a .gz file before placing it, so a file is read as it is.
-bool read_input_file(const std::string& name, std::string* content, std::string* error) {
+bool scan_input_file(const std::string& name, const std::function<void(std::string_view)>& take,
+                     std::string* error) {
     if (is_directory(name, error)) return false;
     errno = 0;
     FILE* file = std::fopen(name.c_str(), "rb");
@@ -52,10 +54,9 @@ bool read_input_file(const std::string& name, std::string* content, std::string*
         *error = name + ": cannot open: " + std::strerror(errno ? errno : ENOMEM);
         return false;
     }
-    content->clear();
     char chunk[1 << 16];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content->append(chunk, got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) take({chunk, got});
     bool failed = std::ferror(file);
     int fault = errno;
     std::fclose(file);
@@ -102,7 +103,8 @@ FILE* open_text_input(const std::string& name, std::string* error) {
     return stream;
 }
 
-bool read_input_file(const std::string& name, std::string* content, std::string* error) {
+bool scan_input_file(const std::string& name, const std::function<void(std::string_view)>& take,
+                     std::string* error) {
     if (is_directory(name, error)) return false;
     errno = 0;
     gzFile file = gzopen(name.c_str(), "rb");
@@ -111,10 +113,9 @@ bool read_input_file(const std::string& name, std::string* content, std::string*
         return false;
     }
     gzbuffer(file, 1 << 17);
-    content->clear();
     char chunk[1 << 16];
     int got;
-    while ((got = gzread(file, chunk, sizeof chunk)) > 0) content->append(chunk, got);
+    while ((got = gzread(file, chunk, sizeof chunk)) > 0) take({chunk, size_t(got)});
     std::string why;
     if (got < 0) {
         int code = Z_OK;
@@ -132,3 +133,9 @@ bool read_input_file(const std::string& name, std::string* content, std::string*
     return false;
 }
 #endif
+
+bool read_input_file(const std::string& name, std::string* content, std::string* error) {
+    content->clear();
+    return scan_input_file(
+        name, [content](std::string_view part) { content->append(part); }, error);
+}

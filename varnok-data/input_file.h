@@ -1,7 +1,14 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
+
+/// Reads the whole of file `name` as read_input_file does, handing it to `take` a part at a
+/// time instead of holding it.
+bool scan_input_file(const std::string& name, const std::function<void(std::string_view)>& take,
+                     std::string* error);
 
 /// Reads the whole of file `name` into `content`, inflating it when it is gzip-compressed
 /// (plain files pass through as they are). False with a message naming the file otherwise.

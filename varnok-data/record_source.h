@@ -13,14 +13,14 @@
 /// The records of the input of one from- command, read in file order.
 struct record_source {
     data_command kind = data_command::none;
-    std::string name;         ///< the input named in messages (the images for IDX)
-    std::string labels_name;  ///< IDX only
-    std::string text;         ///< IDX only: the whole input
-    std::string label_text;   ///< IDX only
-    idx_file images, labels;  ///< IDX only
-    FILE* stream = nullptr;   ///< CSV and libsvm: read a line at a time
-    std::string line;         ///< CSV and libsvm: the line last read
-    int64_t line_number = 0;  ///< of the line last read, from 1
+    std::string name;              ///< the input named in messages (the images for IDX)
+    std::string labels_name;       ///< IDX only
+    idx_file images, labels;       ///< IDX only: their sizes, checked against the whole files
+    FILE* stream = nullptr;        ///< read a record (CSV and libsvm: a line) at a time
+    FILE* label_stream = nullptr;  ///< IDX only
+    std::vector<uint8_t> item;     ///< IDX only: the image last read
+    std::string line;              ///< CSV and libsvm: the line last read
+    int64_t line_number = 0;       ///< of the line last read, from 1
     image_shape shape;
     label_place place = label_place::first;
     bool csv_header = false;
