@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <string>
 
@@ -31,7 +32,9 @@ struct read_records {
 
 bool read_whole(const std::string& name, read_records* r, std::string* error) {
     errno = 0;
-    FILE* file = open_for_reading(name);
+    // Closed however reading ends: a numeral too long to read throws.
+    std::unique_ptr<FILE, int (*)(FILE*)> owned(open_for_reading(name), std::fclose);
+    FILE* file = owned.get();
     if (!file) {
         *error = name + (errno ? std::string(": cannot open: ") + std::strerror(errno)
                                : std::string(": is a directory"));
@@ -72,7 +75,6 @@ bool read_whole(const std::string& name, read_records* r, std::string* error) {
         *error = name + ": cannot read";
         read = false;
     }
-    std::fclose(file);
     return read;
 }
 
