@@ -30,6 +30,16 @@ TEST(XmlText, EscapesWhatXmlGivesAMeaningAndReplacesWhatItForbids) {
         {"not a character \xEF\xBF\xBF", "not a character \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) EXPECT_EQ(xml_text(c.text), c.escaped) << c.text;
+    // Every control byte XML forbids, up to 0x1F, and none from the blank on.
+    for (int b = 1; b <= 0x7F; ++b) {
+        const std::string one(1, char(b));
+        const bool forbidden = b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+        const bool kept =
+            !forbidden && std::string_view("<>&\"'").find(char(b)) == std::string_view::npos;
+        if (forbidden || kept) {
+            EXPECT_EQ(xml_text(one), forbidden ? "\xEF\xBF\xBD" : one) << b;
+        }
+    }
 }
 
 // Whatever a title holds, the document parses and gives the text back, less what XML forbids.

@@ -16,8 +16,9 @@ struct varnok_read {
 };
 
 /// Reads `file` from where it stands as varnok would; false (and nothing read) when varnok
-/// would refuse its header or never stop (records of no values, or too large to be worth it).
-inline bool read_as_varnok(FILE* file, const check_options& options, varnok_read* v) {
+/// would refuse the file or its header or never stop (records of no values, or too large to be
+/// worth it).
+inline bool read_as_varnok(FILE* file, const check_options& options, varnok_read* v) try {
     pattern_reader reader;
     reader.cache.enabled = false;
     pattern_header header;
@@ -41,4 +42,6 @@ inline bool read_as_varnok(FILE* file, const check_options& options, varnok_read
         ++v->records;
     }
     return true;
+} catch (const overlong_numeral&) {
+    return false;  // varnok refuses the whole file
 }

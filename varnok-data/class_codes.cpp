@@ -4,6 +4,7 @@
 
 #include "code_words.h"
 #include "input_file.h"
+#include "same_file.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool settle_code_options(data_settings& s, std::string* error) {
             return false;
         }
         s.code_book_file = std::filesystem::path(s.output_file).replace_extension(".codes");
-        if (s.code_book_file == s.output_file) {
+        if (same_output(s.code_book_file, s.output_file)) {
             *error = "--output=" + s.output_file +
                      " leaves the code book no name of its own: give --code-book=FILE";
             return false;
@@ -88,7 +89,7 @@ bool settle_code_options(data_settings& s, std::string* error) {
     const std::pair<const char*, const std::string&> others[] = {{"--output", s.output_file},
                                                                  {"--labels", s.labels_file}};
     for (const auto& [option, name] : others)
-        if (name == s.code_book_file) {
+        if (same_output(name, s.code_book_file)) {
             *error = std::string("--code-book and ") + option + " name the same file";
             return false;
         }

@@ -20,7 +20,7 @@ int fail(FILE* err, const std::string& message) {
 template <typename Visit>
 bool each_taken_record(const data_settings& s, record_source& source, source_record& record,
                        std::string* error, Visit visit) {
-    restart_source(source);
+    if (!restart_source(source, error)) return false;
     int64_t taken = 0;
     for (int64_t index = 0; s.count < 0 || taken < s.count; ++index) {
         read_status status = next_record(source, record, error);
@@ -136,7 +136,8 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
     if (!s.images_only) write_pattern_header(pattern.stream, committees, shape.rows, shape.columns);
     std::vector<float> image(size_t(shape.rows * shape.columns));
     std::vector<char> line;
-    each_taken_record(s, source, record, &error, [&](const source_record& r, int64_t) {
+    // Read again: a text input that changed or broke since is no conversion.
+    bool read = each_taken_record(s, source, record, &error, [&](const source_record& r, int64_t) {
         reshape_image(r.values.data(), source.shape, s.crop, s.pool, image.data());
         write_pattern_record(pattern.stream, image.data(), shape.rows, shape.columns,
                              s.images_only ? -1
@@ -146,11 +147,11 @@ int run_conversion(const data_settings& s, FILE* out, FILE* err) {
         if (labels.stream) std::fprintf(labels.stream, "%d\n", r.label);
         return true;
     });
-    // Every file written whole, or none is left.
-    bool finished = finish_output(pattern, &error) &&
+    // Every file written whole, or none is left; the data and its labels replaced as a pair.
+    bool finished = read && finish_output(pattern, &error) &&
                     (!labels.stream || finish_output(labels, &error)) &&
                     (!codes.stream || finish_output(codes, &error));
-    if (!finished || !commit_output(pattern, &error) || !commit_output(labels, &error) ||
+    if (!finished || !commit_output_pair(pattern, labels, &error) ||
         !commit_output(codes, &error)) {
         discard_output(pattern);
         discard_output(labels);

@@ -10,22 +10,20 @@
 
 #include "conversion.h"
 #include "data_settings.h"
+#include "input_file.h"
 #include "pattern_check.h"
 #include "split.h"
+#include "text_scanner.h"
 
 namespace {
 
 int run_check(const data_settings& s, FILE* out, FILE* err) {
     const std::string& name = s.inputs[0];
-    FILE* file = std::fopen(name.c_str(), "r");
-    struct stat info;
-    if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        std::fprintf(err, "varnok-data: %s: is a directory\n", name.c_str());
-        return 1;
-    }
+    std::string error;
+    // Read as varnok reads it: inflated when it is gzip-compressed.
+    FILE* file = open_text_input(name, &error);
     if (!file) {
-        std::fprintf(err, "varnok-data: %s: cannot open: %s\n", name.c_str(), std::strerror(errno));
+        std::fprintf(err, "varnok-data: %s\n", error.c_str());
         return 1;
     }
     check_options options{s.images_only, s.rows, s.columns};
@@ -85,6 +83,10 @@ int run_data_program(int argc, const char* const* argv, FILE* out, FILE* err) {
     } catch (const std::bad_alloc&) {
         // Images of --rows x --columns too large to hold.
         std::fprintf(err, "varnok-data: not enough memory\n");
+        return 1;
+    } catch (const overlong_numeral& e) {
+        std::fprintf(err, "varnok-data: %s: line %lld: %s\n", e.file.c_str(), (long long)e.line,
+                     e.what());
         return 1;
     }
 }

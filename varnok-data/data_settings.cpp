@@ -6,6 +6,7 @@
 #include "class_codes.h"
 #include "numbers.h"
 #include "option_argument.h"
+#include "same_file.h"
 
 const char* const data_help_text =
     "Usage: varnok-data COMMAND FILE... [OPTION]...\n"
@@ -220,12 +221,12 @@ bool check_combination(data_settings& s, const char* command, std::string* error
             *error = "split needs --holdout, --output and --validation-output";
             return false;
         }
-        if (s.output_file == s.validation_output_file) {
+        if (same_output(s.output_file, s.validation_output_file)) {
             *error = "--output and --validation-output name the same file";
             return false;
         }
     }
-    if (!s.labels_file.empty() && s.labels_file == s.output_file) {
+    if (same_output(s.labels_file, s.output_file)) {
         *error = "--labels and --output name the same file";
         return false;
     }

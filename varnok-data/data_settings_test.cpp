@@ -67,6 +67,10 @@ TEST(DataSettings, UsageErrorsExitWithTwoAndAMessage) {
         {{"from-idx", "i", "l", "--output="}, "--output needs a file name"},
         {{"from-idx", "i", "l", "--output=x", "--labels=x"},
          "--labels and --output name the same file"},
+        {{"from-csv", "f", "--rows=1", "--columns=1", "--output=x", "--labels=./x"},
+         "--labels and --output name the same file"},
+        {{"split", "f", "--holdout=1", "--output=t.pat", "--validation-output=./t.pat"},
+         "--output and --validation-output name the same file"},
     };
     for (const auto& c : cases) {
         data_run r = run_varnok_data(c.args);

@@ -12,10 +12,18 @@ uint32_t big_endian_32(const unsigned char* p) {
 
 bool parse_idx(std::string_view bytes, int dimensions, const std::string& name, idx_file* idx,
                std::string* error) {
+    if (!parse_idx_header(bytes.substr(0, 16), bytes.size(), dimensions, name, idx, error))
+        return false;
+    idx->data = reinterpret_cast<const uint8_t*>(bytes.data()) + idx_header_size(dimensions);
+    return true;
+}
+
+bool parse_idx_header(std::string_view head, uint64_t total, int dimensions,
+                      const std::string& name, idx_file* idx, std::string* error) {
     const char* what = dimensions == 3 ? "images" : "labels";
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 4) {
-        *error = name + ": not an IDX file: " + std::to_string(bytes.size()) + " bytes";
+    const auto* p = reinterpret_cast<const unsigned char*>(head.data());
+    if (total < 4) {
+        *error = name + ": not an IDX file: " + std::to_string(total) + " bytes";
         return false;
     }
     if (p[0] != 0 || p[1] != 0) {
@@ -35,8 +43,8 @@ bool parse_idx(std::string_view bytes, int dimensions, const std::string& name, 
                  " have " + std::to_string(dimensions);
         return false;
     }
-    size_t header = 4 + 4 * size_t(dimensions);
-    if (bytes.size() < header) {
+    const size_t header = idx_header_size(dimensions);
+    if (total < header) {
         *error = name + ": cut short in its IDX header";
         return false;
     }
@@ -49,16 +57,16 @@ bool parse_idx(std::string_view bytes, int dimensions, const std::string& name, 
         return false;
     }
     idx->item_size = size_t(idx->rows) * idx->columns;
-    idx->data = p + header;
-    size_t have = bytes.size() - header;
+    idx->data = nullptr;
+    const uint64_t have = total - header;
     if (have / idx->item_size < idx->count) {
-        size_t whole = have / idx->item_size;
+        uint64_t whole = have / idx->item_size;
         *error = name + ": cut short: record " + std::to_string(whole + 1) + " of " +
                  std::to_string(idx->count) + " " +
                  (have % idx->item_size ? "is incomplete" : "is missing");
         return false;
     }
-    size_t extra = have - size_t(idx->count) * idx->item_size;
+    uint64_t extra = have - uint64_t(idx->count) * idx->item_size;
     if (extra != 0) {
         *error = name + ": " + std::to_string(extra) + " bytes after the last of its " +
                  std::to_string(idx->count) + " " + what;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "input_file.h"
 #include "layout_check.h"
 #include "numbers.h"
 #include "pattern_reader.h"
@@ -15,23 +16,26 @@ namespace {
 // The file, a line at a time, and the place of the next byte to read.
 struct item_cursor {
     FILE* file = nullptr;
-    char* buffer = nullptr;
-    size_t capacity = 0;
+    std::string text;       ///< the current line
+    bool too_long = false;  ///< reading stopped at a line longer than longest_line
     std::string_view line;
     size_t position = 0;
     int64_t number = 0;  ///< of the current line, from 1
     layout_tracker layout;
 };
 
+// Lines longer are not held: no row of numerals varnok reads at once comes near.
+constexpr size_t longest_line = size_t(16) << 20;
+
+// The next line; of a line too long, its first longest_line bytes, and then no more.
 bool load_line(item_cursor& c) {
-    ssize_t n = getline(&c.buffer, &c.capacity, c.file);
     c.position = 0;
-    if (n < 0) {
+    if (c.too_long ||
+        (!read_bounded_line(c.file, longest_line, &c.text, &c.too_long) && !c.too_long)) {
         c.line = {};
         return false;
     }
-    if (n > 0 && c.buffer[n - 1] == '\n') --n;
-    c.line = std::string_view(c.buffer, size_t(n));
+    c.line = c.text;
     observe_line(c.layout, ++c.number, c.line);
     return true;
 }
@@ -66,6 +70,16 @@ std::string quoted_item(const item_cursor& c) {
         }
     }
     return text + (end > 20 ? "...\"" : "\"");
+}
+
+// True, with the fault, when the numeral at the cursor (as `length_of` measures it) is longer
+// than varnok reads: varnok then refuses the whole file.
+bool overlong_here(const item_cursor& c, check_result& r, size_t (*length_of)(std::string_view)) {
+    if (length_of(rest_of_line(c)) <= longest_numeral) return false;
+    r.faults.push_back({c.number, quoted_item(c) + " is a numeral of more than " +
+                                      std::to_string(longest_numeral) +
+                                      " characters: varnok refuses the file"});
+    return true;
 }
 
 // An integer as varnok reads it, cut to 16 bits; `raw` is its value before the cut, held
@@ -116,7 +130,7 @@ bool read_header_fields(item_cursor& c, check_result& r) {
         while (!l.empty() && is_space(l[0])) l.remove_prefix(1);
         const char* why = l.substr(0, 3) == "hdr" ? " (white space comes before it)"
                           : c.line.substr(0, 2) == "\x1f\x8b"
-                              ? " (it is gzip-compressed; varnok reads plain text only)"
+                              ? " (it is compressed twice; varnok inflates it once)"
                               : "";
         add_fault(r, 1,
                   std::string("no readable header: the file does not start with \"hdr\"") + why);
@@ -127,6 +141,7 @@ bool read_header_fields(item_cursor& c, check_result& r) {
     for (int f = 0; f < 3; ++f) {
         int64_t raw = 0;
         bool more = skip_space(c);
+        if (more && overlong_here(c, r, integer_numeral_length)) return false;
         if (!more || !read_integer(c, &raw, fields[f])) {
             add_fault(r, more ? c.number : std::max<int64_t>(c.number, 1),
                       "no readable header: " +
@@ -202,6 +217,7 @@ bool read_record(item_cursor& c, check_result& r, int64_t number, int64_t per_re
             if (k > 0) note_cut(r, last_line, number, k, per_record, codes);
             return false;
         }
+        if (overlong_here(c, r, real_numeral_length)) return false;
         size_t start = c.position;
         float v = 0;
         int got = read_real(c, &v);
@@ -221,6 +237,7 @@ bool read_record(item_cursor& c, check_result& r, int64_t number, int64_t per_re
             note_cut(r, last_line, number, per_record, per_record, codes);
             return false;
         }
+        if (overlong_here(c, r, integer_numeral_length)) return false;
         int64_t raw = 0;
         int16_t code = 0;
         if (!read_integer(c, &raw, &code)) {
@@ -241,6 +258,7 @@ bool read_record(item_cursor& c, check_result& r, int64_t number, int64_t per_re
 // Values alone, when a remembering file's record size is not known.
 void read_loose_values(item_cursor& c, check_result& r) {
     while (skip_space(c)) {
+        if (overlong_here(c, r, real_numeral_length)) return;
         size_t start = c.position;
         float v = 0;
         int got = read_real(c, &v);
@@ -281,9 +299,12 @@ check_result check_pattern_file(FILE* file, const check_options& options) {
     // The rest of the file, for the layout alone.
     while (load_line(c)) {
     }
-    std::free(c.buffer);
+    if (c.too_long)
+        add_fault(r, c.number,
+                  "a line of more than " + std::to_string(longest_line >> 20) +
+                      " MiB: check reads no further");
     layout_tracker& t = c.layout;
-    r.layout_checked = end_layout(t);
+    r.layout_checked = end_layout(t) && !c.too_long;
     bool cut_last = std::any_of(r.faults.begin(), r.faults.end(), [&](const check_fault& f) {
         return f.line == t.last_filled && f.text.find("cut short") != std::string::npos;
     });

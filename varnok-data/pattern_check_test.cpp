@@ -6,6 +6,7 @@
 
 #include "as_varnok_reads.h"
 #include "data_test_support.h"
+#include "text_scanner.h"
 
 namespace {
 
@@ -153,11 +154,11 @@ TEST_F(PatternCheck, DamagedFilesNameTheLine) {
          0,
          {"1: no readable header: the file does not start with \"hdr\" (white space comes "
           "before it)"}},
-        {"gzip-compressed",
+        {"gzip-compressed once more than it is inflated",
          std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\n", 11),
          0,
-         {"1: no readable header: the file does not start with \"hdr\" (it is "
-          "gzip-compressed; varnok reads plain text only)"}},
+         {"1: no readable header: the file does not start with \"hdr\" (it is compressed "
+          "twice; varnok inflates it once)"}},
         {"header in capitals",
          with_line(1, "HDR 2 2 3"),
          0,
@@ -275,4 +276,40 @@ TEST_F(PatternCheck, ReportEndsWithTheSummary) {
     r = run_varnok_data({"check", "missing.pat"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "varnok-data: missing.pat: cannot open: No such file or directory\n");
+}
+
+TEST_F(PatternCheck, ReadsACompressedFileAsVarnokDoesAndRefusesWhatVarnokRefuses) {
+    write_gzip_file("t.pat.gz", joined(six_records));
+    data_run r = run_varnok_data({"check", "t.pat.gz"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "t.pat.gz: hdr 2 2 3: 2 committees, images of 2 x 3 values");
+    EXPECT_NE(r.out.find("\nrecords: 6\n"), std::string::npos);
+    EXPECT_EQ(r.out.substr(r.out.rfind("layout")),
+              "layout: as varnok-data writes it, every line checked\nclean\n");
+    // Cut short, it cannot be read whole.
+    const std::string packed = file_text("t.pat.gz");
+    write_file("cut.pat.gz", packed.substr(0, packed.size() - 12));
+    r = run_varnok_data({"check", "cut.pat.gz"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "varnok-data: cut.pat.gz: cannot read\n");
+    // A numeral longer than varnok reads, anywhere varnok reads one.
+    const std::string huge(longest_numeral + 1, '1');
+    struct {
+        std::string text, fault;
+    } cases[] = {
+        {"hdr 1 1 " + huge + "\n", "t.pat: line 1: \"11111111111111111111...\" is a numeral"},
+        {"hdr 1 1 1\n0.5\n1\n" + huge + "\n1\n", "t.pat: line 4: \"1111"},
+        {"hdr 1 1 1\n0.5\n" + huge + "\n", "t.pat: line 3: \"1111"},
+    };
+    for (const auto& c : cases) {
+        write_file("t.pat", c.text);
+        r = run_varnok_data({"check", "t.pat"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.out.find(c.fault), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" is a numeral of more than 4096 characters: varnok refuses the "
+                             "file\n"),
+                  std::string::npos)
+            << r.out;
+    }
 }

@@ -49,6 +49,15 @@ bool commit_output(output_file& out, std::string* error) {
     return false;
 }
 
+bool commit_output_pair(output_file& first, output_file& second, std::string* error) {
+    std::string fault;
+    if (!second.name.empty() && !remove_replaced(second.file, &fault)) {
+        *error = second.name + ": cannot replace: " + fault;
+        return false;
+    }
+    return commit_output(first, error) && commit_output(second, error);
+}
+
 void discard_output(output_file& out) {
     if (out.name.empty()) return;
     abandon_replacing(out.file);

@@ -29,6 +29,12 @@ bool finish_output(output_file& out, std::string* error);
 /// Renames the finished temporary file to its name.
 bool commit_output(output_file& out, std::string* error);
 
+/// Renames two finished files that belong together (a training file and its held-out part,
+/// images and their labels) to their names: the second's old file is removed first, so that
+/// a kill at any moment leaves the old pair, the new pair or the first file without the
+/// second, never a new file beside an old one. Either may be standard output.
+bool commit_output_pair(output_file& first, output_file& second, std::string* error);
+
 /// Closes and removes the temporary file; standard output is left as it stands.
 void discard_output(output_file& out);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,22 @@
 /// The records of the input of one from- command, read in file order.
 struct record_source {
     data_command kind = data_command::none;
-    std::string name;         ///< the input named in messages (the images for IDX)
-    std::string labels_name;  ///< IDX only
-    std::string text;         ///< the whole input
-    std::string label_text;   ///< IDX only
-    idx_file images, labels;  ///< IDX only
-    text_lines lines;         ///< CSV and libsvm
+    std::string name;              ///< the input named in messages (the images for IDX)
+    std::string labels_name;       ///< IDX only
+    idx_file images, labels;       ///< IDX only: their sizes, checked against the whole files
+    FILE* stream = nullptr;        ///< read a record (CSV and libsvm: a line) at a time
+    FILE* label_stream = nullptr;  ///< IDX only
+    std::vector<uint8_t> item;     ///< IDX only: the image last read
+    std::string line;              ///< CSV and libsvm: the line last read
+    int64_t line_number = 0;       ///< of the line last read, from 1
     image_shape shape;
     label_place place = label_place::first;
     bool csv_header = false;
     uint32_t next = 0;  ///< IDX: the next record
+    record_source() = default;
+    record_source(const record_source&) = delete;
+    record_source& operator=(const record_source&) = delete;
+    ~record_source();
 };
 
 /// One record as read: its values (shape.rows x shape.columns) and label.
@@ -39,8 +46,9 @@ bool open_source(const data_settings& settings, record_source& source, std::stri
 /// The next record; at a fault, a message naming the file and the record or line.
 read_status next_record(record_source& source, source_record& record, std::string* error);
 
-/// Back to the first record.
-void restart_source(record_source& source);
+/// Back to the first record (a text input is opened again); false with a message when it
+/// cannot be.
+bool restart_source(record_source& source, std::string* error);
 
 /// Where `record` (number `index` from 0) stands, for messages: "FILE: line N" or
 /// "FILE: record N".

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <string>
 
@@ -31,7 +32,9 @@ struct read_records {
 
 bool read_whole(const std::string& name, read_records* r, std::string* error) {
     errno = 0;
-    FILE* file = open_for_reading(name);
+    // Closed however reading ends: a numeral too long to read throws.
+    std::unique_ptr<FILE, int (*)(FILE*)> owned(open_for_reading(name), std::fclose);
+    FILE* file = owned.get();
     if (!file) {
         *error = name + (errno ? std::string(": cannot open: ") + std::strerror(errno)
                                : std::string(": is a directory"));
@@ -39,7 +42,7 @@ bool read_whole(const std::string& name, read_records* r, std::string* error) {
     }
     pattern_reader reader;
     reader.cache.enabled = false;
-    attach_reader(reader, file);
+    attach_reader(reader, file, name);
     bool read = read_header(reader, r->header);
     const pattern_header& h = r->header;
     if (!read) {
@@ -72,7 +75,6 @@ bool read_whole(const std::string& name, read_records* r, std::string* error) {
         *error = name + ": cannot read";
         read = false;
     }
-    std::fclose(file);
     return read;
 }
 
@@ -157,7 +159,7 @@ int run_split(const data_settings& s, FILE* out, FILE* err) {
         std::fprintf(to, "%d\n", r.codes[size_t(i)]);
     }
     bool finished = finish_output(train, &error) && finish_output(validation, &error);
-    if (!finished || !commit_output(train, &error) || !commit_output(validation, &error)) {
+    if (!finished || !commit_output_pair(train, validation, &error)) {
         discard_output(train);
         discard_output(validation);
         return fail(err, error);

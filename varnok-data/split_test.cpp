@@ -49,6 +49,33 @@ TEST(SplitShares, EachCodeItsShareAndTheRestToTheLargestRemainders) {
     for (const auto& c : cases) EXPECT_EQ(held_per_code(c.counts, c.held), c.shares);
 }
 
+TEST(SplitShares, APercentageHoldsOutTheNearestWholeRecord) {
+    struct {
+        int64_t records;
+        double percent;
+        int64_t held;
+    } cases[] = {
+        {30, 25, 8},  // 7.5: a half goes up
+        {30, 10, 3}, {10, 15, 2}, {10, 14, 1}, {3, 50, 2}, {40, 24, 10}, {7, 0.1, 0},
+    };
+    for (const auto& c : cases) {
+        data_settings s;
+        s.holdout_percent = c.percent;
+        EXPECT_EQ(held_of(s, c.records), c.held) << c.records << " at " << c.percent << "%";
+    }
+}
+
+TEST_F(Split, ThirtyRecordsAtAQuarterHoldOutEight) {
+    std::string text = "hdr 1 1 1\n";
+    for (int i = 0; i < 30; ++i) text += std::to_string(i) + " " + std::to_string(i % 2) + "\n";
+    write_file("in.pat", text);
+    data_run r = run_varnok_data(
+        {"split", "in.pat", "--holdout=25%", "--output=train.pat", "--validation-output=held.pat"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "in.pat: 30 records of 2 codes: 22 to train.pat, 8 to held.pat\n");
+    EXPECT_EQ(records_of(file_text("held.pat"), 1).size(), 8u);
+}
+
 TEST_F(Split, StratifiedDeterministicAndWholeInFileOrder) {
     // 40 records of 1 x 2 values: code 0 twenty times, 1 twelve, -3 eight; each record unique.
     std::string text = "hdr 3 1 2\n";

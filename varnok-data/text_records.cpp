@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "numbers.h"
+#include "text_scanner.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ bool next_line(text_lines& lines, std::string_view* line) {
 }
 
 bool parse_value(std::string_view field, float* value, std::string* error) {
+    if (field.size() > longest_numeral) {
+        *error = quoted(field) + " is a numeral of more than " + std::to_string(longest_numeral) +
+                 " characters";
+        return false;
+    }
     size_t length = real_numeral_length(field);
     if (field.empty() || length != field.size()) {
         *error = quoted(field) + " is no number";

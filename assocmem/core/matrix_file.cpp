@@ -1,13 +1,11 @@
 #include "matrix_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -144,37 +142,6 @@ std::string temporary_name(const std::string& target, int attempt) {
     return target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
 }
 
-// The process whose temporary file `name` is; 0 when it is no such name.
-pid_t temporary_owner(const char* name) {
-    const char* mark = nullptr;
-    for (const char* next = std::strstr(name, ".tmp"); next; next = std::strstr(next + 1, ".tmp"))
-        mark = next;
-    if (!mark || mark == name) return 0;
-    char* end = nullptr;
-    long pid = std::strtol(mark + 4, &end, 10);
-    if (end == mark + 4 || *end != '_' || pid <= 0) return 0;
-    const char* digits = end + 1;
-    if (!std::isdigit(static_cast<unsigned char>(*digits))) return 0;
-    std::strtol(digits, &end, 10);
-    return *end == '\0' ? static_cast<pid_t>(pid) : 0;
-}
-
-// A save killed midway leaves its named temporary file: each save removes those
-// in its directory of processes that have ended (plain files of our own only).
-void remove_dead_temporaries(const std::string& directory) {
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        pid_t owner = temporary_owner(entry->d_name);
-        if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat st;
-        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == geteuid())
-            unlinkat(dirfd(dir), entry->d_name, 0);
-    }
-    closedir(dir);
-}
-
 // A file with no name in `directory`, so that a save killed before it is whole
 // leaves nothing; -1 where the file system has none or /proc cannot name it later.
 int open_unnamed(const std::string& directory) {
@@ -236,7 +203,6 @@ bool begin_save(const std::string& path, pending_save& save) {
     long name_max = pathconf(directory.c_str(), _PC_NAME_MAX);
     std::string longest = temporary_name(save.target, 99);
     if (name_max > 0 && longest.size() - (longest.rfind('/') + 1) > size_t(name_max)) return false;
-    remove_dead_temporaries(directory);
     int fd = open_unnamed(directory);
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         save.temp = temporary_name(save.target, attempt);

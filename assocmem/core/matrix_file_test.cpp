@@ -328,19 +328,18 @@ TEST_F(MatrixFile, SaveNamesNothingBeforeTheFileIsWhole) {
     EXPECT_EQ(files_left(), std::vector<std::string>{"m.bam"});
 }
 
-// What a save killed midway left where files had to be named (NAME.tmp<pid>_<n>)
-// goes with the next save into that directory, unless its process still runs.
-TEST_F(MatrixFile, SaveRemovesTemporariesOfProcessesThatHaveEnded) {
+// A name like the temporaries' own, even of a process that has ended, may be a user's file:
+// a save takes nothing it did not make.
+TEST_F(MatrixFile, SaveKeepsFilesNamedLikeTemporariesOfEndedProcesses) {
     pid_t child = fork();
     if (child == 0) _exit(0);
     ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);  // its pid now names no process
     const std::string dead = "old.bam.tmp" + std::to_string(child) + "_0";
-    const std::string alive = "old.bam.tmp" + std::to_string(getppid()) + "_0";
-    for (const std::string& name : {dead, alive, std::string("notes.tmp_0")})
-        std::ofstream(path(name.c_str())) << "left";
+    const std::string notes = "notes.md.tmp" + std::to_string(child) + "_3";
+    for (const std::string& name : {dead, notes}) std::ofstream(path(name.c_str())) << "left";
     ASSERT_EQ(save_matrix_file(path("new.bam"), params_, memory_), save_failure::none);
-    std::vector<std::string> expected = {"new.bam", "notes.tmp_0", alive};
+    std::vector<std::string> expected = {"new.bam", dead, notes};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files_left(), expected);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,17 @@
 
 namespace {
 
-char own_directory[] = "/tmp/varnok_data_fuzz_XXXXXX";
+// In TMPDIR, where scripts/fuzz-run sees what a run ended without its exit handlers leaves.
+std::string own_directory;
 
 void leave_own_directory() {
     for (const char* name : {"in", "labels", "out.pat", "out.labels"}) std::remove(name);
-    rmdir(own_directory);
+    rmdir(own_directory.c_str());
 }
 
 void enter_own_directory() {
-    if (!mkdtemp(own_directory) || chdir(own_directory) != 0) std::abort();
+    own_directory = (std::filesystem::temp_directory_path() / "varnok_data_fuzz_XXXXXX").string();
+    if (!mkdtemp(own_directory.data()) || chdir(own_directory.c_str()) != 0) std::abort();
     std::atexit(leave_own_directory);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,11 +20,13 @@
 
 namespace {
 
-char own_directory[] = "/tmp/varnok_data_split_fuzz_XXXXXX";
+// In TMPDIR, where scripts/fuzz-run sees what a run ended without its exit handlers (out of
+// memory, say) leaves.
+std::string own_directory;
 
 void leave_own_directory() {
     for (const char* name : {"in", "train.pat", "held.pat"}) std::remove(name);
-    rmdir(own_directory);
+    rmdir(own_directory.c_str());
 }
 
 // The codes of the records of pattern file `name` as varnok reads them.
@@ -52,7 +55,9 @@ bool exists(const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool entered = [] {
-        if (!mkdtemp(own_directory) || chdir(own_directory) != 0) std::abort();
+        own_directory =
+            (std::filesystem::temp_directory_path() / "varnok_data_split_fuzz_XXXXXX").string();
+        if (!mkdtemp(own_directory.data()) || chdir(own_directory.c_str()) != 0) std::abort();
         std::atexit(leave_own_directory);
         return true;
     }();

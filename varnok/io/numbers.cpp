@@ -67,7 +67,8 @@ bool parse_count(const char* text, int64_t low, int64_t high, int64_t* value) {
     int64_t v = 0;
     for (; is_digit(*text); ++text) {
         int digit = *text - '0';
-        if (v > (high - digit) / 10) return false;
+        // high - digit below 0 would divide towards 0 and let a digit above high through.
+        if (digit > high || v > (high - digit) / 10) return false;
         v = v * 10 + digit;
     }
     if (*text != '\0' || v < low) return false;

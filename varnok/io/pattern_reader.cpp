@@ -15,7 +15,7 @@ bool parse_record(pattern_reader& reader, pattern_record& record) {
 // record parsed ahead would be lost with a cache dropped for its budget.
 void read_ahead(pattern_reader& reader, pattern_record& parsed) {
     record_cache& cache = reader.cache;
-    const size_t n = cache.read_ahead, count = parsed.image.size();
+    const size_t n = cache.read_ahead, count = size_t(parsed.element_count);
     const uint64_t after =
         cached_bytes(cache) + uint64_t(n) * (uint64_t(count) * sizeof(float) + sizeof(int16_t));
     if (after > cache.budget_bytes) return;
@@ -42,8 +42,8 @@ void read_ahead(pattern_reader& reader, pattern_record& parsed) {
 
 }  // namespace
 
-void attach_reader(pattern_reader& reader, FILE* file) {
-    attach_scanner(reader.scanner, file);
+void attach_reader(pattern_reader& reader, FILE* file, std::string name) {
+    attach_scanner(reader.scanner, file, std::move(name));
     reader.pattern_count = 0;
     clear_cache(reader.cache);
 }
@@ -53,7 +53,9 @@ void limit_cache(pattern_reader& reader, uint64_t bytes) {
 }
 
 void size_record(pattern_record& record, int32_t element_count) {
-    record.image.assign(size_t(element_count), 0.0f);
+    constexpr size_t first_room = 1 << 16;
+    record.element_count = element_count;
+    record.image.assign(std::min(size_t(element_count), first_room), 0.0f);
 }
 
 bool read_header(pattern_reader& reader, pattern_header& header) {
@@ -82,9 +84,13 @@ bool read_header(pattern_reader& reader, pattern_header& header) {
 }
 
 bool read_elements(pattern_reader& reader, pattern_record& record) {
-    for (size_t k = 0; k + 1 < record.image.size(); ++k) {
+    const size_t count = size_t(record.element_count);
+    for (size_t k = 0; k + 1 < count; ++k) {
+        // Room for the values as they come, at most twice what was read.
+        if (k == record.image.size()) record.image.resize(std::min(count, 2 * k));
         if (!scan_real(reader.scanner, &record.image[k])) return false;
     }
+    if (record.image.size() < count) record.image.resize(count);
     return true;
 }
 

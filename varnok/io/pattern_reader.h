@@ -32,11 +32,14 @@ inline int32_t element_count(const pattern_header& header) {
 
 /// A record the caller owns, which the reader fills.
 struct pattern_record {
-    std::vector<float> image;  ///< (element_count,) the values, then a 0 never written
-    int16_t code = 0;          ///< the category code of a training record
+    std::vector<float> image;   ///< (element_count,) the values, then a 0 never written; until
+                                ///< a first whole record is read, maybe fewer
+    int32_t element_count = 0;  ///< what `image` holds once a record is read
+    int16_t code = 0;           ///< the category code of a training record
 };
 
-/// Makes `record` hold images of `element_count` values (the last the 0), all 0.
+/// Makes `record` hold images of `element_count` values (the last the 0), all 0. The room
+/// grows as values are read, so a header asking for more than the file holds costs nothing.
 void size_record(pattern_record& record, int32_t element_count);
 
 /// One training record as the reader hands it out. Its image stays where the reader keeps it
@@ -49,8 +52,9 @@ struct training_record {
     size_t taken = 0;              ///< records the pass had taken from the cache with this one
 };
 
-/// Starts reading `file`, which stays open and owned by the caller; nothing is cached yet.
-void attach_reader(pattern_reader& reader, FILE* file);
+/// Starts reading `file` (named `name` in messages), which stays open and owned by the
+/// caller; nothing is cached yet.
+void attach_reader(pattern_reader& reader, FILE* file, std::string name = {});
 
 /// Lets the reader keep the records of a training file up to `bytes` (beyond, every pass reads
 /// the text again).

@@ -129,9 +129,9 @@ TEST_F(Reader, ShortOrBrokenRecordsAreDroppedAndEndReading) {
 
 TEST_F(Reader, NumbersAcrossTheEndOfTheReadBufferReadWhole) {
     // Blanks push "000...01.25e+2 7" (longer than the reader's look-ahead) over the first
-    // 64 KiB read at every offset, so each part of it in turn is cut there; a numeral of 70000
-    // digits outgrows the buffer.
-    const std::string numeral = std::string(200, '0') + "1.25e+2 7", huge(70000, '1');
+    // 64 KiB read at every offset, so each part of it in turn is cut there; a numeral of the
+    // longest length read comes after the buffer's end.
+    const std::string numeral = std::string(200, '0') + "1.25e+2 7", huge(longest_numeral, '1');
     for (size_t cut = 0; cut <= numeral.size(); ++cut) {
         std::string text = "hdr 1 1 1";
         text += std::string(65536 - text.size() - cut, ' ') + numeral + " -1e-2 " + huge + " ";
@@ -147,6 +147,64 @@ TEST_F(Reader, NumbersAcrossTheEndOfTheReadBufferReadWhole) {
         std::fclose(file_);
         file_ = nullptr;
     }
+}
+
+TEST_F(Reader, ANumeralLongerThanAnyNumberIsRefusedAtOnceWithItsLine) {
+    // However long it goes on, in a value, a code or the header; the line counted across
+    // many reads of the buffer.
+    const std::string blanks = std::string(100000, ' ') + "\n\n" + std::string(70000, '\t');
+    const std::string over(longest_numeral + 1, '7');
+    struct {
+        std::string text;
+        int64_t line;
+    } cases[] = {
+        {"hdr 1 1 1\n0.5 1\n" + blanks + over + std::string(200000, '7') + " 1\n", 5},
+        {"hdr 1 1 1\n0.5 1\n" + blanks + "1\n" + over + "\n", 6},
+        {"hdr 1 1 " + over + "\n", 1},
+        {"hdr 1 1 1\n" + std::string(longest_numeral, '0') + "e-7" + over + "\n", 2},
+    };
+    for (const auto& c : cases) {
+        open("o.pat", c.text);
+        attach_reader(reader_, file_, "o.pat");
+        try {
+            if (read_header(reader_, header_)) {
+                size_image(1, 1);
+                while (read_training_record(reader_, record_)) {
+                }
+            }
+            ADD_FAILURE() << "not refused: line " << c.line;
+        } catch (const overlong_numeral& e) {
+            EXPECT_EQ(e.file, "o.pat");
+            EXPECT_EQ(e.line, c.line);
+            EXPECT_STREQ(e.what(), "a numeral of more than 4096 characters");
+        }
+        EXPECT_EQ(reader_.scanner.buffer.size(), size_t(1) << 16);
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+TEST_F(Reader, AHeaderAskingForHugeRecordsCostsNothingUntilTheyCome) {
+    open("h.pat", "hdr 1 32767 32767\n");
+    read_header(reader_, header_);
+    pattern_record record;
+    size_record(record, element_count(header_));
+    EXPECT_LE(record.image.capacity(), size_t(1) << 16);
+    EXPECT_FALSE(read_training_record(reader_, record));
+    std::fclose(file_);
+    // A whole record has all its values, the 0 after them too.
+    open(
+        "w.pat", "hdr 1 3 30000\n" + [] {
+            std::string values;
+            for (int k = 0; k < 90000; ++k) values += std::to_string(k % 7) + " ";
+            return values;
+        }() + "1\n");
+    read_header(reader_, header_);
+    size_record(record, element_count(header_));
+    ASSERT_TRUE(read_training_record(reader_, record));
+    ASSERT_EQ(record.image.size(), 90001u);
+    EXPECT_EQ(record.image[89999], float(89999 % 7));
+    EXPECT_EQ(record.image[90000], 0.0f);
 }
 
 TEST_F(Reader, ShortWholeNumbersReadAsEveryOtherNumeralDoes) {

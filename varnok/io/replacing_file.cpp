@@ -1,13 +1,10 @@
 #include "replacing_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,37 +67,6 @@ std::string temporary_name(const std::string& path, int attempt) {
     return path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
 }
 
-// The process that named `name` as a temporary file, NAME.tmp<pid>_<n>; 0 for another name.
-pid_t temporary_owner(const char* name) {
-    const char* mark = std::strstr(name, ".tmp");
-    for (const char* next = mark; next; next = std::strstr(next + 1, ".tmp")) mark = next;
-    if (!mark || mark == name) return 0;
-    char* end = nullptr;
-    long pid = std::strtol(mark + 4, &end, 10);
-    if (end == mark + 4 || *end != '_' || pid <= 0) return 0;
-    const char* digits = end + 1;
-    std::strtol(digits, &end, 10);
-    return end != digits && *end == '\0' && std::isdigit(static_cast<unsigned char>(*digits))
-               ? pid_t(pid)
-               : 0;
-}
-
-// A process killed while writing leaves its named temporary file: the next one made in that
-// directory removes those of processes that no longer exist (our own plain files only).
-void remove_dead_temporaries(const std::string& directory) {
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        pid_t owner = temporary_owner(entry->d_name);
-        if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat info;
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == geteuid())
-            unlinkat(dirfd(dir), entry->d_name, 0);
-    }
-    closedir(dir);
-}
-
 // An unnamed file in `directory`, where the file system has them and /proc can name it
 // later; -1 otherwise.
 int open_unnamed(const std::string& directory, mode_t mode) {
@@ -144,7 +110,6 @@ bool open_replacing(replacing_file& f, const std::string& path, std::string* err
             break;
     }
     const std::string directory = directory_of(f.path);
-    remove_dead_temporaries(directory);
     // Private until it has the old file's mode; a new file gets 0666 less the umask, as any
     // new file.
     const mode_t created = found == kind::plain ? 0600 : 0666;
@@ -197,7 +162,12 @@ bool finish_replacing(replacing_file& f, std::string* err) {
     if (!error && f.reserved && ftruncate(fileno(f.file), ftello(f.file)) != 0) error = errno;
     // A device or FIFO, written directly, has nothing to sync.
     if (!error && !f.direct && fsync(fileno(f.file)) != 0) error = errno;
-    if (!error && f.unnamed) error = name_unnamed(f);
+    // An unnamed file stays open and nameless until its rename, so that a kill before it
+    // leaves nothing.
+    if (!error && f.unnamed) {
+        f.finished = true;
+        return true;
+    }
     if (std::fclose(f.file) != 0 && !error) error = errno ? errno : EIO;
     f.file = nullptr;
     if (!error) return true;
@@ -206,7 +176,16 @@ bool finish_replacing(replacing_file& f, std::string* err) {
 }
 
 bool commit_replacing(replacing_file& f, std::string* err) {
-    if (f.file && !finish_replacing(f, err)) return false;
+    if (f.file && !f.finished && !finish_replacing(f, err)) return false;
+    if (f.unnamed && f.file) {
+        int error = name_unnamed(f);
+        if (std::fclose(f.file) != 0 && !error) error = errno ? errno : EIO;
+        f.file = nullptr;
+        if (error) {
+            abandon_replacing(f);
+            return failed(error, err);
+        }
+    }
     if (f.temp_path.empty()) return true;
     if (std::rename(f.temp_path.c_str(), f.path.c_str()) != 0) {
         int error = errno;
@@ -218,13 +197,20 @@ bool commit_replacing(replacing_file& f, std::string* err) {
     return true;
 }
 
+bool remove_replaced(replacing_file& f, std::string* err) {
+    if (f.direct) return true;
+    if (unlink(f.path.c_str()) != 0) return errno == ENOENT ? true : failed(errno, err);
+    sync_directory_of(f.path);
+    return true;
+}
+
 void abandon_replacing(replacing_file& f) {
     // An unnamed file goes with its last descriptor.
     if (f.file) std::fclose(f.file);
     f.file = nullptr;
     if (!f.temp_path.empty()) unlink(f.temp_path.c_str());
     f.temp_path.clear();
-    f.direct = f.unnamed = f.reserved = false;
+    f.direct = f.unnamed = f.reserved = f.finished = false;
 }
 
 bool check_replaceable(const std::string& path, std::string* err) {

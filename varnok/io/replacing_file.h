@@ -7,8 +7,9 @@
 /// A file written under a temporary name beside its final one and renamed over it once it is
 /// complete, so that the final name holds the old file or the whole new one, never a part.
 /// Where the file system has them the temporary file has no name until it is complete (an
-/// O_TMPFILE), so a process killed while writing leaves nothing; elsewhere it is named
-/// FILE.tmp<pid>_<n>, and each new one removes those beside it of processes that have ended.
+/// O_TMPFILE) until the moment of its rename, so a process killed before leaves nothing;
+/// elsewhere it is named FILE.tmp<pid>_<n> from the start, and a process killed while writing
+/// leaves it there: no file is ever removed that this one did not make.
 /// The new file keeps the mode of the one it replaces (and its owner and group where that is
 /// allowed); a file new to its directory gets 0666 less the umask. It is synced before the
 /// rename and its directory after, so a crash leaves the old file or the whole new one.
@@ -21,6 +22,7 @@ struct replacing_file {
     bool direct = false;    ///< a device or FIFO, written in place
     bool unnamed = false;   ///< an O_TMPFILE, named only once complete
     bool reserved = false;  ///< space was reserved: cut to what was written when finished
+    bool finished = false;  ///< an unnamed file synced whole, open until its rename
     replacing_file() = default;
     replacing_file(const replacing_file&) = delete;
     replacing_file& operator=(const replacing_file&) = delete;
@@ -41,13 +43,20 @@ bool reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err);
 /// open as it was, with what was reserved before still there.
 bool grow_reserve_replacing(replacing_file& f, uint64_t bytes, std::string* err);
 
-/// Flushes, syncs and closes the temporary file (an unnamed one gets its temporary name); on any
-/// failure removes it and gives the reason in `err`.
+/// Flushes and syncs the temporary file and closes it (an unnamed one stays open, nameless,
+/// until the commit); on any failure removes it and gives the reason in `err`.
 bool finish_replacing(replacing_file& f, std::string* err);
 
-/// Finishes the file, unless that was done, renames it to the final name and syncs the
-/// directory; on any failure before the rename removes it and gives the reason in `err`.
+/// Finishes the file, unless that was done, names it (an unnamed one) and renames it to the
+/// final name at once, and syncs the directory; on any failure before the rename removes it
+/// and gives the reason in `err`.
 bool commit_replacing(replacing_file& f, std::string* err);
+
+/// Removes the file that `f` is to replace, if there is one, and syncs its directory: of two
+/// files replaced as a pair, the second's old file goes before the first is renamed, so that a
+/// kill between the renames leaves a missing file and never a new file beside an old one.
+/// False with the reason in `err` when it cannot be removed. A device or FIFO stays.
+bool remove_replaced(replacing_file& f, std::string* err);
 
 /// Closes and removes the temporary file.
 void abandon_replacing(replacing_file& f);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -131,42 +132,49 @@ TEST_F(ReplacingFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
 
 // A save killed before its commit: the unnamed temporary file goes with the process; a
 // named one (a file system without unnamed files) goes at the next save beside it.
-TEST_F(ReplacingFile, AKilledSaveLeavesNothingOnceTheNextSaveIsMade) {
+TEST_F(ReplacingFile, AKilledSaveLeavesTheOldFileAndNoSaveTakesAFileItDidNotMake) {
+    const bool unnamed_files = [] {
+        int fd = open(".", O_TMPFILE | O_WRONLY, 0600);
+        if (fd >= 0) close(fd);
+        return fd >= 0;
+    }();
     write_file("kept", "the old content\n");
+    // Killed while writing, then once the file is whole and synced but not yet renamed.
+    for (bool finished : {false, true}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            replacing_file f;
+            std::string fault;
+            if (!open_replacing(f, "kept", &fault)) _exit(1);
+            std::fputs("half of the new", f.file);
+            std::fflush(f.file);
+            if (finished && !finish_replacing(f, &fault)) _exit(1);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(file_text("kept"), "the old content\n");
+        if (unnamed_files) {
+            EXPECT_EQ(files_here(), std::vector<std::string>{"kept"}) << finished;
+        }
+    }
+    // Names like the fallback's of a process that has ended may be anyone's.
     pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        replacing_file f;
-        std::string fault;
-        if (!open_replacing(f, "kept", &fault)) _exit(1);
-        std::fputs("half of the new", f.file);
-        std::fflush(f.file);
-        raise(SIGKILL);
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    std::vector<std::string> left = files_here();
+    for (const std::string& name : {"thesis.tex.tmp" + dead + "_0", "notes.md.tmp" + dead + "_3"}) {
+        write_file(name, "the user's\n");
+        left.push_back(name);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(file_text("kept"), "the old content\n");
-    std::vector<std::string> after_kill = files_here();
-    EXPECT_LE(after_kill.size(), 2u);
-    int unnamed = open(".", O_TMPFILE | O_WRONLY, 0600);
-    if (unnamed >= 0) {
-        close(unnamed);
-        EXPECT_EQ(after_kill, std::vector<std::string>{"kept"});
-    }
-    // What a dead process left under the fallback's names, beside what is not ours to take.
-    const std::string dead = std::to_string(child), alive = std::to_string(getppid());
-    for (const std::string& name :
-         {"kept.tmp" + dead + "_0", "other.pat.tmp" + dead + "_3", "kept.tmp" + alive + "_0",
-          std::string("notes.tmp"), "x.tmp" + dead + "_", "x.tmp" + dead + "_1a",
-          ".tmp" + dead + "_0"})
-        write_file(name, "left\n");
-    std::filesystem::create_directory("d.tmp" + dead + "_0");
     EXPECT_EQ(written("new.pat", "new\n"), "");
-    EXPECT_EQ(files_here(),
-              (std::vector<std::string>{".tmp" + dead + "_0", "d.tmp" + dead + "_0", "kept",
-                                        "kept.tmp" + alive + "_0", "new.pat", "notes.tmp",
-                                        "x.tmp" + dead + "_", "x.tmp" + dead + "_1a"}));
+    left.push_back("new.pat");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(files_here(), left);
 }
 
 TEST_F(ReplacingFile, AReservationThatDoesNotFitIsRefusedAndOneThatDoesIsCutToTheContent) {

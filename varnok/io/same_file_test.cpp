@@ -32,3 +32,27 @@ TEST_F(SameFile, ByDeviceAndInodeThroughLinksButNeverADevice) {
     };
     for (const auto& c : cases) EXPECT_EQ(same_file(c.a, c.b), c.same) << c.a << " " << c.b;
 }
+
+TEST_F(SameFile, OutputsNotYetMadeAreOneWhenTheirDirectoryAndNameAre) {
+    write_file("a", "1\n");
+    std::filesystem::create_directory("d");
+    std::filesystem::create_symlink("d", "link");
+    struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"new", "new", true},
+        {"new", "./new", true},
+        {"d/new", "d/../d/new", true},
+        {"d/new", "link/new", true},
+        {"new", "d/new", false},
+        {"new", "other", false},
+        {"a", "./a", true},
+        {"a", "new", false},
+        {"absent/x", "absent/x", true},
+        {"absent/x", "./absent/x", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(same_output(c.a, c.b), c.same) << c.a << " " << c.b;
+}

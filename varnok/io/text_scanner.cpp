@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "numbers.h"
@@ -70,6 +71,7 @@ size_t read_text(text_scanner& s, char* to, size_t room) {
 // From where the file stands: its first two bytes decide whether it is read as gzip.
 void start_reading(text_scanner& s) {
     s.position = s.end = 0;
+    s.lines_before = 0;
     s.exhausted = s.damaged = false;
     s.gzip.reset();
     unsigned char magic[2];
@@ -95,6 +97,7 @@ void start_reading(text_scanner& s) {
 // Makes at least `count` unread bytes available unless the file ends first.
 void fill(text_scanner& s, size_t count) {
     if (s.end - s.position >= count || s.exhausted) return;
+    s.lines_before += std::count(s.buffer.data(), s.buffer.data() + s.position, '\n');
     std::memmove(s.buffer.data(), s.buffer.data() + s.position, s.end - s.position);
     s.end -= s.position;
     s.position = 0;
@@ -114,7 +117,7 @@ int peek(text_scanner& s) {
 
 // The numeral that `length_of` finds after white space, taken from the text; empty when there
 // is none. It is decided once three more bytes can be seen (an exponent's "e", sign and digit)
-// or the file has ended; a numeral longer than the buffer grows it.
+// or the file has ended; one longer than longest_numeral is refused, so the buffer never grows.
 template <typename Grammar>
 std::string_view take_numeral(text_scanner& s, Grammar length_of) {
     if (!skip_space(s)) return {};
@@ -123,20 +126,33 @@ std::string_view take_numeral(text_scanner& s, Grammar length_of) {
         fill(s, want);
         std::string_view rest(s.buffer.data() + s.position, s.end - s.position);
         size_t length = length_of(rest);
+        if (length > longest_numeral) throw overlong_numeral(s.name, scanner_line(s));
         if (length + 3 <= rest.size() || s.exhausted) {
             s.position += length;
             return rest.substr(0, length);
         }
-        want = 2 * rest.size();
+        want = std::min(2 * rest.size(), longest_numeral + 4);
     }
 }
 
 }  // namespace
 
-void attach_scanner(text_scanner& scanner, FILE* file) {
+overlong_numeral::overlong_numeral(const std::string& file, int64_t line)
+    : std::runtime_error("a numeral of more than " + std::to_string(longest_numeral) +
+                         " characters"),
+      file(file),
+      line(line) {}
+
+void attach_scanner(text_scanner& scanner, FILE* file, std::string name) {
     scanner.file = file;
+    scanner.name = std::move(name);
     scanner.buffer.resize(buffer_size);
     start_reading(scanner);
+}
+
+int64_t scanner_line(const text_scanner& scanner) {
+    const char* start = scanner.buffer.data();
+    return scanner.lines_before + std::count(start, start + scanner.position, '\n') + 1;
 }
 
 void rewind_scanner(text_scanner& scanner) {

@@ -236,6 +236,9 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
          "model file history entry 2 (pass 2) has a bad record count '3o'!"},
         {"more missed than records", with_checksum(replaced(body, "\n2 25 30 -", "\n2 31 30 -")),
          "model file history entry 2 (pass 2) has a bad missed count '31' (of 30 records)!"},
+        {"more missed than records, by one digit",
+         with_checksum(replaced(body, "\n2 25 30 -", "\n2 7 3 -")),
+         "model file history entry 2 (pass 2) has a bad missed count '7' (of 3 records)!"},
         {"a negative missed count", with_checksum(replaced(body, "\n2 25 30 -", "\n2 -1 30 -")),
          "model file history entry 2 (pass 2) has a bad missed count '-1' (of 30 records)!"},
         {"an accuracy above 100", with_checksum(replaced(body, "\n2 25 30 -", "\n2 25 30 100.5")),
@@ -321,6 +324,25 @@ TEST_F(ModelFile, AModelSavedWithoutItsHistoryLoadsAndKeepsWhatComesAfter) {
         file_text("curve.svg")
             .find("passes 1 to 10: earlier runs of the model, whose file keeps only their count"),
         std::string::npos);
+}
+
+TEST_F(ModelFile, AModelAtTheLastPassItCountsIsTrainedNoFurther) {
+    write_file("t.pat", "hdr 2 1 2\n1 0 1\n0 1 2\n");
+    ASSERT_EQ(run_varnok({"-t1", "-a", "--max-passes=1", "--save-model=m.model", "t.pat"}).code, 0);
+    const std::string body = without_history(body_of(file_text("m.model")));
+    write_file("last.model",
+               with_checksum(replaced(body, "\npasses 1\n", "\npasses 9223372036854775807\n")));
+    program_result r =
+        run_varnok({"--load-model=last.model", "-a", "--save-model=next.model", "t.pat"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "the model trained so far (9223372036854775807 passes) is saved in next.model\n"
+              "Aborting: the model has made the most passes it counts!\n");
+    EXPECT_EQ(r.out.find("pass # -"), std::string::npos);
+    // What is saved loads again.
+    committee_model loaded;
+    EXPECT_EQ(load_fault("next.model", 0, loaded), "");
+    EXPECT_EQ(loaded.passes, INT64_MAX);
 }
 
 TEST_F(ModelFile, FailedSaveLeavesNothingBehind) {

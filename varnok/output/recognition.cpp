@@ -22,7 +22,7 @@ bool starts_with_header(FILE* file) {
 int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* out,
               FILE* predictions, bool known_only) {
     if (!file) abort_run("can't open remembering pattern file!");
-    attach_reader(reader, file);
+    attach_reader(reader, file, "remembering pattern file");
     std::fprintf(out, "Now in the Recognition Phase:\n\n");
     pattern_record record;
     size_record(record, model.element_count);

@@ -32,7 +32,7 @@ FILE* open_score_file(const std::string& name, const committee_model& model) {
     if (!file) abort_run("can't open score file!");
     pattern_reader reader;
     reader.cache.enabled = false;
-    attach_reader(reader, file);
+    attach_reader(reader, file, "score file");
     pattern_header header;
     bool read = read_header(reader, header);
     bool sized = !model.weights.empty();
@@ -47,7 +47,7 @@ FILE* open_score_file(const std::string& name, const committee_model& model) {
 score_counts score_records(FILE* file, committee_model& model, bool known_only) {
     pattern_reader reader;
     reader.cache.enabled = false;
-    attach_reader(reader, file);
+    attach_reader(reader, file, "score file");
     pattern_header header;
     read_header(reader, header);  // back to the first record
     pattern_record record;
@@ -73,7 +73,7 @@ score_counts score_records(FILE* file, committee_model& model, bool known_only) 
 int32_t largest_score_code(FILE* file, const committee_model& model) {
     pattern_reader reader;
     reader.cache.enabled = false;
-    attach_reader(reader, file);
+    attach_reader(reader, file, "score file");
     pattern_header header;
     read_header(reader, header);
     pattern_record record;

@@ -45,7 +45,7 @@ void load_validation(const std::string& name, const committee_model& model, uint
     if (!file) abort_run("can't open validation file!");
     pattern_reader reader;
     reader.cache.enabled = false;
-    attach_reader(reader, file.get());
+    attach_reader(reader, file.get(), "validation file");
     pattern_header header;
     if (!read_header(reader, header)) abort_run("validation file has no readable header!");
     if (header != header_of(model))

@@ -149,6 +149,11 @@ TEST(LongOptions, CountsAreDigitsWithinTheirRange) {
     for (const char* bad : {"9223372036854775808", "99999999999999999999"})
         EXPECT_FALSE(parse_count(bad, 0, INT64_MAX, &v)) << bad;
     EXPECT_FALSE(parse_count("4611686018427387904", 0, INT64_MAX / 2, &v));
+    // A single digit above a bound below 9.
+    for (int64_t high = 0; high < 9; ++high)
+        for (int digit = 0; digit <= 9; ++digit)
+            EXPECT_EQ(parse_count(std::to_string(digit).c_str(), 0, high, &v), digit <= high)
+                << digit << " of at most " << high;
 }
 
 class LongOptionRun : public in_temp_dir {};

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "io/fault_message.h"
 #include "io/replacing_file.h"
 #include "io/same_file.h"
 #include "model/model_file.h"
@@ -107,8 +108,7 @@ void check_inputs_survive(const run_settings& s) {
     auto option = [](const named& o) { return o.label.substr(0, o.label.size() - 1); };
     for (size_t a = 0; a < outputs.size(); ++a)
         for (size_t b = a + 1; b < outputs.size(); ++b)
-            if (same_file(outputs[a].path, outputs[b].path) ||
-                (!outputs[a].path.empty() && outputs[a].path == outputs[b].path))
+            if (same_output(outputs[a].path, outputs[b].path))
                 abort_run("options " + option(outputs[a]) + " and " + option(outputs[b]) +
                           " name the same file!");
 }
@@ -267,7 +267,7 @@ void open_inputs(varnok_state& state, phase_files& files, FILE* out, FILE* err) 
 // The training phase; returns the result of closing the pattern file.
 int training_phase(varnok_state& state, phase_files& files, FILE* out, FILE* err) {
     const run_settings& s = state.settings;
-    attach_reader(state.reader, files.training.get());
+    attach_reader(state.reader, files.training.get(), "pattern file");
     progress_display progress;
     if (s.quiet) progress = {err, isatty(fileno(err)) == 1};
     trainer t{s, state.model, state.reader, state.training, out};
@@ -295,7 +295,7 @@ int training_phase(varnok_state& state, phase_files& files, FILE* out, FILE* err
     t.before_pass = [&room] { room.before_pass(); };
     try {
         run_training(t);
-    } catch (const run_aborted&) {
+    } catch (...) {
         save_before_abort(state, files.saved, err);
         throw;
     }
@@ -338,7 +338,7 @@ int run_phases(varnok_state& state, FILE* out, FILE* err) {
         if (!s.remember_file_name.empty())
             closed = recognize_into_predictions(state, files.remembered, out);
         if (files.scored) closed = scoring_phase(state, files, out);
-    } catch (const run_aborted&) {
+    } catch (...) {
         if (!unsaved.empty()) std::fprintf(err, "%s\n", unsaved.c_str());
         throw;
     }
@@ -372,9 +372,9 @@ int run_program(varnok_state& state, int argc, const char* const* argv, FILE* ou
         }
         // Output that could not be written is no success.
         if (std::fflush(out) != 0 || std::ferror(out)) abort_run("can't write output!");
-    } catch (const run_aborted& e) {
+    } catch (...) {
         std::fflush(out);
-        std::fprintf(err, "Aborting: %s\n", e.what());
+        std::fprintf(err, "Aborting: %s\n", fatal_message(std::current_exception()).c_str());
         return 1;
     }
     return code;

@@ -84,12 +84,16 @@ TEST_F(RunFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingRuns) {
               "options --save-model and --plot name the same file!"},
              {{"-t1", "-r1", "--plot=new.svg", "--templates=new.svg", "t"},
               "options --plot and --templates name the same file!"},
+             // One file not yet made, in two spellings.
+             {{"-t1", "-r1", "-qr", "--save-model=x.out", "--predictions=./x.out", "t"},
+              "options --save-model and --predictions name the same file!"},
          }) {
         program_result run = run_varnok(args);
         EXPECT_EQ(run.code, 1) << message;
         EXPECT_EQ(run.err, "Aborting: " + message + "\n");
     }
     EXPECT_FALSE(std::filesystem::exists("new.svg"));
+    EXPECT_FALSE(std::filesystem::exists("x.out"));
 }
 
 TEST_F(RunFiles, GoingOnFromAModelInPlaceStaysAllowed) {

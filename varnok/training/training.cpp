@@ -114,6 +114,7 @@ training_stop make_passes(trainer& t) {
     for (;;) {
         if (t.settings.pass_limit > 0 && s.pass_count - s.first_pass >= t.settings.pass_limit)
             abort_run("pass limit reached!");
+        if (s.pass_count == INT64_MAX) abort_run("the model has made the most passes it counts!");
         if (t.before_pass) t.before_pass();
         make_pass(t);
         const bool clean = s.missed == 0 && !s.pass_cut,

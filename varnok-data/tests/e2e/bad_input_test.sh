@@ -37,6 +37,18 @@ on_small_fs() {
 }
 csv() { printf '1,0,0,0,0\n2,0,0,0\n3,0,x,0,0\n' > f.csv; }
 split_three() { printf 'hdr 2 1 1\n1 0\n2 1\n3 1\n' > t.pat; }
+ones() { head -c "$1" /dev/zero | tr '\0' 1; }
+# 100 kB of gzip holding a numeral of 100 million digits, in a pattern file and in a CSV row.
+numeral_gzip() { { printf 'hdr 1 1 1\n'; ones 100000000; } | gzip -1; }
+csv_numeral_gzip() { { printf '1,'; ones 100000000; } | gzip -1; }
+# N blank images of 28 x 28, gzip-compressed: 235 MB of images in 230 kB for N = 300000.
+idx_blank_gz() { { printf '\x00\x00\x08\x03'; be32 "$1"; be32 28; be32 28; head -c $(($1 * 784)) /dev/zero; } | gzip -1; }
+# The run in 200 MB of address space, which a sanitizer's shadow alone outgrows.
+in_200mb() {
+    limit=(bash -c 'ulimit -v 204800 && exec "$@"' _)
+    [[ $("${limit[@]}" "$bin" --version 2>&1 > /dev/null) == *Sanitizer* ]] &&
+        { echo "skipped: a sanitizer needs more address space"; exit 77; }
+}
 
 # name | setup | arguments | exit code | standard error
 cases=(
@@ -87,6 +99,12 @@ cases=(
 "split_same_outputs | split_three | split t.pat --holdout=1 --output=a.pat --validation-output=a.pat | 2 | varnok-data: --output and --validation-output name the same file\nTry 'varnok-data --help'."
 "split_no_outputs   | split_three | split t.pat --holdout=1 --output=a.pat | 2 | varnok-data: split needs --holdout, --output and --validation-output\nTry 'varnok-data --help'."
 "split_over_input   | split_three | split t.pat --holdout=1 --output=a.pat --validation-output=t.pat | 1 | varnok-data: t.pat: would replace the file split"
+"split_huge_header_in_200mb | in_200mb; printf 'hdr 1 32767 32767\n' > t.pat | split t.pat --holdout=1 --output=a.pat --validation-output=b.pat | 1 | varnok-data: t.pat: no records to split"
+"split_overlong_numeral | { printf 'hdr 1 1 1\n0 1\n'; ones 4097; echo; } > t.pat | split t.pat --holdout=1 --output=a.pat --validation-output=b.pat | 1 | varnok-data: t.pat: line 3: a numeral of more than 4096 characters"
+"split_numeral_gzip_in_200mb | in_200mb; numeral_gzip > t.pat | split t.pat --holdout=1 --output=a.pat --validation-output=b.pat | 1 | varnok-data: t.pat: line 2: a numeral of more than 4096 characters"
+"csv_numeral_gzip_in_200mb | in_200mb; csv_numeral_gzip > f.csv | from-csv f.csv --rows=1 --columns=1 --output=o.pat | 1 | varnok-data: f.csv: line 1: longer than any row of 1 values (8196 bytes)"
+"csv_overlong_field | { printf '1,'; ones 5000; printf ',0\n'; } > f.csv | from-csv f.csv --rows=1 --columns=2 --output=o.pat | 1 | varnok-data: f.csv: line 1: field 2: \"11111111111111111111...\" is a numeral of more than 4096 characters"
+"idx_images_streamed_in_200mb | in_200mb; idx_blank_gz 300000 > i.idx.gz; { printf '\x00\x00\x08\x01'; be32 300000; } > l.idx | from-idx i.idx.gz l.idx --output=o.pat | 1 | varnok-data: l.idx: cut short: record 1 of 300000 is missing"
 "split_held_nowhere | split_three | split t.pat --holdout=1 --output=a.pat --validation-output=no/b.pat | 1 | varnok-data: no/b.pat: cannot write: No such file or directory"
 "codes_no_book_name | idx_pair | from-idx i.idx l.idx --codes=spread | 2 | varnok-data: the code book needs a name: give --code-book=FILE when the output goes to standard output\nTry 'varnok-data --help'."
 "codes_unknown      | idx_pair | from-idx i.idx l.idx --codes=gray --output=o.pat | 2 | varnok-data: --codes is binary, one-hot or spread, not 'gray'\nTry 'varnok-data --help'."

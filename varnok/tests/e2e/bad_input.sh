@@ -12,6 +12,7 @@ no_record='Warning: pattern file t.pat has no whole record: nothing trained'
 junk() { head -c "$1" /dev/zero | tr '\0' '\377'; printf '\x00\x01\x7f\x80hdr 1 1 1\n'; }
 digits() { printf '%*s' "$1" '' | tr ' ' "$2"; }
 long_line() { printf 'hdr 1 1 %d\n' "$1"; printf '%*s' "$1" '' | sed 's/ /1 /g'; echo 1; }
+numeral_gzip() { { printf 'hdr 1 1 1\n'; digits 100000000 1; } | gzip -1; }  # 100 kB of gzip
 gzip_cut() { printf %s "$tiny" | gzip | head -c 20; }  # the tiny file, its gzip cut short
 
 # name | setup | arguments | exit code | standard error | last line of standard output | a line
@@ -39,8 +40,13 @@ cases=(
 "value_beyond_float | printf 'hdr 1 1 1\n1 0\n1e39 0\n' > t.pat | -t1 -r1 t         | 0 | | $trained | number of patterns in file: 1"
 "nan_lambda         | printf %s \"\$tiny\" > t.pat              | -t1 -fnan t       | 1 | Aborting: No correction method specified. | initializing"
 "long_line          | long_line 30000 > t.pat                   | -t1 -r1 t         | 0 | | $untouched | number of patterns in file: 1"
-"long_numeral_value | { printf 'hdr 1 1 1\n1 0\n'; digits 100000 9; echo ' 0'; } > t.pat | -t1 -r1 t | 0 | | $trained | number of patterns in file: 1"
-"long_numeral_code  | { printf 'hdr 2 1 1\n1 '; digits 100000 9; echo; } > t.pat | -t1 -r1 t | 0 | | $untouched | number of patterns in file: 1"
+"long_numeral_value | { printf 'hdr 1 1 1\n1 0\n'; digits 4096 9; echo ' 0'; } > t.pat | -t1 -r1 t | 0 | | $trained | number of patterns in file: 1"
+"long_numeral_code  | { printf 'hdr 2 1 1\n1 '; digits 4096 9; echo; } > t.pat | -t1 -r1 t | 0 | | $untouched | number of patterns in file: 1"
+"overlong_numeral_value | { printf 'hdr 1 1 1\n1 0\n'; digits 4097 9; echo ' 0'; } > t.pat | -t1 -r1 t | 1 | Aborting: pattern file line 3 holds a numeral of more than 4096 characters! | initializing"
+"overlong_numeral_code | { printf 'hdr 2 1 1\n1\n\n'; digits 4097 9; echo; } > t.pat | -t1 -r1 t | 1 | Aborting: pattern file line 4 holds a numeral of more than 4096 characters! | initializing"
+"overlong_numeral_remembering | printf %s \"\$tiny\" > t.pat; { echo; digits 5000 0; } > r.pat | -t1 -r1 -qr t | 1 | Aborting: remembering pattern file line 2 holds a numeral of more than 4096 characters! | | Now in the Recognition Phase:"
+"overlong_numeral_gzip_in_200mb | numeral_gzip > t.pat | -t1 -r1 t | 1 | Aborting: pattern file line 2 holds a numeral of more than 4096 characters! | initializing"
+"header_huge_in_200mb | printf 'hdr 1 32767 32767\n' > t.pat | -t1 -r1 t | 1 | Aborting: not enough memory for the committees! | initializing"
 "long_name          | printf %s \"\$tiny\" > \$(digits 250 n).pat | -t1 -r1 \$(digits 250 n) | 0 | | $trained | number of patterns in file: 2"
 "name_too_long      | :                                         | -t1 -r1 \$(digits 300 n) | 1 | Aborting: can't open pattern file! | element type is ELTYPE"
 "cut_mid_record     | printf 'hdr 1 1 2\n1 2 0\n3' > t.pat      | -t1 -r1 t         | 0 | | $trained | number of patterns in file: 1"
@@ -79,6 +85,13 @@ eval "$(field "$row" 2)"
 eval "args=($(field "$row" 3))"
 want_rc=$(field "$row" 4) want_err=$(field "$row" 5) want_last=$(field "$row" 6)
 want_line=$(field "$row" 7)
+# The cases named _in_200mb run in 200 MB of address space, which a sanitizer's shadow alone
+# outgrows.
+if [[ $name == *_in_200mb ]]; then
+    ulimit -v 204800
+    [[ $("$bin" --version 2>&1 > /dev/null) == *Sanitizer* ]] &&
+        { echo "skipped: a sanitizer needs more address space"; exit 77; }
+fi
 if [[ $name == full_output ]]; then
     "$bin" "${args[@]}" > /dev/full 2> err; rc=$?
     : > out
