@@ -3,6 +3,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "class_codes.h"
 #include "numbers.h"
 #include "option_argument.h"
 
@@ -35,6 +36,17 @@ const char* const data_help_text =
     "  --committees=B      committees in the header (default the fewest bits that\n"
     "                      hold the largest label); a label B bits cannot hold is\n"
     "                      an error\n"
+    "  --codes=binary|one-hot|spread\n"
+    "                      the classes' code words: the label as a binary number\n"
+    "                      (default), one committee a class (at most 15 classes),\n"
+    "                      or 15 committees with words far apart (at most 2048\n"
+    "                      classes), given to the labels in ascending order;\n"
+    "                      writes a code book\n"
+    "  --code-book=FILE    writes the code book to FILE (default: the output's name\n"
+    "                      with .codes for its extension)\n"
+    "  --class-names=FILE  the code book's names, one a line, the first for label 0\n"
+    "  --codes-of=BOOK     the codes of code book BOOK (the training set's, for its\n"
+    "                      test set); a label not in BOOK is an error\n"
     "  --images-only       a remembering file: no header, no codes (for check:\n"
     "                      the file is one)\n"
     "  --labels=FILE       also write the labels of the records taken, one a line\n"
@@ -149,9 +161,17 @@ bool set_holdout(data_settings& s, const std::string& value, std::string* error)
     return false;
 }
 
+bool set_codes(data_settings& s, const std::string& value, std::string* error) {
+    s.codes_given = true;
+    if (parse_code_choice(value, &s.codes)) return true;
+    *error = "--codes is binary, one-hot or spread, not '" + value + "'";
+    return false;
+}
+
 constexpr char rows[] = "rows", columns[] = "columns", crop[] = "crop", pool[] = "pool",
                skip[] = "skip", count[] = "count", committees[] = "committees", labels[] = "labels",
-               output[] = "output", validation_output[] = "validation-output", seed[] = "seed";
+               output[] = "output", code_book[] = "code-book", class_names[] = "class-names",
+               codes_of[] = "codes-of", validation_output[] = "validation-output", seed[] = "seed";
 
 constexpr option_rule options[] = {
     {rows, true, csv | libsvm | check, set_count<rows, &data_settings::rows, 1, 32767>},
@@ -168,6 +188,10 @@ constexpr option_rule options[] = {
      [](data_settings& s, const std::string&, std::string*) { return s.images_only = true; }},
     {labels, true, every_from, set_file<labels, &data_settings::labels_file>},
     {output, true, every_from | split, set_file<output, &data_settings::output_file>},
+    {"codes", true, every_from, set_codes},
+    {code_book, true, every_from, set_file<code_book, &data_settings::code_book_file>},
+    {class_names, true, every_from, set_file<class_names, &data_settings::class_names_file>},
+    {codes_of, true, every_from, set_file<codes_of, &data_settings::codes_of_file>},
     {"holdout", true, split, set_holdout},
     {seed, true, split, set_count<seed, &data_settings::seed, 0, UINT32_MAX>},
     {validation_output, true, split,
@@ -205,7 +229,7 @@ bool check_combination(data_settings& s, const char* command, std::string* error
         *error = "--labels and --output name the same file";
         return false;
     }
-    return true;
+    return settle_code_options(s, error);
 }
 
 }  // namespace

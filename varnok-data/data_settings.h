@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "code_words.h"
+
 enum class data_command { none, help, version, from_idx, from_csv, from_libsvm, check, split };
 
 /// Where a CSV row holds its label.
@@ -30,6 +32,11 @@ struct data_settings {
     int64_t holdout_count = 0;           ///< of --holdout=N
     uint64_t seed = 0;                   ///< --seed: which records a split holds out
     std::string validation_output_file;  ///< --validation-output: a split's held-out records
+    code_choice codes = code_choice::binary;  ///< --codes
+    bool codes_given = false;                 ///< --codes was given
+    std::string code_book_file;               ///< --code-book, or the output's name with .codes
+    std::string class_names_file;             ///< --class-names: the names in the code book
+    std::string codes_of_file;                ///< --codes-of: the book whose words the labels take
 };
 
 /// Fills `settings` from the arguments after the program name; false with a message on a

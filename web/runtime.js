@@ -115,7 +115,9 @@ export function readFiles(FS) {
 
 /// Starts `program` with `args`. `options`: input (an Input), directories (names, made
 /// first) and files (name -> string or Uint8Array) in its working directory,
-/// onOutput(byte, stream) with stream 1 or 2, hooks (more Module settings).
+/// onOutput(byte, stream) with stream 1 or 2, hooks (more Module settings), keepOutput
+/// (false: the outcome holds no streams, for a run that may print without end) and
+/// terminal (true: standard error is a terminal, as the page's pane is one).
 /// Returns { module: Promise of the instance, done: Promise of the outcome }.
 export function start(program, args, options = {}) {
   const input = options.input || new Input(null);
@@ -147,11 +149,13 @@ export function start(program, args, options = {}) {
       files: instance ? readFiles(instance.FS) : {},
     });
   };
+  const keep = options.keepOutput !== false;
+  const onOutput = options.onOutput || (() => {});
   const output = (stream, list) => (byte) => {
     if (byte === null || byte === undefined) return;
     byte &= 255;
-    list.push(byte);
-    if (options.onOutput) options.onOutput(byte, stream);
+    if (keep) list.push(byte);
+    onOutput(byte, stream);
   };
   const settings = {
     noInitialRun: true,
@@ -166,6 +170,8 @@ export function start(program, args, options = {}) {
     preRun: [
       (m) => {
         m.FS.init(() => input.take(), output(1, stdout), output(2, stderr));
+        // isatty() asks the stream: a terminal's progress lines are rewritten in place.
+        if (options.terminal) m.FS.getStream(2).tty = { ops: {} };
         limitNames(m.FS);
         m.FS.mkdir('/work');
         for (const name of options.directories || []) m.FS.mkdir(`/work/${name}`);

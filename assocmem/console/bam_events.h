@@ -7,7 +7,8 @@ struct bam_events {
     std::function<void()> run_started;     ///< a run of the network is about to begin
     std::function<void()> half_iteration;  ///< a run has set B from A, or A from B
     std::function<void()> run_ended;
-    std::function<void()> matrix_loaded;  ///< a matrix file has been taken
+    std::function<void()> matrix_loaded;   ///< a matrix file has been taken
+    std::function<void()> memory_cleared;  ///< xTy filled with 0 from the menu
 };
 
 /// Calls `event` when it is there.

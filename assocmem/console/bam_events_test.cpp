@@ -25,6 +25,7 @@ struct BamEvents : testing::Test {
         [this] { told_.push_back("half"), energies_.push_back(bam_energy(params_, memory_)); },
         [this] { told_.push_back("ended"); },
         [this] { told_.push_back("loaded"); },
+        [this] { told_.push_back("cleared"); },
     };
     void SetUp() override {
         clear_memory(memory_);
@@ -72,6 +73,15 @@ TEST_F(BamEvents, OnlyAMatrixTakenIsToldAsLoaded) {
     EXPECT_EQ(run_all("xxx3" + wide + "\r\r4" + dir.path + "/saved.bam\r3" + good + "\r6"), 0);
     EXPECT_EQ(told_, std::vector<std::string>{"loaded"});
     EXPECT_EQ(memory_.xty[0][0], 5);
+}
+
+TEST_F(BamEvents, TheMemoryClearedFromTheMenuIsTold) {
+    temp_dir dir;
+    std::string good = dir.path + "/good.bam";
+    std::ofstream(good, std::ios::binary) << "1 1 1 1\r\n5";
+    EXPECT_EQ(run_all("xxx3" + good + "\r26"), 0);
+    EXPECT_EQ(told_, (std::vector<std::string>{"loaded", "cleared"}));
+    EXPECT_EQ(memory_.xty[0][0], 0);
 }
 
 }  // namespace

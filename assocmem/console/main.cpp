@@ -48,6 +48,7 @@ static bam_events plot_events(bam_plot& plot, const bam_parameters& params,
         plot.energies.clear();
         write();
     };
+    events.memory_cleared = events.matrix_loaded;  // its picture is of the empty matrix now
     return events;
 }
 

@@ -35,6 +35,7 @@ int run_program(console& con, bam_parameters& params, bam_memory& memory, bam_ra
                 break;
             case 2:
                 clear_memory(memory);
+                tell(events.memory_cleared);
                 break;
             case 3:
                 if (load_matrix(con, params, memory)) tell(events.matrix_loaded);

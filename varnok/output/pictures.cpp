@@ -155,13 +155,23 @@ void write_picture(varnok_pictures& p, picture::picture_file& file, const std::s
     });
 }
 
-void note_pass(varnok_pictures& p, const pass_record& pass) {
-    if (p.curve_file.path.empty()) return;
-    p.curve.passes.push_back(pass);
+void note_pass(varnok_pictures& p, const pass_record& pass, const committee_model& model) {
     auto now = std::chrono::steady_clock::now();
-    if (p.curve_written && now - *p.curve_written < std::chrono::seconds(1)) return;
-    write_picture(p, p.curve_file, curve_picture(p.curve, p.run));
-    p.curve_written = now;
+    if (!p.curve_file.path.empty()) {
+        p.curve.passes.push_back(pass);
+        if (!p.curve_written || now - *p.curve_written >= std::chrono::seconds(1)) {
+            write_picture(p, p.curve_file, curve_picture(p.curve, p.run));
+            p.curve_written = now;
+        }
+    }
+    // The templates as they grow, for whoever watches the file; a large model less often.
+    if (!p.templates_file.path.empty() && (!p.templates_due || now >= *p.templates_due)) {
+        auto started = std::chrono::steady_clock::now();
+        write_picture(p, p.templates_file, templates_picture(model, p.run));
+        auto took = std::chrono::steady_clock::now() - started;
+        p.templates_due = started + std::max<std::chrono::steady_clock::duration>(
+                                        std::chrono::seconds(1), 10 * took);
+    }
 }
 
 void finish_curve(varnok_pictures& p, int64_t best_pass, double best_validation) {

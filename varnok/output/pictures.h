@@ -40,12 +40,15 @@ struct varnok_pictures {
     learning_curve curve;
     /// When the curve was last written; none: not yet.
     std::optional<std::chrono::steady_clock::time_point> curve_written;
+    /// When the templates may be drawn again during training; none: at the first pass.
+    std::optional<std::chrono::steady_clock::time_point> templates_due;
     FILE* err = nullptr;                   ///< where a picture that cannot be written is told
     progress_display* progress = nullptr;  ///< a progress line to end before telling it
 };
 
-/// Pass `pass` was made; the curve is rewritten when a second has gone by since it last was.
-void note_pass(varnok_pictures& p, const pass_record& pass);
+/// Pass `pass` of `model` was made; the curve is rewritten when a second has gone by since it
+/// last was, and so are the templates (later, when drawing them took more than a tenth of it).
+void note_pass(varnok_pictures& p, const pass_record& pass, const committee_model& model);
 
 /// Training is over: the curve written once more, with the kept pass marked when there is one.
 void finish_curve(varnok_pictures& p, int64_t best_pass, double best_validation);

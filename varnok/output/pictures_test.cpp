@@ -202,23 +202,39 @@ class PictureFiles : public ::testing::Test {
     std::filesystem::path dir_;
     FILE* err_ = nullptr;
     varnok_pictures pictures_;
+    committee_model model_ = distinct_model(2, 3, 4, 3);
 };
 
 TEST_F(PictureFiles, TheCurveIsWrittenAtOnceThenAtMostOnceASecondAndAtTheEnd) {
     pictures_.curve_file.path = (dir_ / "curve.svg").string();
-    note_pass(pictures_, {1, 2, 4, -1});
+    note_pass(pictures_, {1, 2, 4, -1}, model_);
     EXPECT_EQ(points_in(dir_ / "curve.svg"), 1);
     pictures_.curve_written = std::chrono::steady_clock::now();
-    note_pass(pictures_, {2, 1, 4, -1});
+    note_pass(pictures_, {2, 1, 4, -1}, model_);
     EXPECT_EQ(points_in(dir_ / "curve.svg"), 1);  // within the second: not yet
     *pictures_.curve_written -= std::chrono::seconds(2);
-    note_pass(pictures_, {3, 1, 4, -1});
+    note_pass(pictures_, {3, 1, 4, -1}, model_);
     EXPECT_EQ(points_in(dir_ / "curve.svg"), 3);
-    note_pass(pictures_, {4, 0, 4, -1});
+    note_pass(pictures_, {4, 0, 4, -1}, model_);
     finish_curve(pictures_, 0, 0);
     EXPECT_EQ(points_in(dir_ / "curve.svg"), 4);
     EXPECT_EQ(told(), "");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(PictureFiles, TheTemplatesAreDrawnDuringTrainingAtMostOnceASecond) {
+    pictures_.templates_file.path = (dir_ / "t.svg").string();
+    note_pass(pictures_, {1, 2, 4, -1}, model_);
+    std::string first = read_text(dir_ / "t.svg");
+    EXPECT_EQ(first, templates_picture(model_, pictures_.run));
+    weight(model_, 0, 0) += 5.0f;
+    note_pass(pictures_, {2, 1, 4, -1}, model_);
+    EXPECT_EQ(read_text(dir_ / "t.svg"), first);  // within the second: not yet
+    *pictures_.templates_due -= std::chrono::seconds(2);
+    note_pass(pictures_, {3, 1, 4, -1}, model_);
+    EXPECT_EQ(read_text(dir_ / "t.svg"), templates_picture(model_, pictures_.run));
+    EXPECT_NE(read_text(dir_ / "t.svg"), first);
+    EXPECT_EQ(told(), "");
 }
 
 TEST_F(PictureFiles, APictureThatCannotBeWrittenIsToldOnceOnALineOfItsOwn) {
@@ -229,7 +245,7 @@ TEST_F(PictureFiles, APictureThatCannotBeWrittenIsToldOnceOnALineOfItsOwn) {
     show_progress(progress, "pass 1: missed 2 of 4 records (50.00%), 0.0 s");
     for (int pass = 1; pass <= 3; ++pass) {
         if (pictures_.curve_written) *pictures_.curve_written -= std::chrono::seconds(2);
-        note_pass(pictures_, {pass, 2, 4, -1});
+        note_pass(pictures_, {pass, 2, 4, -1}, model_);
     }
     finish_curve(pictures_, 0, 0);
     EXPECT_EQ(told(),

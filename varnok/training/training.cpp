@@ -122,7 +122,7 @@ training_stop make_passes(trainer& t) {
                              s.pass_count - s.first_pass >= t.settings.max_passes;
         validate_pass(t, clean || interrupted || limited);
         report_pass(t);
-        if (t.pictures) note_pass(*t.pictures, t.model.history.back());
+        if (t.pictures) note_pass(*t.pictures, t.model.history.back(), t.model);
         if (limited) {
             stop.why = training_stop::reason::max_passes;
             stop.limit = t.settings.max_passes;

@@ -40,6 +40,9 @@ const flags = [
 ];
 if (process.geteuid && process.geteuid() === 0) flags.push('--no-sandbox');
 const { server, address } = await serve(site, 0);
+// Every path the server was asked for, as it came: the page and its workers alike.
+const served = [];
+server.on('request', (request) => served.push(new URL(request.url, address).pathname));
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM,
   headless: 'shell',
@@ -47,23 +50,53 @@ const browser = await puppeteer.launch({
   userDataDir: profile,
 });
 const outside = [];
+const noteRequest = (url) => {
+  if (!url.startsWith(address) && !url.startsWith('data:') && !url.startsWith('blob:')) outside.push(url);
+};
 
-async function openPage({ beforeLoad } = {}) {
+// A page of the site at `hash`, `width` px wide; its script errors gathered in page.errors.
+async function openPage({ beforeLoad, hash = '', width = 1280, height = 900 } = {}) {
   const page = await browser.newPage();
+  await page.setViewport({ width, height });
   const errors = [];
-  page.on('request', (request) => {
-    const url = request.url();
-    if (!url.startsWith(address) && !url.startsWith('data:') && !url.startsWith('blob:')) {
-      outside.push(url);
-    }
+  page.on('request', (request) => noteRequest(request.url()));
+  // A worker's requests are seen on its own session.
+  page.on('workercreated', (worker) => {
+    worker.client.on('Network.requestWillBeSent', (event) => noteRequest(event.request.url));
+    worker.client.send('Network.enable').catch(() => {});
   });
   page.on('pageerror', (error) => errors.push(error.message));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(address, { waitUntil: 'load' });
+  await page.goto(address + hash, { waitUntil: 'load' });
   await page.waitForFunction(() => window.classicNets, { timeout: timeoutMs });
   page.errors = errors;
   return page;
 }
+
+// ---- a student's hands: controls found by their accessible names
+
+async function named(page, name, role = null) {
+  const found = await page.$(role ? `aria/${name}[role="${role}"]` : `aria/${name}`);
+  if (!found) fail(`no control named "${name}"${role ? ` (${role})` : ''}`);
+  return found;
+}
+const press = async (page, name) => (await named(page, name, 'button')).click();
+// Typed into a field as a person does: what it held selected first, then replaced.
+async function fill(page, name, text) {
+  const field = await named(page, name);
+  await field.focus();
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  if (text !== '') await page.keyboard.type(text);
+}
+const choose = async (page, name, value) => (await named(page, name)).select(value);
+const textOf = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+const waitText = (page, id, part, timeout = timeoutMs) =>
+  page
+    .waitForFunction((id, part) => document.getElementById(id).textContent.includes(part), { timeout }, id, part)
+    .catch(async () => fail(`#${id} never said "${part}"; it says "${await textOf(page, id)}"`));
 
 let failed = 0;
 async function check(name, body) {
@@ -170,6 +203,9 @@ async function drellSuite() {
     transcript += (await shown()).slice(before.length);
     const want = readFileSync(join(dir, 'expected.stdout'), 'utf8');
     if (transcript !== want) fail(`the dialogue: ${describeDifference(want, transcript)}`);
+    // Its normal end, after Quit, is not worded as a failure.
+    const said = await page.$eval('#drell-status', (e) => e.textContent);
+    if (!said.startsWith('drell ended after Quit (exit status 1).') || /error|fail/i.test(said)) fail(`the page says "${said}"`);
   });
   await check('drell picture beside the dialogue, redrawn after a Learn', async () => {
     const help = await page.evaluate(() => classicNets.run('drell', ['--help']));
@@ -198,6 +234,10 @@ async function drellSuite() {
     await page.waitForFunction(() => !document.getElementById('drell-plot').hidden, { timeout: timeoutMs });
     const shown = await page.$eval('#drell-plot-image', (image) => fetch(image.src).then((r) => r.text()));
     if (shown !== want) fail('the picture shown is not the one drell wrote');
+    // A new network has no picture yet: the last one is not shown as its own.
+    await page.click('#drell-start');
+    const stale = await page.$eval('#drell-plot', (e) => !e.hidden);
+    if (stale) fail('the earlier picture is still shown after Start again');
   });
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
@@ -338,7 +378,7 @@ async function savePair(am, name) {
 }
 
 async function assocmemSuite() {
-  const page = await openPage();
+  const page = await openPage({ hash: '#assocmem' });
   const cases = {
     async startup_screens(am) {
       await am.start();
@@ -600,6 +640,8 @@ async function assocmemSuite() {
     await savePair(am, 'kept.bam');
     const downloads = await page.evaluate(() => window.downloads);
     if (downloads.join() !== 'kept.bam') fail(`downloads: ${downloads.join()}`);
+    const said = await textOf(page, 'assocmem-status');
+    if (!/^Saved kept\.bam \(\d+ bytes\): downloaded, and kept in this browser\.$/.test(said)) fail(`the page says "${said}"`);
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.classicNets);
     const listed = await page.$$eval('#assocmem-file-list button', (b) => b.map((e) => e.textContent));
@@ -609,6 +651,8 @@ async function assocmemSuite() {
     // Loaded by typing its name, from the button that offers it.
     await am.toMenu();
     await am.loadAndRecall(() => page.click('#assocmem-file-list li button'));
+    await press(page, 'Forget kept.bam');
+    await waitText(page, 'assocmem-status', 'kept.bam is no longer kept in this browser.');
   });
 
   await check('assocmem loads a file the user picked', async () => {
@@ -625,14 +669,55 @@ async function assocmemSuite() {
   });
 
   await check('assocmem refusing its --delay says why on the page', async () => {
-    await page.$eval('#assocmem-delay', (field) => (field.value = '70000'));
-    await page.click('#assocmem-start');
+    await fill(page, 'Pause after each frame of a run (--delay, ms)', '70000');
+    await press(page, 'Start again');
     const want =
       "assocmem ended with exit status 1. It wrote: assocmem: --delay needs a whole number of milliseconds from 0 to 60000, not '70000' (see assocmem --help)";
     await page
       .waitForFunction((want) => document.getElementById('assocmem-status').textContent === want, { timeout: timeoutMs }, want)
       .catch(async () => fail(`the page says "${await page.$eval('#assocmem-status', (e) => e.textContent)}"`));
-    await page.$eval('#assocmem-delay', (field) => (field.value = '125'));
+    // A change of the field starts it again at once, as the program reads it at its start.
+    await fill(page, 'Pause after each frame of a run (--delay, ms)', '0');
+    await page.keyboard.press('Tab');
+    await waitText(page, 'assocmem-status', 'assocmem started again with --delay=0 --plot=assocmem.svg.');
+    const args = await page.$eval('#assocmem-args', (e) => e.value);
+    if (args !== '--delay=0 --plot=assocmem.svg') fail(`the arguments read "${args}"`);
+    if (!(await page.evaluate(() => location.hash)).startsWith('#assocmem=--delay%3D0')) fail('the address was not written');
+    await fill(page, 'Pause after each frame of a run (--delay, ms)', '125');
+    await page.keyboard.press('Tab');
+  });
+
+  await check("assocmem's picture shown after each run, redrawn, and gone for a new start", async () => {
+    const am = assocmemDriver(page, 'watch_run');
+    await press(page, 'Start again');
+    await am.toMenu();
+    await am.keys('5');
+    await am.waitFor('Vector A');
+    if (!(await page.$eval('#assocmem-plot', (e) => e.hidden))) fail('a picture before any run');
+    await am.keys(...'Right Right + Down + Down + Left + b + Up + Right Right + 1'.split(' '));
+    await am.keys('4');
+    await page.waitForFunction(() => !document.getElementById('assocmem-plot').hidden, { timeout: timeoutMs });
+    const picture = () => page.evaluate(async () => {
+      const shown = await (await fetch(document.getElementById('assocmem-plot-image').src)).text();
+      const file = classicNets.assocmem.files()['assocmem.svg'];
+      return { shown, file: file ? new TextDecoder().decode(file) : null };
+    });
+    const first = await picture();
+    if (!first.file || first.shown !== first.file) fail('the picture shown is not the one assocmem drew');
+    await am.keys('7', '4');
+    await page.waitForFunction((before) => document.getElementById('assocmem-plot-image').src !== before,
+      { timeout: timeoutMs }, await page.$eval('#assocmem-plot-image', (e) => e.src));
+    const second = await picture();
+    if (second.shown !== second.file || second.shown === first.shown) fail('the picture was not redrawn after the second run');
+    // The memory cleared from the menu: its picture is of the empty matrix.
+    const beforeClear = await page.$eval('#assocmem-plot-image', (e) => e.src);
+    await am.keys('Escape');
+    await am.waitFor('Enter your choice:');
+    await am.keys('2');
+    await page.waitForFunction((before) => document.getElementById('assocmem-plot-image').src !== before,
+      { timeout: timeoutMs }, beforeClear).catch(() => fail('the picture was not redrawn after Clear'));
+    await press(page, 'Start again');
+    if (!(await page.$eval('#assocmem-plot', (e) => e.hidden))) fail("the last run's picture is still shown after Start again");
   });
 
   await check('assocmem keys typed on the screen pane', async () => {
@@ -778,21 +863,36 @@ async function varnokSuite() {
     if (!message.startsWith('x.gz could not be decompressed: ')) fail(message);
   });
 
+  if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
+  await page.close();
+  await varnokPageSuite(varnokBin, dataBin, exampleFiles);
+}
+
+// The varnok section as a student uses it: its controls, command line, address, runs and Stop.
+async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
+  const page = await openPage({ hash: '#varnok' });
+  await page.waitForFunction(() => 'digits.pat' in classicNets.varnok.files(), { timeout: timeoutMs });
+  const line = () => page.$eval('#vk-command', (e) => e.value);
+  const status = () => textOf(page, 'vk-status');
+  const runToEnd = async () => {
+    await press(page, 'Run');
+    await waitText(page, 'vk-status', 'exit status');
+  };
+
   await check('varnok run from the page controls, the command line shown', async () => {
-    const command = await page.$eval('#vk-command', (e) => e.value);
-    if (command !== 'varnok -a -t7 -qdistorted.pat --threads=1 --plot=curve.svg --templates=templates.svg digits.pat') fail(`the command line reads "${command}"`);
-    await page.select('#vk-method', 'f');
-    await page.$eval('#vk-amount', (e) => (e.value = ''));
-    await page.type('#vk-amount', '0.5');
-    await page.type('#vk-radius', '1');
-    await page.select('#vk-log', '3');
-    const changed = await page.$eval('#vk-command', (e) => e.value);
-    if (changed !== 'varnok -f0.5 -t7 -r1 -l3 -qdistorted.pat --threads=1 --plot=curve.svg --templates=templates.svg digits.pat') fail(`then "${changed}"`);
-    await page.click('#vk-run');
-    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
-    const shown = await page.$eval('#vk-output', (e) => e.textContent);
-    const want = runNative(varnokBin, ['-f0.5', '-t7', '-r1', '-l3', '-qdistorted.pat', '--threads=1',
-      '--plot=curve.svg', '--templates=templates.svg', 'digits.pat'], exampleFiles);
+    const first = await line();
+    if (first !== 'varnok -a -t7 -qdistorted.pat --plot=curve.svg --templates=templates.svg digits.pat') fail(`the command line reads "${first}"`);
+    await choose(page, 'Correction', 'f');
+    await fill(page, 'Increment or lambda', '1.5');
+    await fill(page, 'TLUs per committee (-t)', '5');
+    await choose(page, 'Logging (-l)', '3');
+    await fill(page, 'Most passes (--max-passes)', '40');
+    const changed = await line();
+    const args = ['-f1.5', '-t5', '-qdistorted.pat', '--plot=curve.svg', '--templates=templates.svg', '-l3', '--max-passes=40', 'digits.pat'];
+    if (changed !== `varnok ${args.join(' ')}`) fail(`then "${changed}"`);
+    await runToEnd();
+    const shown = await textOf(page, 'vk-output');
+    const want = runNative(varnokBin, args, exampleFiles);
     const both = maskSeconds(want.stdout.toString() + want.stderr.toString());
     if (maskSeconds(shown) !== both) fail(`the pane: ${describeDifference(both, maskSeconds(shown))}`);
     // The pictures beside the output are the program's, and downloadable with its files.
@@ -804,13 +904,257 @@ async function varnokSuite() {
       const name = alt.split(' ').pop();
       if (text !== want.files[name].toString()) fail(`${name} shown is not the console's`);
     }
-    const listed = await page.$$eval('#varnok-file-list button', (b) => b.map((e) => e.textContent));
-    for (const name of ['curve.svg', 'templates.svg']) {
-      if (!listed.includes(`Download ${name}`)) fail(`no download for ${name}`);
+    for (const name of ['curve.svg', 'templates.svg']) await named(page, `Download ${name}`, 'button');
+    if (!(await status()).startsWith('varnok ended with exit status 0. It wrote curve.svg')) fail(await status());
+    // Focus stays on the button pressed.
+    const focused = await page.evaluate(() => document.activeElement.textContent);
+    if (focused !== 'Run') fail(`the focus went to "${focused}"`);
+    // The training file list offers pattern files, not pictures.
+    const offered = await page.$$eval('#vk-file option', (o) => o.map((e) => e.value).join(' '));
+    if (offered !== ' digits.pat distorted.pat') fail(`the training files offered: "${offered}"`);
+  });
+
+  await check('every correction run to its statistics', async () => {
+    const methods = await page.$$eval('#vk-method option', (o) => o.map((e) => [e.value, e.textContent]));
+    if (methods.map(([, text]) => text).join(', ') !== '-a absolute, -r fixed increment, -f fractional') {
+      fail(`the corrections offered: ${methods.map(([, t]) => t).join(', ')}`);
+    }
+    for (const [value, amount, word] of [['a', '', '-a'], ['r', '2', '-r2'], ['f', '1.5', '-f1.5']]) {
+      await page.$eval('#vk-command', (e) => (e.value = ''));
+      await fill(page, 'Command line', 'varnok -t7 --max-passes=200 digits.pat');
+      await choose(page, 'Correction', value);
+      if (amount) await fill(page, 'Increment or lambda', amount);
+      // The correction chosen last goes before the file, as the controls add their words.
+      const args = ['-t7', '--max-passes=200', word, 'digits.pat'];
+      if ((await line()) !== `varnok ${args.join(' ')}`) fail(`${word}: the line reads "${await line()}"`);
+      await runToEnd();
+      const shown = maskSeconds(await textOf(page, 'vk-output'));
+      const want = runNative(varnokBin, args, exampleFiles);
+      const both = maskSeconds(want.stdout.toString() + want.stderr.toString());
+      if (shown !== both) fail(`${word}: ${describeDifference(both, shown)}`);
+      if (!/number of passes thru file: \d+\n[^]*maximum element magnitude/.test(shown)) fail(`${word}: no statistics`);
     }
   });
 
-  await check('varnok Stop ends training after the pass, the work kept', async () => {
+  await check('the command line and the controls are one setting', async () => {
+    await fill(page, 'Command line', "varnok -r3 -t5 --keep-best --validation digits.pat --frobnicate=7 -i2 'my digits.pat'");
+    const shownBy = await page.evaluate(() => ({
+      method: document.getElementById('vk-method').value,
+      amount: document.getElementById('vk-amount').value,
+      tlus: document.getElementById('vk-tlus').value,
+      keep: document.getElementById('vk-keep-best').checked,
+      validation: document.getElementById('vk-validation').value,
+      file: document.getElementById('vk-file').value,
+    }));
+    const want = { method: 'r', amount: '3', tlus: '5', keep: true, validation: 'digits.pat', file: 'my digits.pat' };
+    if (JSON.stringify(shownBy) !== JSON.stringify(want)) fail(`the controls show ${JSON.stringify(shownBy)}`);
+    // A control changed: the words it cannot show stay where they were typed.
+    await fill(page, 'TLUs per committee (-t)', '9');
+    const kept = "varnok -r3 -t9 --keep-best --validation digits.pat --frobnicate=7 -i2 'my digits.pat'";
+    if ((await line()) !== kept) fail(`after a control: "${await line()}"`);
+    // Every long option a student needs, from its control.
+    await fill(page, 'Command line', 'varnok -a -t7 digits.pat');
+    const controls = [
+      ['Validation file (--validation)', 'select', 'digits.pat', '--validation=digits.pat'],
+      ['Validate every (--validate-every)', 'fill', '2', '--validate-every=2'],
+      ['Keep the best pass (--keep-best)', 'check', null, '--keep-best'],
+      ['Patience (--patience)', 'fill', '4', '--patience=4'],
+      ['Shuffle seed (--shuffle)', 'fill', '11', '--shuffle=11'],
+      ['Only known codes (--known-codes)', 'check', null, '--known-codes'],
+      ['Score file (--score)', 'select', 'digits.pat', '--score=digits.pat'],
+      ['Confusion (--confusion)', 'fill', 'confusion.svg', '--confusion=confusion.svg'],
+      ['Quiet (--quiet)', 'check', null, '--quiet'],
+      ['Save model (--save-model)', 'fill', 'm.txt', '--save-model=m.txt'],
+      ['Predictions (--predictions)', 'fill', 'p.txt', '--predictions=p.txt'],
+      ['Remember (-q)', 'select', 'distorted.pat', '-qdistorted.pat'],
+      ['Start over on error (-o)', 'check', null, '-o'],
+      ['Threads (--threads)', 'fill', '1', '--threads=1'],
+    ];
+    const words = [];
+    for (const [name, how, value, word] of controls) {
+      if (how === 'select') await choose(page, name, value);
+      else if (how === 'fill') await fill(page, name, value);
+      else await (await named(page, name)).click();
+      words.push(word);
+      const want = `varnok -a -t7 ${words.join(' ')} digits.pat`;
+      if ((await line()) !== want) fail(`after "${name}": "${await line()}", expected "${want}"`);
+    }
+    // A control taken back takes its word away; the run is then the console's, byte for byte
+    // (--quiet's progress, rewritten in place in the pane, has a check of its own).
+    await (await named(page, 'Quiet (--quiet)')).click();
+    if ((await line()).includes('--quiet')) fail(`--quiet stayed: ${await line()}`);
+    await runToEnd();
+    const args = (await line()).split(' ').slice(1);
+    const shown = maskSeconds(await textOf(page, 'vk-output'));
+    const native = runNative(varnokBin, args, exampleFiles);
+    const both = maskSeconds(native.stdout.toString() + native.stderr.toString());
+    if (shown !== both) fail(`the run of every control: ${describeDifference(both, shown)}`);
+    if (!shown.includes('confusion matrix')) fail('no confusion matrix');
+  });
+
+  await check('the address holds the setup, and a copied link gives it again', async () => {
+    await fill(page, 'Command line', 'varnok -f1.5 -t3 --shuffle=5 --plot=c.svg distorted.pat');
+    const context = browser.defaultBrowserContext();
+    await context.overridePermissions(address, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await press(page, 'Copy link');
+    await waitText(page, 'link-status', 'copied');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const want = `${address}#varnok=${encodeURIComponent('varnok -f1.5 -t3 --shuffle=5 --plot=c.svg distorted.pat')}`;
+    if (copied !== want) fail(`copied "${copied}", expected "${want}"`);
+    const other = await openPage({ hash: copied.slice(address.length) });
+    const restored = await other.evaluate(() => ({
+      line: document.getElementById('vk-command').value,
+      shown: !document.getElementById('varnok').hidden,
+      method: document.getElementById('vk-method').value,
+      tlus: document.getElementById('vk-tlus').value,
+    }));
+    if (JSON.stringify(restored) !== JSON.stringify({ line: 'varnok -f1.5 -t3 --shuffle=5 --plot=c.svg distorted.pat', shown: true, method: 'f', tlus: '3' })) {
+      fail(`the new page shows ${JSON.stringify(restored)}`);
+    }
+    // A control changed there writes the address at once.
+    await fill(other, 'TLUs per committee (-t)', '4');
+    const hash = await other.evaluate(() => location.hash);
+    if (hash !== `#varnok=${encodeURIComponent('varnok -f1.5 -t4 --shuffle=5 --plot=c.svg distorted.pat')}`) fail(`the address became ${hash}`);
+    // varnok-data's setting, and the other sections, by address too.
+    const data = 'varnok-data from-csv d.csv --rows=2 --columns=2';
+    await other.goto(`${address}#varnok-data=${encodeURIComponent(data)}`);
+    await other.waitForFunction(() => window.classicNets, { timeout: timeoutMs });
+    const dataShown = await other.evaluate(() => [document.getElementById('vd-command').value, document.getElementById('varnok-data').open,
+      document.getElementById('vd-rows').value]);
+    if (dataShown.join('|') !== `${data}|true|2`) fail(`#varnok-data shows ${dataShown.join(' | ')}`);
+    await other.goto(`${address}#assocmem=${encodeURIComponent('--delay=0 --plot=assocmem.svg')}`);
+    await other.waitForFunction(() => window.classicNets, { timeout: timeoutMs });
+    const delay = await other.evaluate(() => [document.getElementById('assocmem').hidden, document.getElementById('assocmem-delay').value]);
+    if (delay.join() !== 'false,0') fail(`#assocmem shows ${delay.join()}`);
+    if (other.errors.length) fail(`script errors: ${other.errors.join('; ')}`);
+    await other.close();
+  });
+
+  await check('varnok-data converts, says what it wrote, and varnok trains on it', async () => {
+    const scratch = mkdtempSync(join(tmpdir(), 'classic-nets-pick-'));
+    const idx = idxPair(40, 8, 6);
+    writeFileSync(join(scratch, 'images.idx'), idx['i.idx']);
+    writeFileSync(join(scratch, 'labels.idx'), idx['l.idx']);
+    writeFileSync(join(scratch, 'd.csv'), '3,0,1,2,3\n');
+    await (await page.$('#varnok-pick')).uploadFile(join(scratch, 'images.idx'), join(scratch, 'labels.idx'), join(scratch, 'd.csv'));
+    await page.waitForFunction(() => 'd.csv' in classicNets.varnok.files(), { timeout: timeoutMs });
+    rmSync(scratch, { recursive: true, force: true });
+    await page.click('#varnok-data summary');
+    await choose(page, 'Format', 'from-idx');
+    const picked = await page.evaluate(() => [document.getElementById('vd-input').value, document.getElementById('vd-labels').value]);
+    if (picked.join() !== 'images.idx,labels.idx') fail(`IDX offers ${picked.join()}`);
+    await fill(page, 'Pool (--pool)', '2');
+    await fill(page, 'Output (--output)', 'small.pat');
+    const dataLine = await page.$eval('#vd-command', (e) => e.value);
+    // The form's own --output (data.pat at first) renamed where it stands.
+    if (dataLine !== 'varnok-data from-idx images.idx labels.idx --output=small.pat --pool=2') fail(`the varnok-data line: ${dataLine}`);
+    await press(page, 'Convert');
+    await waitText(page, 'vd-status', 'wrote');
+    const said = await textOf(page, 'vd-status');
+    const want = runNative(dataBin, ['from-idx', 'images.idx', 'labels.idx', '--output=small.pat', '--pool=2'],
+      { 'images.idx': idx['i.idx'], 'labels.idx': idx['l.idx'] });
+    const size = want.files['small.pat'].length;
+    if (said !== `varnok-data wrote small.pat (${size} bytes). It is now varnok's training file.`) fail(said);
+    const offered = await page.$$eval('#vk-file option', (o) => o.map((e) => e.value));
+    if (offered.includes('d.csv') || offered.includes('images.idx')) fail(`the training files offered: ${offered.join(' ')}`);
+    // Run runs varnok on it, not the conversion again.
+    if (!(await line()).endsWith(' small.pat')) fail(`varnok's line: ${await line()}`);
+    await fill(page, 'Command line', 'varnok -a -t3 --max-passes=3 small.pat');
+    await runToEnd();
+    if (!(await textOf(page, 'vk-output')).includes('number of passes thru file: 3')) fail('varnok did not train on small.pat');
+    await page.click('#varnok-data summary');
+  });
+
+  await check('a failed run shows no picture of an earlier one', async () => {
+    await fill(page, 'Command line', 'varnok -a -t7 --plot=curve.svg digits.pat');
+    await runToEnd();
+    if (!(await page.$('#vk-pictures img'))) fail('no picture after a run');
+    await fill(page, 'Command line', 'varnok -a -t7 --plot=curve.svg nosuch.pat');
+    await runToEnd();
+    if (!(await status()).includes('exit status 1')) fail(await status());
+    if (await page.$('#vk-pictures img')) fail("the earlier run's picture is still shown");
+  });
+
+  // A run that prints without end, the console's log at its default level, set as the
+  // student of the report set it: the page answers, its heap stays small, Stop ends it.
+  await check('a never-ending run at the default log level: the page answers, Stop ends it', async () => {
+    await fill(page, 'Command line', 'varnok digits.pat');
+    await choose(page, 'Correction', 'f');
+    await fill(page, 'Increment or lambda', '0.5');
+    await fill(page, 'TLUs per committee (-t)', '7');
+    await choose(page, 'Remember (-q)', 'distorted.pat');
+    await fill(page, 'Most passes (--max-passes)', '1000000');
+    if ((await line()) !== 'varnok -f0.5 -t7 -qdistorted.pat --max-passes=1000000 digits.pat') fail(`the line: ${await line()}`);
+    await press(page, 'Run');
+    await waitText(page, 'vk-output', 'pass #');
+    let slowest = 0;
+    let heap = 0;
+    let workerHeap = 0;
+    const started = Date.now();
+    while (Date.now() - started < 12000) {
+      const asked = performance.now();
+      await page.evaluate(() => 0);
+      slowest = Math.max(slowest, performance.now() - asked);
+      await sleep(100);
+      if (Date.now() - started > 11000 && !heap) {
+        heap = (await page.metrics()).JSHeapUsedSize;
+        for (const worker of page.workers()) workerHeap = Math.max(workerHeap, (await worker.client.send('Runtime.getHeapUsage')).usedSize);
+      }
+    }
+    const shownLines = (await textOf(page, 'vk-output')).split('\n').length;
+    const note = await textOf(page, 'vk-left-out');
+    console.log(`  12 s: slowest round trip ${slowest.toFixed(0)} ms, script heap ${(heap / 1e6).toFixed(1)} MB (worker ${(workerHeap / 1e6).toFixed(1)} MB), ${note}`);
+    if (slowest >= 100) fail(`a round trip took ${slowest.toFixed(0)} ms`);
+    if (heap >= 300e6 || workerHeap >= 300e6) fail(`the script heap reached ${heap} bytes (the worker's ${workerHeap})`);
+    if (shownLines > 2001) fail(`the pane holds ${shownLines} lines`);
+    if (!/^[\d,]+ earlier lines are left out here/.test(note)) fail(`the pane says "${note}"`);
+    if (await status() !== 'varnok is running.') fail(`it ended by itself: ${await status()}`);
+    await press(page, 'Stop (as Ctrl-C)');
+    const asked = Date.now();
+    await waitText(page, 'vk-status', 'exit status');
+    const took = Date.now() - asked;
+    console.log(`  Stop ended it in ${took} ms`);
+    if (took > 1000) fail(`Stop took ${took} ms`);
+    if ((await status()) !== 'varnok ended with exit status 0.') fail(await status());
+    const shown = await textOf(page, 'vk-output');
+    if (!/\nnumber of passes thru file: \d+\n/.test(shown) || !shown.includes('Now in the Recognition Phase:')) {
+      fail(`the work was not kept:\n${shown.slice(-1500)}`);
+    }
+    const focused = await page.evaluate(() => document.activeElement.id);
+    if (focused !== 'vk-stop') fail(`the focus went to "${focused}"`);
+    // The whole output, downloaded: more than the pane shows, ending as it does.
+    const whole = await page.evaluate(async () => {
+      let blob = null;
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        blob = this.href;
+      };
+      document.getElementById('vk-download-output').click();
+      HTMLAnchorElement.prototype.click = click;
+      const bytes = await (await fetch(blob)).blob();
+      const tail = await bytes.slice(bytes.size - 2000).text();
+      return { size: bytes.size, tail };
+    });
+    if (whole.size < 10 * shown.length || !shown.endsWith(whole.tail)) fail(`the download holds ${whole.size} bytes`);
+  });
+
+  await check('--quiet: the progress line rewritten in place, Stop within a second', async () => {
+    await fill(page, 'Command line', 'varnok -f0.5 -t7 --quiet --max-passes=1000000 digits.pat');
+    await press(page, 'Run');
+    await waitText(page, 'vk-output', 'pass ');
+    await sleep(2000);
+    const shown = await textOf(page, 'vk-output');
+    const progress = shown.split('\n').filter((l) => /pass \d+: missed/.test(l));
+    if (progress.length !== 1) fail(`${progress.length} progress lines shown:\n${shown.slice(0, 1500)}`);
+    await press(page, 'Stop (as Ctrl-C)');
+    const asked = Date.now();
+    await waitText(page, 'vk-status', 'exit status');
+    if (Date.now() - asked > 1000) fail(`Stop took ${Date.now() - asked} ms`);
+    const after = await textOf(page, 'vk-output');
+    if (!after.includes('training stopped by SIGINT')) fail(`no stopped line:\n${after.slice(-1500)}`);
+  });
+
+  await check('varnok Stop ends a long pass, the work kept', async () => {
     let text = 'hdr 1 1 8\n';
     let seed = 7;
     const next = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) % 10);
@@ -823,7 +1167,6 @@ async function varnokSuite() {
       const scratch = mkdtempSync(join(tmpdir(), 'classic-nets-pick-'));
       writeFileSync(join(scratch, name), content);
       await (await page.$('#varnok-pick')).uploadFile(join(scratch, name));
-      // The browser reads a picked file when the page asks for its bytes.
       await page.waitForFunction((name) => name in classicNets.varnok.files(), { timeout: timeoutMs }, name);
       rmSync(scratch, { recursive: true, force: true });
     };
@@ -837,51 +1180,74 @@ async function varnokSuite() {
       }, { timeout: timeoutMs }, before);
     };
     await pick('long.pat', text);
-    await page.$eval('#vk-command', (e) => (e.value = 'varnok -t32767 -a --quiet -qdistorted long.pat'));
-    await page.click('#vk-run');
-    await page.waitForFunction(() => document.getElementById('vk-output').textContent.includes('initializing'), { timeout: timeoutMs });
+    await fill(page, 'Command line', 'varnok -t32767 -a --quiet -qdistorted long.pat');
+    await press(page, 'Run');
+    await waitText(page, 'vk-output', 'initializing');
     await sleep(300);
-    // The page answers while it trains.
-    const answered = await Promise.race([page.evaluate(() => 'yes'), sleep(1000).then(() => 'no')]);
-    if (answered !== 'yes') fail('the page did not answer while varnok trained');
-    await page.click('#vk-stop');
+    await press(page, 'Stop (as Ctrl-C)');
     const stoppedAt = Date.now();
-    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
+    await waitText(page, 'vk-status', 'exit status');
     const took = Date.now() - stoppedAt;
-    const status = await page.$eval('#vk-status', (e) => e.textContent);
-    const shown = await page.$eval('#vk-output', (e) => e.textContent);
-    if (status !== 'varnok ended with exit status 0.') fail(status);
+    const shown = await textOf(page, 'vk-output');
+    if ((await status()) !== 'varnok ended with exit status 0.') fail(await status());
     if (!/\ntraining stopped by SIGINT before a clean pass: the last pass, cut short, missed [0-9]+ of [0-9]+ records\n/.test(shown)) {
       fail(`no stopped line in:\n${shown.slice(-2000)}`);
     }
     if (!shown.includes('number of passes thru file: 1\n')) fail('not one pass');
     if (!shown.includes('Now in the Recognition Phase:')) fail('no recognition after the stop');
-    if (took > 5000) fail(`answered the stop in ${took} ms`);
+    console.log(`  Stop cut a pass short in ${took} ms`);
+    if (took > 1000) fail(`answered the stop in ${took} ms`);
 
-    // Passes that never come out clean: the learning curve is redrawn while they go on.
-    await page.$eval('#vk-command', (e) => (e.value = 'varnok -t3 -a --quiet --plot=live.svg long.pat'));
-    await page.click('#vk-run');
-    await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
+    // Passes that never come out clean: the learning curve and the templates are redrawn
+    // while they go on.
+    await fill(page, 'Command line', 'varnok -t3 -a --quiet --plot=live.svg --templates=weights.svg long.pat');
+    await press(page, 'Run');
+    await page.waitForFunction(() => document.querySelectorAll('#vk-pictures img').length === 2, { timeout: timeoutMs });
     await redrawn();
-    if (await page.$eval('#vk-status', (e) => e.textContent.includes('exit status'))) fail('it ended by itself');
-    await page.click('#vk-stop');
-    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status 0'), { timeout: timeoutMs });
+    const templates = () => page.$eval('#vk-pictures img[alt$="weights.svg"]', (i) => i.src);
+    const before = await templates();
+    await page.waitForFunction((before) => document.querySelector('#vk-pictures img[alt$="weights.svg"]').src !== before,
+      { timeout: timeoutMs }, before).catch(() => fail('the templates were not redrawn while it trained'));
+    if ((await status()).includes('exit status')) fail('it ended by itself');
+    await press(page, 'Stop (as Ctrl-C)');
+    await waitText(page, 'vk-status', 'exit status 0');
 
     // Two committees on two threads: the passes after the first go committee by committee,
     // where the page has no threads, on its one, and Stop acts there too.
-    await page.$eval('#vk-command', (e) => (e.value = 'varnok -t3 -a --threads=2 --quiet --plot=two.svg two.pat'));
+    await fill(page, 'Command line', 'varnok -t3 -a --threads=2 --quiet --plot=two.svg two.pat');
     await pick('two.pat', text.replace('hdr 1 1 8\n', 'hdr 2 1 8\n'));
-    await page.click('#vk-run');
-    // Two pictures redrawn: two passes made, the second committee by committee.
+    await press(page, 'Run');
     await page.waitForFunction(() => document.querySelector('#vk-pictures img'), { timeout: timeoutMs });
     await redrawn();
     await redrawn();
-    await page.click('#vk-stop');
-    await page.waitForFunction(() => document.getElementById('vk-status').textContent.includes('exit status'), { timeout: timeoutMs });
-    const twoStatus = await page.$eval('#vk-status', (e) => e.textContent);
-    if (twoStatus !== 'varnok ended with exit status 0.') fail(`two committees: ${twoStatus}`);
-    const twoShown = await page.$eval('#vk-output', (e) => e.textContent);
+    await press(page, 'Stop (as Ctrl-C)');
+    await waitText(page, 'vk-status', 'exit status');
+    if (!(await status()).startsWith('varnok ended with exit status 0.')) fail(`two committees: ${await status()}`);
+    const twoShown = await textOf(page, 'vk-output');
     if (!/\ntraining stopped by SIGINT before a clean pass/.test(twoShown)) fail(`two committees, no stopped line in:\n${twoShown.slice(-2000)}`);
+  });
+
+  await check("varnok's worker and WebAssembly loaded once for every run", async () => {
+    const count = (path) => served.filter((p) => p === path).length;
+    console.log(`  varnok.wasm served ${count('/varnok.wasm')} times, varnok-data.wasm ${count('/varnok-data.wasm')}, the worker ${count('/training_worker.js')}`);
+    // Once for the page of the golden cases, once for this one: dozens of runs between them.
+    for (const path of ['/varnok.wasm', '/varnok-data.wasm', '/training_worker.js']) {
+      if (count(path) !== 2) fail(`${path} served ${count(path)} times`);
+    }
+  });
+
+  await check('Stop pressed again ends the run at once, and the next run starts afresh', async () => {
+    await fill(page, 'Command line', 'varnok -t32767 -a --quiet long.pat');
+    await press(page, 'Run');
+    await waitText(page, 'vk-output', 'initializing');
+    await press(page, 'Stop (as Ctrl-C)');
+    await press(page, 'End at once (loses the work)');
+    await waitText(page, 'vk-status', 'did not end');
+    if ((await status()) !== 'varnok did not end: ended at once by the second Stop') fail(await status());
+    if (await page.$eval('#failure', (e) => !e.hidden)) fail('an end asked for is shown as a failure');
+    await fill(page, 'Command line', 'varnok -a -t7 digits.pat');
+    await runToEnd();
+    if (!(await status()).startsWith('varnok ended with exit status 0.')) fail(`the next run: ${await status()}`);
   });
   if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
 }
@@ -936,22 +1302,155 @@ async function pageSuite() {
       .catch(async () => fail(`the page shows "${await page.$eval('#failure', (e) => e.textContent)}"`));
     await page.close();
   });
-  await check('the keyboard reaches every control', async () => {
+  await check('the keyboard reaches every control of each section', async () => {
     const page = await openPage();
-    const wanted = ['drell-start', 'drell-end', 'drell-line', 'assocmem-delay', 'assocmem-start',
-      'assocmem-screen', 'assocmem-pick', 'varnok-pick', 'vd-run', 'vk-file', 'vk-command', 'vk-run',
-      'vk-terminal'];
-    const reached = new Set();
-    for (let i = 0; i < 120 && reached.size < wanted.length; ++i) {
-      await page.keyboard.press('Tab');
-      const id = await page.evaluate(() => document.activeElement && document.activeElement.id);
-      if (wanted.includes(id)) reached.add(id);
+    const wanted = {
+      drell: ['drell-start', 'drell-end', 'drell-line', 'copy-link'],
+      assocmem: ['assocmem-delay', 'assocmem-args', 'assocmem-start', 'assocmem-screen', 'assocmem-pick'],
+      varnok: ['vk-file', 'vk-method', 'vk-tlus', 'vk-quiet', 'vk-command', 'vk-run', 'vk-stop', 'vk-terminal', 'varnok-pick'],
+    };
+    for (const [section, ids] of Object.entries(wanted)) {
+      await (await named(page, `${section} ${{ drell: 'back-propagation', assocmem: 'associative memory', varnok: 'committees of TLUs' }[section]}`, 'link')).click();
+      await page.waitForFunction((section) => !document.getElementById(section).hidden, {}, section);
+      const reached = new Set();
+      for (let i = 0; i < 150 && reached.size < ids.length; ++i) {
+        await page.keyboard.press('Tab');
+        const id = await page.evaluate(() => document.activeElement && document.activeElement.id);
+        if (ids.includes(id)) reached.add(id);
+      }
+      const missed = ids.filter((id) => !reached.has(id));
+      if (missed.length) fail(`${section}: Tab never reached ${missed.join(', ')}`);
     }
-    const missed = wanted.filter((id) => !reached.has(id));
-    if (missed.length) fail(`Tab never reached ${missed.join(', ')}`);
     const labels = await page.evaluate(() =>
-      ['drell-output', 'assocmem-screen'].map((id) => document.getElementById(id).getAttribute('aria-label')));
+      ['drell-output', 'assocmem-screen', 'vk-output'].map((id) => document.getElementById(id).getAttribute('aria-label')));
     if (labels.some((label) => !label)) fail('a terminal pane has no name for screen readers');
+    const unnamed = await page.evaluate(() =>
+      [...document.querySelectorAll('input, select')].filter((e) => e.type !== 'hidden' && !e.labels.length && !e.getAttribute('aria-label')).map((e) => e.id));
+    if (unnamed.length) fail(`inputs without a label: ${unnamed.join(', ')}`);
+    await page.close();
+  });
+
+  await check('drell has the focus at load, its caret after the prompt', async () => {
+    const page = await openPage();
+    await page.waitForFunction(() => document.getElementById('drell-output').textContent.endsWith('Quit) => '), { timeout: timeoutMs });
+    const where = await page.evaluate(() => {
+      const output = document.getElementById('drell-output');
+      const range = document.createRange();
+      const text = output.lastChild;
+      range.setStart(text, text.length - 3);
+      range.setEnd(text, text.length - 1);
+      const prompt = range.getBoundingClientRect();
+      const line = document.getElementById('drell-line').getBoundingClientRect();
+      return { focused: document.activeElement.id, promptRight: prompt.right, promptTop: prompt.top, lineLeft: line.left, lineTop: line.top, lineBottom: line.bottom };
+    });
+    if (where.focused !== 'drell-line') fail(`the focus is on "${where.focused}"`);
+    if (where.lineTop > where.promptTop + 4 || where.lineBottom < where.promptTop || where.lineLeft < where.promptRight) {
+      fail(`the reply line is not after the prompt: ${JSON.stringify(where)}`);
+    }
+    await page.close();
+  });
+
+  // Each section with its work under way: drell after a Learn, assocmem's screen, varnok
+  // after a run with its pictures.
+  const busy = async (width, section) => {
+    const page = await openPage({ width, hash: `#${section}` });
+    if (section === 'drell') {
+      await page.waitForFunction(() => document.getElementById('drell-output').textContent.endsWith('=> '), { timeout: timeoutMs });
+      await press(page, 'Set up step 2: Teach it: Learn');
+      await page.waitForFunction(() => !document.getElementById('drell-plot').hidden, { timeout: timeoutMs });
+    } else if (section === 'assocmem') {
+      // A pair learnt, A damaged, B cleared, then run: the picture comes.
+      await press(page, 'Set up step 4: Recall from a damaged A');
+      await page.waitForFunction(() => classicNets.assocmem.screen().includes('Vector A'), { timeout: timeoutMs });
+      await sleep(500);
+      await page.evaluate(() => classicNets.assocmem.keys('4'));
+      await page.waitForFunction(() => !document.getElementById('assocmem-plot').hidden, { timeout: timeoutMs });
+    } else {
+      await page.waitForFunction(() => 'digits.pat' in classicNets.varnok.files(), { timeout: timeoutMs });
+      await press(page, 'Run');
+      await waitText(page, 'vk-status', 'exit status');
+    }
+    return page;
+  };
+  await check('no sideways scrolling at 390 px, the pictures full width', async () => {
+    for (const section of ['drell', 'assocmem', 'varnok']) {
+      const page = await busy(390, section);
+      const sizes = await page.evaluate((section) => ({
+        page: document.documentElement.scrollWidth,
+        screen: document.getElementById('assocmem-screen').getBoundingClientRect().right,
+        pictures: [...document.querySelectorAll(`#${section} .pictures img`)].map((i) => i.getBoundingClientRect().width),
+      }), section);
+      if (sizes.page > 390) fail(`${section}: the page is ${sizes.page} px wide`);
+      if (section === 'assocmem' && sizes.screen > 390) fail(`assocmem's screen reaches ${sizes.screen} px`);
+      if (!sizes.pictures.length) fail(`${section}: no picture`);
+      for (const width of sizes.pictures) if (width < 340) fail(`${section}: a picture ${width} px wide`);
+      if (page.errors.length) fail(`script errors: ${page.errors.join('; ')}`);
+      await page.close();
+    }
+  });
+  await check('at 1280 px the pictures stand beside the output', async () => {
+    for (const [section, pane] of [['drell', 'drell-terminal'], ['varnok', 'vk-terminal']]) {
+      const page = await busy(1280, section);
+      const place = await page.evaluate((section, pane) => ({
+        pane: document.getElementById(pane).getBoundingClientRect().toJSON(),
+        picture: document.querySelector(`#${section} .pictures img`).getBoundingClientRect().toJSON(),
+      }), section, pane);
+      if (place.picture.left < place.pane.right || place.picture.top > place.pane.bottom) {
+        fail(`${section}: the picture is not beside the output: ${JSON.stringify(place)}`);
+      }
+      await page.close();
+    }
+  });
+
+  await check('a lesson of four to eight steps beside each program, each step linkable', async () => {
+    const page = await openPage();
+    const steps = await page.evaluate(() =>
+      ['drell', 'assocmem', 'varnok'].map((section) => [...document.querySelectorAll(`#${section} [data-lesson-step]`)].map((step) => ({
+        n: step.dataset.lessonStep,
+        title: step.querySelector('h4').textContent,
+        text: step.querySelector('p').textContent.length,
+        button: step.querySelector('button').getAttribute('aria-label'),
+      }))));
+    steps.forEach((list, i) => {
+      if (list.length < 4 || list.length > 8) fail(`section ${i}: ${list.length} steps`);
+      list.forEach((step, k) => {
+        if (step.n !== String(k + 1) || step.text < 80 || step.button !== `Set up step ${k + 1}: ${step.title}`) fail(`a step: ${JSON.stringify(step)}`);
+      });
+    });
+    // A step's button sets it up and the address names it.
+    await (await named(page, 'varnok committees of TLUs', 'link')).click();
+    await page.waitForFunction(() => 'digits.pat' in classicNets.varnok.files() && !document.getElementById('varnok').hidden, { timeout: timeoutMs });
+    await press(page, 'Set up step 3: Committees vote');
+    const line = await page.$eval('#vk-command', (e) => e.value);
+    if (line !== 'varnok -a -t1 --plot=curve.svg --templates=templates.svg digits.pat') fail(`step 3 set "${line}"`);
+    const hash = await page.evaluate(() => location.hash);
+    if (!hash.endsWith('&step=3') || !hash.startsWith('#varnok=')) fail(`the address: ${hash}`);
+    const focused = await page.evaluate(() => document.activeElement.id);
+    if (focused !== 'vk-run') fail(`after the step the focus is on "${focused}"`);
+    await page.close();
+    // A teacher's link to a step.
+    const linked = await openPage({ hash: '#varnok&step=4' });
+    const four = await linked.evaluate(() => [document.getElementById('vk-command').value, document.getElementById('varnok-step-4').classList.contains('current')]);
+    if (four.join() !== 'varnok -f1.5 -t7 --max-passes=300 --plot=curve.svg --templates=templates.svg digits.pat,true') fail(`#varnok&step=4 gives ${four.join()}`);
+    await linked.goto(`${address}#drell&step=2`);
+    await linked.waitForFunction(() => window.classicNets, { timeout: timeoutMs });
+    await waitText(linked, 'drell-output', 'I feel pretty smart, now.');
+    await linked.goto(`${address}#assocmem&step=2`);
+    await linked.waitForFunction(() => window.classicNets, { timeout: timeoutMs });
+    await linked.waitForFunction(() => classicNets.assocmem.screen().includes('Vector A') && classicNets.assocmem.cursor().column === 58,
+      { timeout: timeoutMs }).catch(async () => fail(`assocmem step 2 shows:\n${await linked.evaluate(() => classicNets.assocmem.screen())}`));
+    if (linked.errors.length) fail(`script errors: ${linked.errors.join('; ')}`);
+    await linked.close();
+  });
+
+  await check('light and dark schemes', async () => {
+    const page = await openPage();
+    const colours = async () => page.evaluate(() => [getComputedStyle(document.body).backgroundColor, getComputedStyle(document.body).color]);
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+    const light = await colours();
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+    const dark = await colours();
+    if (light[0] === dark[0] || light[1] === dark[1]) fail(`light ${light.join(' on ')}, dark ${dark.join(' on ')}`);
     await page.close();
   });
   await check('a program the page does not hold is refused', async () => {

@@ -1,5 +1,5 @@
 # --plot: the screens and the saved matrix are those of the runs without it, and the
-# picture, rewritten after each load and each run, shows xTy in use and the energy after
+# picture, rewritten after each load, each clearing of the memory and each run, shows xTy in use and the energy after
 # every half-iteration. A picture that cannot be written is told once. The screens of
 # the other cases are compared, never written, also with UPDATE_GOLDEN=1.
 . "$(dirname "$0")/lib.sh"
@@ -60,6 +60,8 @@ wait_for "Enter your choice:"
 UPDATE_GOLDEN= golden=$cases/save_and_load expect_file "$work/pair.bam" pair.bam
 keys 2 1
 wait_for "Current BAM parameter values"
+# The memory cleared from the menu: its picture drawn, of the empty matrix.
+[ -e "$work/bam.svg" ] || fail "no picture after the memory was cleared"
 text "1 12"; keys Enter
 keys Escape
 wait_for "Enter your choice:"

@@ -88,6 +88,13 @@ cases=(
 "split_no_outputs   | split_three | split t.pat --holdout=1 --output=a.pat | 2 | varnok-data: split needs --holdout, --output and --validation-output\nTry 'varnok-data --help'."
 "split_over_input   | split_three | split t.pat --holdout=1 --output=a.pat --validation-output=t.pat | 1 | varnok-data: t.pat: would replace the file split"
 "split_held_nowhere | split_three | split t.pat --holdout=1 --output=a.pat --validation-output=no/b.pat | 1 | varnok-data: no/b.pat: cannot write: No such file or directory"
+"codes_no_book_name | idx_pair | from-idx i.idx l.idx --codes=spread | 2 | varnok-data: the code book needs a name: give --code-book=FILE when the output goes to standard output\nTry 'varnok-data --help'."
+"codes_unknown      | idx_pair | from-idx i.idx l.idx --codes=gray --output=o.pat | 2 | varnok-data: --codes is binary, one-hot or spread, not 'gray'\nTry 'varnok-data --help'."
+"codes_one_hot_many | for l in {0..15}; do echo \$l,0; done > f.csv | from-csv f.csv --rows=1 --columns=1 --codes=one-hot --output=o.pat | 1 | varnok-data: f.csv: 16 classes; one-hot codes give at most 15 (a committee a class)"
+"code_book_is_input | idx_pair; mkdir x; ln -s ../i.idx x/b.codes | from-idx i.idx l.idx --codes=one-hot --code-book=x/b.codes --output=o.pat | 1 | varnok-data: x/b.codes: --code-book would replace the input i.idx"
+"code_book_default_input | idx_pair; ln l.idx o.codes | from-idx i.idx l.idx --codes=one-hot --output=o.pat | 1 | varnok-data: o.codes: --code-book would replace the input l.idx"
+"code_book_nowhere  | idx_pair | from-idx i.idx l.idx --codes=one-hot --code-book=no/b.codes --output=o.pat --labels=l.txt | 1 | varnok-data: no/b.codes: cannot write: No such file or directory"
+"class_names_short  | idx_pair; printf 'a\\nb\\n' > n.txt | from-idx i.idx l.idx --codes=spread --class-names=n.txt --output=o.pat | 1 | varnok-data: n.txt: names 2 labels; the data has labels up to 5"
 )
 
 field() { local f; IFS='|' read -ra f <<< "$1"; f="${f[$2]}"; f="${f#"${f%%[! ]*}"}"; printf '%s' "${f%"${f##*[! ]}"}"; }

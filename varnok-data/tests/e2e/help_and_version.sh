@@ -13,7 +13,7 @@ help=$("$bin" --help 2> err) || { echo "--help failed"; status=1; }
 rm -f err
 for word in from-idx from-csv from-libsvm check --rows= --columns= --label= --header --crop= \
             --pool= --skip= --count= --committees= --images-only --labels= --output= --help \
-            --version; do
+            --version --codes= --code-book= --class-names= --codes-of=; do
     grep -q -- "^  $word" <<< "$help" || { echo "--help has no line for $word"; status=1; }
 done
 # An answer that cannot be written is a failure, named on standard error.
