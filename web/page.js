@@ -905,7 +905,7 @@ const vk = {
     { key: 'log', short: '-l' },
     { key: 'remember', short: '-q' },
     ...['max-passes', 'shuffle', 'threads', 'validation', 'validate-every', 'patience', 'score',
-      'class-names', 'plot', 'templates', 'confusion', 'save-model', 'load-model', 'predictions']
+      'class-names', 'code-book', 'plot', 'templates', 'confusion', 'save-model', 'load-model', 'predictions']
       .map((name) => ({ key: name, long: name })),
     ...['keep-best', 'known-codes', 'quiet'].map((name) => ({ key: name, flag: name })),
   ], ['file'], true),
@@ -987,11 +987,12 @@ function listVarnokFiles() {
   }
   // Each list offers the files of its kind, by name.
   const lower = (name) => name.toLowerCase().replace(/\.gz$/, '');
-  const other = /\.(svg|csv|idx|svm|libsvm|txt|json|png)$|ubyte$|idx\d-ubyte$/;
+  const other = /\.(svg|csv|idx|svm|libsvm|txt|json|png|codes)$|ubyte$|idx\d-ubyte$/;
   const patterns = names.filter((n) => !other.test(lower(n)));
   offer($('vk-file'), patterns, '(none)');
   for (const id of ['vk-remember', 'vk-validation', 'vk-score']) offer($(id), patterns, '(none)');
   offer($('vk-names'), names.filter((n) => lower(n).endsWith('.txt')), '(none)');
+  offer($('vk-book'), names.filter((n) => lower(n).endsWith('.codes')), '(none)');
   offer($('vk-load'), names.filter((n) => lower(n).endsWith('.txt')), '(none)');
   const format = $('vd-format').value;
   const isIdx = (n) => /idx|ubyte/.test(lower(n));
@@ -1123,6 +1124,7 @@ const vkControls = [
   ['vk-score', 'score'],
   ['vk-known', 'known-codes', 'flag'],
   ['vk-names', 'class-names'],
+  ['vk-book', 'code-book'],
   ['vk-quiet', 'quiet', 'flag'],
   ['vk-plot', 'plot'],
   ['vk-templates', 'templates'],

@@ -2,17 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// TLU votes that must change sign for a committee with vote `vote` to give bit `bit`: none
-// when it gives that bit already.
-int vote_margin(int vote, int bit) {
-    if (bit) return vote > 0 ? 0 : -vote / 2 + 1;
-    return vote > 0 ? (vote + 1) / 2 : 0;
-}
-
-}  // namespace
-
 size_t nearest_word(const std::vector<int16_t>& votes, const std::vector<int16_t>& words) {
     const size_t bits = std::min<size_t>(votes.size(), 16);
     size_t best = 0;

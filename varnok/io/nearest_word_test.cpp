@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+TEST(NearestWord, VoteMarginIsTheTluVotesToTurn) {
+    struct {
+        int vote, bit, margin;
+    } cases[] = {
+        {1, 1, 0}, {5, 1, 0},  {1, 0, 1}, {2, 0, 1},  {3, 0, 2},  {4, 0, 2},
+        {0, 0, 0}, {-3, 0, 0}, {0, 1, 1}, {-1, 1, 1}, {-2, 1, 2}, {-3, 1, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vote_margin(c.vote, c.bit), c.margin) << c.vote << " to " << c.bit;
+}
+
 // Each case worked by hand: a word's cost is the sum over the committees that must turn of
 // ceil(v / 2) for a vote v > 0 turned to 0 and floor(-v / 2) + 1 for a vote v <= 0 turned to 1.
 TEST(NearestWord, SmallestMarginThenFewerCommitteesThenTheFirst) {

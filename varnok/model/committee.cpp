@@ -1,8 +1,10 @@
 #include "model/committee.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "io/nearest_word.h"
 #include "model/known_codes.h"
 #include "model/run_error.h"
 
@@ -87,9 +89,22 @@ int16_t answer_code(const committee_model& model, const committee_response& r, b
 
 int16_t answer_of(const committee_model& model, const std::vector<int16_t>& votes,
                   const std::vector<int16_t>& bits, bool known_only) {
+    if (!model.book_words.empty()) return model.book_words[nearest_word(votes, model.book_words)];
     if (known_only && !model.known_codes.empty())
         return nearest_known_code(votes, model.known_codes);
     return category_code(bits);
+}
+
+void set_code_book(committee_model& model, code_book book) {
+    model.book = std::move(book);
+    model.book_words = book_words(model.book);
+}
+
+const code_book_class* class_of_word(const committee_model& model, int16_t word) {
+    auto at = std::find(model.book_words.begin(), model.book_words.end(), word);
+    return at == model.book_words.end()
+               ? nullptr
+               : &model.book.classes[size_t(at - model.book_words.begin())];
 }
 
 void set_desired_bits(const committee_model& model, committee_response& r, int16_t code) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/category_code.h"
+#include "io/code_book.h"
 #include "io/pattern_reader.h"
 #include "kernels/tlu_sums.h"
 #include "model/pass_history.h"
@@ -25,18 +26,38 @@ struct committee_model {
     int64_t passes = 0;                ///< passes made, over every run that went on from it
     std::vector<int16_t> known_codes;  ///< the codes its training data held, ascending
     std::vector<pass_record> history;  ///< its last passes, one a pass, up to `passes`
+    code_book book;                    ///< --code-book's classes; none: answers are codes
+    std::vector<int16_t> book_words;   ///< book_words(book): what every answer is decoded to
     /// Every kernel it is answered and corrected with; the fastest, chosen by size_committees,
     /// unless set before (the plain loop's set trains the plain way, record by record).
     const tlu_kernels* kernels = nullptr;
 };
 
 /// The answer of response `r`: the code of the output bits, or with `known_only` (and known
-/// codes) the known code nearest the votes.
+/// codes) the known code nearest the votes; with a code book always the book's word nearest
+/// the votes.
 int16_t answer_code(const committee_model& model, const committee_response& r, bool known_only);
 
 /// The same for the `votes` and output `bits` (committee_count,) of a response held elsewhere.
 int16_t answer_of(const committee_model& model, const std::vector<int16_t>& votes,
                   const std::vector<int16_t>& bits, bool known_only);
+
+/// Gives `model` the code book its answers are decoded by.
+void set_code_book(committee_model& model, code_book book);
+
+/// True when the model decodes its answers by a code book.
+inline bool has_code_book(const committee_model& model) {
+    return !model.book.classes.empty();
+}
+
+/// The class of the book whose word is `word`; null when none is.
+const code_book_class* class_of_word(const committee_model& model, int16_t word);
+
+/// The label of the book's class of `word`; `word` itself when no class has it.
+inline int16_t label_of_word(const committee_model& model, int16_t word) {
+    const code_book_class* c = class_of_word(model, word);
+    return c ? int16_t(c->label) : word;
+}
 
 /// The header counts the model was sized from.
 inline pattern_header header_of(const committee_model& model) {

@@ -22,15 +22,8 @@ inline int16_t learned_code(int16_t code, int committees) {
     return committees >= 16 ? code : int16_t(uint16_t(code) & ((1u << committees) - 1));
 }
 
-/// TLU votes that must change sign for a committee with vote `vote` to give bit `bit`: none
-/// when it gives that bit already (a vote above 0 gives 1).
-inline int vote_margin(int vote, int bit) {
-    if (bit) return vote > 0 ? 0 : -vote / 2 + 1;
-    return vote > 0 ? (vote + 1) / 2 : 0;
-}
-
 /// Of `codes` (ascending, not empty), the one the committees' `votes` back most strongly: the
 /// smallest total of vote margins over the bits it differs in; among equals the one that
 /// differs in fewer committees, then the lowest. Bits from 16 on add nothing to a code, so
-/// they cost nothing.
+/// they cost nothing: nearest_word's rule.
 int16_t nearest_known_code(const std::vector<int16_t>& votes, const std::vector<int16_t>& codes);

@@ -2,17 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(KnownCodes, VoteMarginIsTheTluVotesToTurn) {
-    struct {
-        int vote, bit, margin;
-    } cases[] = {
-        {1, 1, 0}, {5, 1, 0},  {1, 0, 1}, {2, 0, 1},  {3, 0, 2},  {4, 0, 2},
-        {0, 0, 0}, {-3, 0, 0}, {0, 1, 1}, {-1, 1, 1}, {-2, 1, 2}, {-3, 1, 2},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(vote_margin(c.vote, c.bit), c.margin) << c.vote << " to " << c.bit;
-}
-
 TEST(KnownCodes, DecodesAHandWorkedVoteTable) {
     // Committees of 5 TLUs voting +1, -3, +5 give bits 1, 0, 1: code 5, which no record had.
     // Margins to give 0 / 1: committee 0: 1 / 0; committee 1: 0 / 2; committee 2: 3 / 0.

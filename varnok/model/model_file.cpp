@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/code_book.h"
 #include "io/float_text.h"
 #include "io/numbers.h"
 #include "io/readable_file.h"
@@ -156,7 +157,7 @@ std::string whole_file_fault(FILE* file, int64_t* version_read) {
         return "model file is not a varnok model!";
     if (number < oldest_model_version || number > model_version)
         return "model file has version " + version + "; this program reads versions " +
-               std::to_string(oldest_model_version) + " and " + std::to_string(model_version) + "!";
+               std::to_string(oldest_model_version) + " to " + std::to_string(model_version) + "!";
     *version_read = number;
     bool lower = true;
     uint32_t stated = 0;
@@ -219,6 +220,7 @@ struct model_sizes {
     int64_t passes = 0;
     std::vector<int16_t> codes;
     std::vector<pass_record> history;
+    code_book book;
 };
 
 // A code of the codes line: an optional "-" and digits, within 16 bits.
@@ -322,6 +324,39 @@ bool parse_history(FILE* file, model_sizes& sizes, std::string* err) {
     return true;
 }
 
+// A whole line, its end read too; false at the end of the file before one.
+bool whole_line(FILE* file, std::string* line) {
+    line->clear();
+    int c;
+    while ((c = getc_unlocked(file)) != EOF && c != '\n') line->push_back(static_cast<char>(c));
+    return c == '\n';
+}
+
+// Version 3's code book, after the codes: "book L" and the L lines of the book's own file.
+bool parse_book(FILE* file, model_sizes& sizes, std::string* err) {
+    std::string key = next_item(file), value = next_item(file);
+    if (key != "book")
+        return fail(err, "model file is malformed: '" + key + "' where 'book' belongs!");
+    int64_t lines = 0;
+    // The format line, the committees line and at most 32768 classes.
+    if (!parse_count(value.c_str(), 3, 32770, &lines))
+        return fail(err, "model file has a bad code book line count '" + value + "'!");
+    std::string text, line;
+    for (int64_t n = 0; n < lines; ++n) {
+        if (!whole_line(file, &line))
+            return fail(err, "model file is truncated (no checksum line at its end)!");
+        text += line + "\n";
+    }
+    std::string fault;
+    if (!parse_code_book(text, "model file code book", &sizes.book, &fault))
+        return fail(err, fault + "!");
+    if (sizes.book.committees != sizes.committees)
+        return fail(err, "model file code book is for " + std::to_string(sizes.book.committees) +
+                             " committees; the model has " + std::to_string(sizes.committees) +
+                             "!");
+    return true;
+}
+
 // The second pass, once the checksum holds: sizes, maxel, pass count and codes, and the
 // weights in file order.
 bool parse_model(FILE* file, int64_t version, uint64_t memory_budget, model_sizes& sizes,
@@ -358,8 +393,12 @@ bool parse_model(FILE* file, int64_t version, uint64_t memory_budget, model_size
     if (!read_float(value, maxel, &fault) || *maxel < 0)
         return fail(err, "model file has a bad maxel '" + value + "'!");
     if (version >= 2 && !parse_history(file, sizes, err)) return false;
+    if (version >= 3 && !parse_book(file, sizes, err)) return false;
     // The pass history is optional: a model saved before it was kept has none.
     std::string item = next_item(file);
+    // Version 3 is newer than the history, which every such file has.
+    if (version >= 3 && item != "history")
+        return fail(err, "model file is malformed: '" + item + "' where 'history' belongs!");
     if (version >= 2 && item == "history" && !parse_pass_history(file, sizes, &item, err))
         return false;
     try {
@@ -401,7 +440,9 @@ uint32_t crc32_update(uint32_t crc, const void* data, size_t size) {
 bool write_model(const committee_model& model, FILE* file) {
     checked_writer w;
     w.file = file;
-    put(w, std::string(model_format) + " " + std::to_string(model_version) + "\n");
+    const bool book = has_code_book(model);
+    const int version = book ? model_version : model_version_without_book;
+    put(w, std::string(model_format) + " " + std::to_string(version) + "\n");
     put(w, "committees " + std::to_string(model.committee_count) + "\n");
     put(w, "rows " + std::to_string(model.row_count) + "\n");
     put(w, "columns " + std::to_string(model.column_count) + "\n");
@@ -415,6 +456,11 @@ bool write_model(const committee_model& model, FILE* file) {
     for (int16_t code : model.known_codes) {
         put(w, " ");
         put(w, std::to_string(code));
+    }
+    if (book) {
+        const std::string text = code_book_text(model.book);
+        put(w, "\nbook " + std::to_string(std::count(text.begin(), text.end(), '\n')) + "\n");
+        put(w, std::string_view(text).substr(0, text.size() - 1));
     }
     put(w, "\nhistory ");
     put(w, std::to_string(model.history.size()));
@@ -453,7 +499,9 @@ uint64_t model_file_bytes_at_most(const committee_model& model, int64_t passes_a
     const uint64_t lines = 15 + 4 * 17 + 22 + 27 + 13 + 28, checksum = 15, per_pass = 3 * 20 + 25;
     const uint64_t passes =
         uint64_t(model.history.size()) + uint64_t(std::max<int64_t>(passes_ahead, 0));
-    return lines + 7 * uint64_t(model.known_codes.size()) + per_pass * passes +
+    // The book's line, "book " and a count of at most 5 digits, then the book as its file.
+    const uint64_t book = has_code_book(model) ? 11 + code_book_text(model.book).size() : 0;
+    return lines + 7 * uint64_t(model.known_codes.size()) + book + per_pass * passes +
            uint64_t(model.tlu_total) * uint64_t(model.element_count) * 16 + checksum;
 }
 
@@ -504,5 +552,6 @@ bool load_model(const std::string& path, uint64_t memory_budget, committee_model
     model.passes = sizes.passes;
     model.known_codes = std::move(sizes.codes);
     model.history = std::move(sizes.history);
+    set_code_book(model, std::move(sizes.book));
     return true;
 }

@@ -9,7 +9,7 @@
 #include "model/committee.h"
 
 // The model file, plain text:
-//   varnok-model 2
+//   varnok-model 3    version 3 for a model with a code book, else 2
 //   committees C
 //   rows R
 //   columns K
@@ -17,6 +17,8 @@
 //   maxel M
 //   passes P          the passes that made it, over every run (from version 2)
 //   codes N C1 .. CN  the codes its training records held, ascending (from version 2)
+//   book L            the L lines of its code book (version 3), as the book's own file
+//                     holds them: "varnok-code-book 1", "committees C", a line a class
 //   history H         the last H passes, one line each (from version 2, and optional):
 //   P MISSED RECORDS V  pass P missed MISSED of RECORDS records; V its validation accuracy
 //                     in percent, the shortest decimal that reads back to the same double,
@@ -28,7 +30,10 @@
 
 /// Format name and version on the first line of a model file.
 inline constexpr const char* model_format = "varnok-model";
-inline constexpr int model_version = 2;
+inline constexpr int model_version = 3;
+
+/// The version a model without a code book is written in: the files it always had.
+inline constexpr int model_version_without_book = 2;
 
 /// The oldest version that loads: version 1 has no pass count and no codes.
 inline constexpr int oldest_model_version = 1;
@@ -53,9 +58,8 @@ bool write_model_file(const committee_model& model, replacing_file& f, std::stri
 bool save_model(const committee_model& model, const std::string& path, std::string* err);
 
 /// Reads and checks the whole model file at `path` (format and version, checksum, sizes
-/// within 1 to 32767 and `memory_budget`, pass count, codes, history, weight count, finite
-/// weights) and only then sizes `model` and fills its weights, maxel, pass count, codes and
-/// history. False with the
-/// message naming the fault in `err`.
+/// within 1 to 32767 and `memory_budget`, pass count, codes, code book, history, weight count,
+/// finite weights) and only then sizes `model` and fills its weights, maxel, pass count, codes,
+/// code book and history. False with the message naming the fault in `err`.
 bool load_model(const std::string& path, uint64_t memory_budget, committee_model& model,
                 std::string* err);

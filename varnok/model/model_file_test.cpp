@@ -85,6 +85,23 @@ std::string crlf(const std::string& text) {
     return out;
 }
 
+// odd_weights() with a book of three classes, one of them unnamed, one name with blanks.
+committee_model with_book() {
+    committee_model m = odd_weights();
+    code_book book;
+    book.committees = 2;
+    book.classes = {{0, 3, "T-shirt / top"}, {4, 0, ""}, {9, 1, "Ankle boot"}};
+    set_code_book(m, book);
+    return m;
+}
+
+// A damaged model file and the message that names its fault.
+struct fault_case {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
 class ModelFile : public in_temp_dir {};
 
 }  // namespace
@@ -144,11 +161,7 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
     const size_t weights_at = good.find("\n0 ") + 1;
     const std::string truncated = "model file is truncated (no checksum line at its end)!";
     const std::string damaged = "model file is damaged (its checksum does not match)!";
-    struct {
-        const char* name;
-        std::string text;
-        std::string message;
-    } cases[] = {
+    const fault_case cases[] = {
         {"empty", "", "model file is not a varnok model!"},
         {"other text", "hdr 4 7 5\n", "model file is not a varnok model!"},
         {"cut in the first line", good.substr(0, 9), truncated},
@@ -173,10 +186,10 @@ TEST_F(ModelFile, RefusesEachKindOfDamageNamingIt) {
          "model file has an empty line after its checksum line!"},
         {"an empty line among the weights", replaced(old_good, "\n0 -7 -7", "\n\n0 -7 -7"),
          "model file has an empty line (line 9)!"},
-        {"version 3", replaced(good, "varnok-model 2", "varnok-model 3"),
-         "model file has version 3; this program reads versions 1 and 2!"},
+        {"version 4", replaced(good, "varnok-model 2", "varnok-model 4"),
+         "model file has version 4; this program reads versions 1 to 3!"},
         {"version 0", with_checksum(replaced(body, "varnok-model 2", "varnok-model 0")),
-         "model file has version 0; this program reads versions 1 and 2!"},
+         "model file has version 0; this program reads versions 1 to 3!"},
         {"no pass count", with_checksum(replaced(body, "passes 30\n", "")),
          "model file is malformed: 'codes' where 'passes' belongs!"},
         {"pass count not a number", with_checksum(replaced(body, "passes 30", "passes -1")),
@@ -359,6 +372,72 @@ TEST_F(ModelFile, FailedSaveLeavesNothingBehind) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
         left.push_back(entry.path().string());
     EXPECT_EQ(left, std::vector<std::string>{"./dir.model"});
+}
+
+TEST_F(ModelFile, AModelWithACodeBookIsVersionThreeAndKeepsItsBook) {
+    committee_model saved = with_book();
+    ASSERT_EQ(save_fault(saved, "m.model"), "");
+    const std::string text = file_text("m.model");
+    const std::string head =
+        "varnok-model 3\ncommittees 2\nrows 1\ncolumns 2\ntlus 3\nmaxel 0.0025\npasses 12\n"
+        "codes 4 -32768 0 2 32767\nbook 5\nvarnok-code-book 1\ncommittees 2\n"
+        "0 3 T-shirt / top\n4 0\n9 1 Ankle boot\nhistory 4\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text, with_checksum(body_of(text)));
+    EXPECT_LE(text.size(), model_file_bytes_at_most(saved));
+    committee_model loaded;
+    ASSERT_EQ(load_fault("m.model", 0, loaded), "");
+    EXPECT_EQ(code_book_text(loaded.book), code_book_text(saved.book));
+    EXPECT_EQ(loaded.book_words, (std::vector<int16_t>{3, 0, 1}));
+    EXPECT_EQ(loaded.history.size(), saved.history.size());
+    ASSERT_EQ(save_fault(loaded, "again.model"), "");
+    EXPECT_EQ(file_text("again.model"), text);
+    // Without its book it is the version 2 file it always was.
+    committee_model plain = odd_weights();
+    ASSERT_EQ(save_fault(plain, "plain.model"), "");
+    EXPECT_EQ(file_text("plain.model").substr(0, 15), "varnok-model 2\n");
+    ASSERT_EQ(load_fault("plain.model", 0, loaded), "");
+    EXPECT_FALSE(has_code_book(loaded));
+}
+
+TEST_F(ModelFile, RefusesEachFaultOfItsCodeBook) {
+    ASSERT_EQ(save_fault(with_book(), "good.model"), "");
+    const std::string body = body_of(file_text("good.model"));
+    const fault_case cases[] = {
+        {"no book line", with_checksum(replaced(body, "book 5\n", "")),
+         "model file is malformed: 'varnok-code-book' where 'book' belongs!"},
+        {"a line count too small", with_checksum(replaced(body, "book 5", "book 2")),
+         "model file has a bad code book line count '2'!"},
+        {"a line count not a number", with_checksum(replaced(body, "book 5", "book five")),
+         "model file has a bad code book line count 'five'!"},
+        {"fewer lines than counted", with_checksum(replaced(body, "book 5", "book 4")),
+         "model file is malformed: '9' where 'history' belongs!"},
+        {"more lines than counted", with_checksum(replaced(body, "book 5", "book 6")),
+         "model file code book: line 6: label \"history\" is not a whole number from 0 to "
+         "32767!"},
+        {"not a book", with_checksum(replaced(body, "varnok-code-book 1", "varnok-codebook 1")),
+         "model file code book: not a code book (its first line is not 'varnok-code-book 1')!"},
+        {"labels out of order", with_checksum(replaced(body, "\n4 0\n", "\n0 0\n")),
+         "model file code book: line 4: label 0 is on line 3 already!"},
+        {"a word twice", with_checksum(replaced(body, "\n4 0\n", "\n4 3\n")),
+         "model file code book: line 4: code word 3 is on line 3 already!"},
+        {"a word beyond its committees", with_checksum(replaced(body, "\n4 0\n", "\n4 4\n")),
+         "model file code book: line 4: code word 4 needs more than the book's 2 committees!"},
+        {"a book for other committees",
+         with_checksum(replaced(body, "varnok-code-book 1\ncommittees 2",
+                                "varnok-code-book 1\ncommittees 3")),
+         "model file code book is for 3 committees; the model has 2!"},
+        {"a version 2 model with a book",
+         with_checksum(replaced(body, "varnok-model 3", "varnok-model 2")),
+         "model file weight 1 (committee 0, TLU 0, element 0) is not a number: 'book'!"},
+        {"a book changed after the save", replaced(file_text("good.model"), "Ankle", "ankle"),
+         "model file is damaged (its checksum does not match)!"},
+    };
+    for (const auto& c : cases) {
+        write_file("bad.model", c.text);
+        committee_model loaded;
+        EXPECT_EQ(load_fault("bad.model", 0, loaded), c.message) << c.name;
+    }
 }
 
 TEST_F(ModelFile, TheReserveCoversTheLongestHistory) {

@@ -139,7 +139,7 @@ std::string confusion_picture(const score_counts& counts, const std::string& fil
         map.row_labels.push_back(code_label(order[r], names));
     }
     map.column_labels = map.row_labels;
-    map.row_title = "the file's code";
+    map.row_title = counts.labels ? "the file's label" : "the file's code";
     map.column_title = "the answer";
     map.scale = {picture::scale_kind::sequential, 0, "records"};
     map.show_values = true;

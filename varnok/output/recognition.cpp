@@ -19,6 +19,17 @@ bool starts_with_header(FILE* file) {
     return got - at >= 3 && std::memcmp(text + at, "hdr", 3) == 0;
 }
 
+namespace {
+
+// A recognition line in the book's terms: its label, and its name in brackets where it has one.
+void print_class(FILE* out, long long number, const code_book_class& c) {
+    std::fprintf(out, "\tpattern #%lld is %d", number, int(c.label));
+    if (!c.name.empty()) std::fprintf(out, " (%s)", c.name.c_str());
+    std::fprintf(out, "\n");
+}
+
+}  // namespace
+
 int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* out,
               FILE* predictions, bool known_only) {
     if (!file) abort_run("can't open remembering pattern file!");
@@ -31,6 +42,11 @@ int recognize(FILE* file, committee_model& model, pattern_reader& reader, FILE* 
     for (long long number = 1; read_elements(reader, record); ++number) {
         respond_to(model, r, record.image.data());
         const int16_t code = answer_code(model, r, known_only);
+        if (const code_book_class* c = class_of_word(model, code)) {
+            print_class(out, number, *c);
+            if (predictions) std::fprintf(predictions, "%d\n", int(c->label));
+            continue;
+        }
         char label[32], line[sizeof label + 8];
         std::snprintf(label, sizeof label, "pattern #%lld is", number);
         std::fwrite(line, 1, size_t(put_code(line, label, code) - line), out);

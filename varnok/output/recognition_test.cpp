@@ -35,6 +35,36 @@ TEST_F(Recognition, NumbersEachCompleteImageAndDropsAShortLastOne) {
     EXPECT_EQ(model_.weights, before);
 }
 
+TEST_F(Recognition, WithACodeBookEachImageIsTheClassNearestItsVotes) {
+    // The images vote (+1, -1), (-1, +1) and (+1, +1): codes 1, 2 and 3 of the bits.
+    write_file("rem.pat", "1 9 9\n-1 9 9\n0 0 0\n");
+    struct {
+        std::vector<code_book_class> classes;
+        const char* lines;
+        const char* predictions;
+    } cases[] = {
+        // Code 2 is no word: 00 turns one vote of committee 1, 11 and 01 turn more.
+        {{{5, 0, "zero"}, {7, 3, ""}, {9, 1, "one"}},
+         "\tpattern #1 is 9 (one)\n\tpattern #2 is 5 (zero)\n\tpattern #3 is 7\n",
+         "9\n5\n7\n"},
+        // Code 3 is one vote from either word: the first of the book, the lowest label.
+        {{{0, 2, "two"}, {1, 1, "one"}},
+         "\tpattern #1 is 1 (one)\n\tpattern #2 is 0 (two)\n\tpattern #3 is 0 (two)\n",
+         "1\n0\n0\n"},
+    };
+    for (const auto& c : cases) {
+        set_code_book(model_, {2, c.classes});
+        settings_.remember_file_name = "rem";
+        FILE* predictions = std::fopen("p.txt", "w");
+        const std::string out = capture([&](FILE* out) {
+            recognize(open_remembering_file(settings_), model_, reader_, out, predictions);
+        });
+        std::fclose(predictions);
+        EXPECT_EQ(out, std::string("Now in the Recognition Phase:\n\n") + c.lines);
+        EXPECT_EQ(file_text("p.txt"), c.predictions);
+    }
+}
+
 TEST_F(Recognition, FilesWithoutImagesPrintOnlyTheHeading) {
     struct {
         const char* name;

@@ -1,6 +1,7 @@
 #include "output/scoring.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -55,10 +56,12 @@ score_counts score_records(FILE* file, committee_model& model, bool known_only) 
     committee_response r;
     size_response(model, &r);
     score_counts c;
+    c.labels = has_code_book(model);
     while (read_training_record(reader, record)) {
         set_desired_bits(model, r, record.code);
         respond_to(model, r, record.image.data());
         int16_t truth = category_code(r.desired_bits), answer = answer_code(model, r, known_only);
+        if (c.labels) truth = label_of_word(model, truth), answer = label_of_word(model, answer);
         ++c.records;
         c.right += answer == truth;
         ++c.confusion[truth][answer];
@@ -70,7 +73,12 @@ score_counts score_records(FILE* file, committee_model& model, bool known_only) 
     return c;
 }
 
-int32_t largest_score_code(FILE* file, const committee_model& model) {
+namespace {
+
+// `visit(code)` for the code of each record of the open file, read from its start, until it
+// returns false; false when it did. Damaged compressed data is told by `*damaged`.
+template <typename Visit>
+bool visit_codes(FILE* file, const committee_model& model, bool* damaged, Visit visit) {
     pattern_reader reader;
     reader.cache.enabled = false;
     attach_reader(reader, file, "score file");
@@ -78,11 +86,45 @@ int32_t largest_score_code(FILE* file, const committee_model& model) {
     read_header(reader, header);
     pattern_record record;
     size_record(record, model.element_count);
+    bool all = true;
+    while (all && read_training_record(reader, record)) all = visit(record.code);
+    *damaged = reader.scanner.damaged;
+    return all;
+}
+
+}  // namespace
+
+int32_t largest_score_code(FILE* file, const committee_model& model) {
     int32_t largest = -1;
-    while (read_training_record(reader, record))
-        largest = std::max<int32_t>(largest, learned_code(record.code, model.committee_count));
-    if (reader.scanner.damaged) abort_run("score file's compressed data is damaged or cut short!");
+    bool damaged = false;
+    visit_codes(file, model, &damaged, [&](int16_t code) {
+        code = learned_code(code, model.committee_count);
+        largest =
+            std::max<int32_t>(largest, has_code_book(model) ? label_of_word(model, code) : code);
+        return true;
+    });
+    if (damaged) abort_run("score file's compressed data is damaged or cut short!");
     return largest;
+}
+
+int64_t first_record_outside_book(FILE* file, const committee_model& model, int16_t* code) {
+    int64_t number = 0;
+    bool damaged = false;  // told by the reading that follows, in its own words
+    bool all = visit_codes(file, model, &damaged, [&](int16_t c) {
+        ++number;
+        *code = c;
+        return class_of_word(model, c) != nullptr;
+    });
+    return all ? 0 : number;
+}
+
+std::vector<std::string> book_label_names(const code_book& book) {
+    std::vector<std::string> names;
+    for (const code_book_class& c : book.classes) {
+        if (names.size() <= size_t(c.label)) names.resize(size_t(c.label) + 1);
+        names[size_t(c.label)] = c.name.empty() ? std::to_string(c.label) : c.name;
+    }
+    return names;
 }
 
 std::vector<std::string> read_class_names(const std::string& name, int32_t codes) {
@@ -125,7 +167,8 @@ void print_score(const std::string& name, const score_counts& c, FILE* out,
         return found == row.end() ? int64_t{0} : found->second;
     };
     // Each column as wide as its widest entry, the labels' column too.
-    size_t label_width = 4;  // "code"
+    const char* corner = c.labels ? "label" : "code";
+    size_t label_width = std::strlen(corner);
     for (const auto& [truth, row] : c.confusion)
         label_width = std::max(label_width, label(truth).size());
     std::map<int16_t, size_t> width;
@@ -135,8 +178,8 @@ void print_score(const std::string& name, const score_counts& c, FILE* out,
             w = std::max(w, std::to_string(count(row, answer)).size());
         width[answer] = w;
     }
-    std::fprintf(out, "\nconfusion matrix (rows: the file's codes; columns: the answers):\n");
-    std::fprintf(out, "%-*s", int(label_width), "code");
+    std::fprintf(out, "\nconfusion matrix (rows: the file's %ss; columns: the answers):\n", corner);
+    std::fprintf(out, "%-*s", int(label_width), corner);
     for (int16_t answer : columns)
         std::fprintf(out, " %*s", int(width[answer]), label(answer).c_str());
     std::fprintf(out, "  recall\n");

@@ -63,6 +63,44 @@ TEST_F(Scoring, ThroughTheProgramWithALoadedModel) {
     EXPECT_STREQ(text, "1\n2\n3\n");
 }
 
+TEST_F(Scoring, WithACodeBookTheMatrixIsInItsLabelsAndNames) {
+    // A model saved without a book, given one: codes 0 to 3 are labels 0, 4, 8 and 9. The
+    // records of codes 1, 2, 1, 0 (labels 4, 8, 4, 0) are answered 1, 2, 3, 1 (4, 8, 9, 4).
+    ASSERT_EQ(save_fault(model_, "m.model"), "");
+    write_file("b.pat", "hdr 2 1 3\n1 0 0 1\n-1 0 0 2\n0 0 0 1\n2 0 0 0\n");
+    write_file("b.codes", "varnok-code-book 1\ncommittees 2\n0 0 zero\n4 1\n8 2 two\n9 3 three\n");
+    write_file("names.txt", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n");
+    const std::string head =
+        "Now scoring b.pat:\n\n"
+        "accuracy: 50.00% (2/4)\n"
+        "answers that are no code of the file: 1\n"
+        "\nconfusion matrix (rows: the file's labels; columns: the answers):\n";
+    struct {
+        std::vector<std::string> more;
+        std::string matrix;
+    } cases[] = {
+        {{},
+         "label zero 4 two three  recall\n"
+         "zero     0 1   0     0   0.00%\n"
+         "4        0 1   0     1  50.00%\n"
+         "two      0 0   1     0 100.00%\n"},
+        // --class-names names the labels, the first line label 0, in place of the book's names.
+        {{"--class-names=names.txt"},
+         "label a e i j  recall\n"
+         "a     0 1 0 0   0.00%\n"
+         "e     0 1 0 1  50.00%\n"
+         "i     0 0 1 0 100.00%\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--load-model=m.model", "--code-book=b.codes",
+                                         "--score=b.pat"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        program_result r = run_varnok(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.substr(r.out.find("Now scoring")), head + c.matrix);
+    }
+}
+
 TEST_F(Scoring, FileThatDoesNotFitIsRefusedBeforeAnyTraining) {
     write_file("other.pat", "hdr 2 3 1\n1 0 0 1\n");
     write_file("none.pat", "1 0 0 1\n");

@@ -69,6 +69,8 @@ const long_option options[] = {
      [](run_settings& s, const char*) { return set_flag(s.known_codes); }},
     {"class-names", "FILE", "label the --score matrix with the names of FILE, one a line", nullptr,
      nullptr, &run_settings::class_names_file_name, file_role::input},
+    {"code-book", "FILE", "answer in the classes of FILE, a code book, by the nearest word",
+     nullptr, nullptr, &run_settings::code_book_file_name, file_role::input},
     {"plot", "FILE", "draw the learning curve in FILE, an SVG picture, as training goes", nullptr,
      nullptr, &run_settings::plot_file_name, file_role::output},
     {"templates", "FILE", "draw every TLU's weights in FILE, an SVG picture", nullptr, nullptr,

@@ -79,6 +79,45 @@ void load_or_abort(varnok_state& state, FILE* out) {
                  m.column_count);
 }
 
+// What the messages call the book the answers are decoded by.
+std::string book_name(const run_settings& s) {
+    return s.code_book_file_name.empty() ? "the model's code book"
+                                         : "code book " + s.code_book_file_name;
+}
+
+// The book is for the committees of the model, sized already.
+void check_book_fits(const run_settings& s, const committee_model& m, const char* whose) {
+    if (has_code_book(m) && m.book.committees != m.committee_count)
+        abort_run(book_name(s) + " is for " + std::to_string(m.book.committees) + " committees; " +
+                  whose + " has " + std::to_string(m.committee_count) + "!");
+}
+
+// --code-book's book, for the answers from now on; a loaded model that has one must have it.
+void take_code_book(varnok_state& state) {
+    const run_settings& s = state.settings;
+    committee_model& m = state.model;
+    if (s.code_book_file_name.empty()) return;
+    code_book book;
+    std::string fault;
+    if (!read_code_book(s.code_book_file_name, &book, &fault))
+        abort_run("code book " + fault + "!");
+    if (has_code_book(m) && code_book_text(book) != code_book_text(m.book))
+        abort_run(book_name(s) + " is not the one model " + s.load_model_name + " was saved with!");
+    set_code_book(m, std::move(book));
+    if (!m.weights.empty()) check_book_fits(s, m, "the model");
+}
+
+// Every record of `file` (the open file called `what`) is of a class of the book, or the run
+// ends naming the first that is not.
+void refuse_records_outside_book(const varnok_state& state, FILE* file, const std::string& what) {
+    if (!has_code_book(state.model)) return;
+    int16_t code = 0;
+    const int64_t number = first_record_outside_book(file, state.model, &code);
+    if (number != 0)
+        abort_run(what + " record " + std::to_string(number) + " has code " + std::to_string(code) +
+                  ", which is no word of " + book_name(state.settings) + "!");
+}
+
 // No output of a run may replace one of its inputs or another output: refused before anything
 // runs, compared by device and inode. Going on from a model in place stays allowed: it is read
 // whole first.
@@ -121,6 +160,15 @@ void warn(FILE* err, const std::string& text) {
 bool is_device_or_fifo(const std::string& name) {
     struct stat info;
     return stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// refuse_records_outside_book for the file called `name`, opened again for it; a device or
+// FIFO, which cannot be read twice, is not.
+void refuse_file_outside_book(const varnok_state& state, const std::string& name,
+                              const std::string& what) {
+    if (!has_code_book(state.model) || is_device_or_fifo(name)) return;
+    open_file file(open_for_reading(name));
+    if (file) refuse_records_outside_book(state, file.get(), what);
 }
 
 // The remembering file, opened before training so that a typo costs nothing: a plain file at
@@ -235,6 +283,9 @@ struct phase_files {
 void open_scored(varnok_state& state, phase_files& files) {
     const run_settings& s = state.settings;
     files.scored.reset(open_score_file(s.score_file_name, state.model));
+    refuse_records_outside_book(state, files.scored.get(), "score file");
+    // With a book the matrix speaks in its labels, named as it names them or as FILE does.
+    if (has_code_book(state.model)) files.names = book_label_names(state.model.book);
     if (!s.class_names_file_name.empty())
         files.names = read_class_names(s.class_names_file_name,
                                        largest_score_code(files.scored.get(), state.model) + 1);
@@ -256,7 +307,9 @@ void open_inputs(varnok_state& state, phase_files& files, FILE* out, FILE* err) 
     }
     if (!s.remember_file_name.empty()) files.remembered = open_remembering_early(s, err);
     if (!s.load_model_name.empty()) load_or_abort(state, out);
-    if (s.known_codes && !files.training && state.model.known_codes.empty())
+    take_code_book(state);
+    if (s.known_codes && !files.training && state.model.known_codes.empty() &&
+        !has_code_book(state.model))
         abort_run(
             "option --known-codes needs a model that knows its codes: this one was saved "
             "without them!");
@@ -275,12 +328,15 @@ int training_phase(varnok_state& state, phase_files& files, FILE* out, FILE* err
     state.pictures.progress = t.progress;
     t.pictures = &state.pictures;
     prepare_training(t);
+    check_book_fits(s, state.model, "the pattern file's header");
+    refuse_file_outside_book(state, s.pattern_file_name, "pattern file");
     state.pictures.curve.first_pass = state.training.first_pass;
     state.pictures.curve.passes = state.model.history;
     // Sized now: the score and validation files must fit before any pass is made.
     if (!s.score_file_name.empty()) open_scored(state, files);
     if (!s.validation_file_name.empty()) {
         load_validation(s.validation_file_name, state.model, s.memory_budget, &state.validation);
+        refuse_file_outside_book(state, s.validation_file_name, "validation file");
         t.validation = &state.validation;
     }
     // A device or FIFO takes the model as it comes, opened at the save.

@@ -35,6 +35,7 @@ struct run_settings {
     uint64_t shuffle_seed = 0;
     bool known_codes = false;           ///< --known-codes: every answer a code of the data
     std::string class_names_file_name;  ///< --class-names; empty: codes as numbers
+    std::string code_book_file_name;    ///< --code-book; empty: the model's book, if any
     std::string plot_file_name;         ///< --plot: the learning curve; empty: not drawn
     std::string templates_file_name;    ///< --templates: every TLU's weights; empty: not drawn
     std::string confusion_file_name;    ///< --confusion: --score's matrix; empty: not drawn

@@ -952,7 +952,13 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
     await fill(page, 'TLUs per committee (-t)', '9');
     const kept = "varnok -r3 -t9 --keep-best --validation digits.pat --frobnicate=7 -i2 'my digits.pat'";
     if ((await line()) !== kept) fail(`after a control: "${await line()}"`);
-    // Every long option a student needs, from its control.
+    // Every long option a student needs, from its control; the digits' codes as a book.
+    const book = `varnok-code-book 1\ncommittees 4\n${[...Array(10).keys()].map((d) => `${d} ${d}\n`).join('')}`;
+    const scratch = mkdtempSync(join(tmpdir(), 'classic-nets-book-'));
+    writeFileSync(join(scratch, 'digits.codes'), book);
+    await (await page.$('#varnok-pick')).uploadFile(join(scratch, 'digits.codes'));
+    await page.waitForFunction(() => 'digits.codes' in classicNets.varnok.files(), { timeout: timeoutMs });
+    rmSync(scratch, { recursive: true, force: true });
     await fill(page, 'Command line', 'varnok -a -t7 digits.pat');
     const controls = [
       ['Validation file (--validation)', 'select', 'digits.pat', '--validation=digits.pat'],
@@ -962,6 +968,7 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
       ['Shuffle seed (--shuffle)', 'fill', '11', '--shuffle=11'],
       ['Only known codes (--known-codes)', 'check', null, '--known-codes'],
       ['Score file (--score)', 'select', 'digits.pat', '--score=digits.pat'],
+      ['Code book (--code-book)', 'select', 'digits.codes', '--code-book=digits.codes'],
       ['Confusion (--confusion)', 'fill', 'confusion.svg', '--confusion=confusion.svg'],
       ['Quiet (--quiet)', 'check', null, '--quiet'],
       ['Save model (--save-model)', 'fill', 'm.txt', '--save-model=m.txt'],
@@ -986,10 +993,10 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
     await runToEnd();
     const args = (await line()).split(' ').slice(1);
     const shown = maskSeconds(await textOf(page, 'vk-output'));
-    const native = runNative(varnokBin, args, exampleFiles);
+    const native = runNative(varnokBin, args, { ...exampleFiles, 'digits.codes': Buffer.from(book) });
     const both = maskSeconds(native.stdout.toString() + native.stderr.toString());
     if (shown !== both) fail(`the run of every control: ${describeDifference(both, shown)}`);
-    if (!shown.includes('confusion matrix')) fail('no confusion matrix');
+    if (!shown.includes("confusion matrix (rows: the file's labels")) fail('no confusion matrix in labels');
   });
 
   await check('the address holds the setup, and a copied link gives it again', async () => {

@@ -13,6 +13,8 @@ junk() { head -c "$1" /dev/zero | tr '\0' '\377'; printf '\x00\x01\x7f\x80hdr 1 
 digits() { printf '%*s' "$1" '' | tr ' ' "$2"; }
 long_line() { printf 'hdr 1 1 %d\n' "$1"; printf '%*s' "$1" '' | sed 's/ /1 /g'; echo 1; }
 numeral_gzip() { { printf 'hdr 1 1 1\n'; digits 100000000 1; } | gzip -1; }  # 100 kB of gzip
+# A code book: book COMMITTEES "LABEL WORD [NAME]"...
+book() { printf 'varnok-code-book 1\ncommittees %s\n' "$1"; shift; printf '%s\n' "$@"; }
 gzip_cut() { printf %s "$tiny" | gzip | head -c 20; }  # the tiny file, its gzip cut short
 
 # name | setup | arguments | exit code | standard error | last line of standard output | a line
@@ -53,6 +55,13 @@ cases=(
 "full_output        | printf %s \"\$tiny\" > t.pat              | -t1 -r1 t         | 1 | Aborting: can't write output! | "
 "validation_other_sizes | printf %s \"\$tiny\" > t.pat; printf 'hdr 1 1 2\n1 1 0\n' > v.pat | -t1 -r1 --validation=v.pat t | 1 | Aborting: validation file header does not match the model's sizes! | initializing"
 "validation_gzip_cut | printf %s \"\$tiny\" > t.pat; gzip_cut > v.pat | -t1 -r1 --validation=v.pat t | 1 | Aborting: validation file's compressed data is damaged or cut short! | initializing"
+"book_misses_a_record | printf %s \"\$tiny\" > t.pat; book 1 '3 0' > b.codes | -t1 -r1 --code-book=b.codes t | 1 | Aborting: pattern file record 2 has code 1, which is no word of code book b.codes! | initializing"
+"book_of_other_committees | printf %s \"\$tiny\" > t.pat; book 2 '0 0' '1 1' > b.codes | -t1 -r1 --code-book=b.codes t | 1 | Aborting: code book b.codes is for 2 committees; the pattern file's header has 1! | initializing"
+"book_damaged       | printf %s \"\$tiny\" > t.pat; book 1 '0 0' '0 1' > b.codes | -t1 -r1 --code-book=b.codes t | 1 | Aborting: code book b.codes: line 4: label 0 is on line 3 already! | element type is ELTYPE"
+"book_missing       | printf %s \"\$tiny\" > t.pat               | -t1 -r1 --code-book=n.codes t | 1 | Aborting: code book n.codes: cannot open: No such file or directory! | element type is ELTYPE"
+"book_misses_a_scored_record | printf %s \"\$tiny\" > t.pat; printf 'hdr 1 1 1\n1 0\n1 3\n' > s.pat; book 1 '0 0' '1 1' > b.codes | -t1 -r1 --code-book=b.codes --score=s.pat t | 1 | Aborting: score file record 2 has code 3, which is no word of code book b.codes! | initializing"
+"book_misses_a_validation_record | printf %s \"\$tiny\" > t.pat; printf 'hdr 1 1 1\n1 -1\n' > v.pat; book 1 '0 0' '1 1' > b.codes | -t1 -r1 --code-book=b.codes --validation=v.pat t | 1 | Aborting: validation file record 1 has code -1, which is no word of code book b.codes! | initializing"
+"book_not_the_models | printf %s \"\$tiny\" > t.pat; book 1 '0 0' '1 1' > b.codes; book 1 '0 1' '1 0' > c.codes; \"\$bin\" -t1 -r1 --code-book=b.codes --save-model=m.model t > /dev/null; echo 1 > r.pat | --load-model=m.model --code-book=c.codes -qr | 1 | Aborting: code book c.codes is not the one model m.model was saved with! | loaded model m.model: 1 committees of 1 TLUs, 1 x 1 images"
 "keep_best_alone    | printf %s \"\$tiny\" > t.pat              | -t1 -r1 --keep-best t | 1 | Aborting: option --keep-best needs --validation! | element type is ELTYPE"
 "shuffle_no_number  | printf %s \"\$tiny\" > t.pat              | -t1 -r1 --shuffle=x t | 1 | Aborting: option --shuffle needs a whole number from 0 to 4294967295, not 'x'! | element type is ELTYPE"
 "class_names_short  | printf %s \"\$tiny\" > t.pat; echo zero > n.txt | -t1 -r1 --score=t.pat --class-names=n.txt t | 1 | Aborting: class-names file names 1 codes; the score file has codes 0 to 1! | initializing"
