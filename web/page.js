@@ -910,7 +910,7 @@ const vk = {
     ...['keep-best', 'known-codes', 'quiet'].map((name) => ({ key: name, flag: name })),
   ], ['file'], true),
   data: new Setting('varnok-data', [
-    ...['rows', 'columns', 'crop', 'pool', 'count', 'output'].map((name) => ({ key: name, long: name })),
+    ...['rows', 'columns', 'crop', 'pool', 'count', 'output', 'codes'].map((name) => ({ key: name, long: name })),
   ], ['format', 'input', 'labels'], false),
 };
 
@@ -1193,7 +1193,7 @@ function setUpVarnokControls() {
     { id: 'vd-format', key: 'format', kind: 'value', prefix: '' },
     { id: 'vd-input', key: 'input', kind: 'value', prefix: '' },
     { id: 'vd-labels', key: 'labels', kind: 'value', prefix: '' },
-    ...['rows', 'columns', 'crop', 'pool', 'count', 'output'].map((name) => ({ id: `vd-${name}`, key: name, kind: 'value', prefix: `--${name}=` })),
+    ...['rows', 'columns', 'crop', 'pool', 'count', 'output', 'codes'].map((name) => ({ id: `vd-${name}`, key: name, kind: 'value', prefix: `--${name}=` })),
   ], (source) => {
     if (source && source.id === 'vd-format') {
       // Another format reads other files: the first of each kind is chosen.

@@ -1069,6 +1069,22 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
     await fill(page, 'Command line', 'varnok -a -t3 --max-passes=3 small.pat');
     await runToEnd();
     if (!(await textOf(page, 'vk-output')).includes('number of passes thru file: 3')) fail('varnok did not train on small.pat');
+    // Spread codes: the book written beside the data, offered to varnok's Code book.
+    await choose(page, 'Codes (--codes)', 'spread');
+    await fill(page, 'Output (--output)', 'spread.pat');
+    const spreadLine = await page.$eval('#vd-command', (e) => e.value);
+    if (spreadLine !== 'varnok-data from-idx images.idx labels.idx --output=spread.pat --pool=2 --codes=spread') fail(`the varnok-data line: ${spreadLine}`);
+    await press(page, 'Convert');
+    await waitText(page, 'vd-status', 'wrote');
+    const spread = runNative(dataBin, ['from-idx', 'images.idx', 'labels.idx', '--output=spread.pat', '--pool=2', '--codes=spread'],
+      { 'images.idx': idx['i.idx'], 'labels.idx': idx['l.idx'] });
+    const files = await page.evaluate(() => Object.fromEntries(['spread.pat', 'spread.codes']
+      .map((name) => [name, [...(classicNets.varnok.files()[name] || [])]])));
+    for (const name of ['spread.pat', 'spread.codes'])
+      if (!Buffer.from(files[name]).equals(spread.files[name])) fail(`${name} differs from the console's`);
+    const books = await page.$$eval('#vk-book option', (o) => o.map((e) => e.value));
+    if (!books.includes('spread.codes')) fail(`the code books offered: ${books.join(' ')}`);
+    await choose(page, 'Codes (--codes)', '');
     await page.click('#varnok-data summary');
   });
 
