@@ -321,6 +321,14 @@ void print_check_report(const check_result& r, const check_options& options,
         std::fprintf(out, "%s: hdr %d %d %d: %d committees, images of %d x %d values\n",
                      name.c_str(), r.committees, r.rows, r.columns, r.committees, r.rows,
                      r.columns);
+    // A code has 16 bits: every committee past the 16th learns the sign bit once more.
+    if (r.header_read && r.committees > 16) {
+        std::string which = r.committees == 17
+                                ? "committee 17 learns"
+                                : "committees 17 to " + std::to_string(r.committees) + " learn";
+        std::fprintf(out, "%s: %s only the sign bit of each code again (a code has 16 bits)\n",
+                     name.c_str(), which.c_str());
+    }
     for (const check_fault& f : r.faults)
         std::fprintf(out, "%s: line %lld: %s\n", name.c_str(), (long long)f.line, f.text.c_str());
     if (options.images_only && options.rows == 0)

@@ -278,6 +278,29 @@ TEST_F(PatternCheck, ReportEndsWithTheSummary) {
     EXPECT_EQ(r.err, "varnok-data: missing.pat: cannot open: No such file or directory\n");
 }
 
+TEST_F(PatternCheck, SaysWhichCommitteesCanOnlyLearnTheSignBitAgain) {
+    struct {
+        int committees;
+        const char* said;  // the line after the header's, or none
+    } cases[] = {
+        {16, nullptr},
+        {17,
+         "t.pat: committee 17 learns only the sign bit of each code again (a code has 16 bits)"},
+        {20,
+         "t.pat: committees 17 to 20 learn only the sign bit of each code again (a code has "
+         "16 bits)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.committees);
+        write_file("t.pat", "hdr " + std::to_string(c.committees) + " 1 2\n1 0\n-3\n");
+        data_run r = run_varnok_data({"check", "t.pat"});
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::string second = r.out.substr(r.out.find('\n') + 1);
+        second = second.substr(0, second.find('\n'));
+        EXPECT_EQ(second, c.said ? c.said : "records: 1");
+    }
+}
+
 TEST_F(PatternCheck, ReadsACompressedFileAsVarnokDoesAndRefusesWhatVarnokRefuses) {
     write_gzip_file("t.pat.gz", joined(six_records));
     data_run r = run_varnok_data({"check", "t.pat.gz"});
