@@ -140,6 +140,15 @@ int threads_that_pay(uint64_t work, unsigned cores);
 /// multiply-adds (see threads_that_pay) on the cores this process may run on.
 int threads_for(int asked, uint64_t work);
 
+/// Threads worth using for `tasks` tasks side by side of `work` multiply-adds each on a machine
+/// of `cores` cores: one a task, once a task is worth handing to a thread (min_work_per_thread),
+/// at most one fewer than the cores (at least 1).
+int threads_for_tasks(uint64_t work, uint64_t tasks, unsigned cores);
+
+/// The same with `asked` (from --threads) standing when not 0, on the cores this process may run
+/// on.
+int threads_for_tasks(int asked, uint64_t work, uint64_t tasks);
+
 /// Below this many multiply-adds per thread and batch, handing a part to a worker costs more
 /// than it saves: measured on a 15-core AMD EPYC with AVX-512 (a batch of 0.2 M ran slower on
 /// two threads, 0.8 M faster).
