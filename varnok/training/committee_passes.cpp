@@ -87,9 +87,9 @@ struct committee_copy {
 
 struct committee_copies {
     std::vector<std::unique_ptr<committee_copy>> copies;  ///< committee i's at i
-    int64_t synced = -1;  ///< the passes counted when the copies' weights were the model's
-    uint64_t clears = 0;  ///< the cache's count of clears `done` was found with
-    std::vector<int> active;           ///< the committees whose copies train this pass
+    int64_t synced = -1;      ///< the passes counted when the copies' weights were the model's
+    uint64_t clears = 0;      ///< the cache's count of clears `done` was found with
+    std::vector<int> active;  ///< the committees whose copies train this pass
     std::atomic<uint32_t> allowed{0};  ///< stretches the copies may train, with last_allowed
     /// Copies that trained a stretch, over the pass, by the stretch's place among those allowed.
     std::atomic<uint32_t> trained[stretches_ahead];
