@@ -22,16 +22,17 @@ inline void spin_pause() {
 #endif
 }
 
-/// Waits until `value` no longer holds `old`, on a spin for spin_time, then asleep; returns
-/// the new value.
+/// Waits until `value` no longer holds `old`, on a spin for `spin` (spin_time by default), then
+/// asleep; returns the new value.
 template <typename T>
-T wait_for_change(const std::atomic<T>& value, T old) {
+T wait_for_change(const std::atomic<T>& value, T old,
+                  std::chrono::steady_clock::duration spin = spin_time) {
     auto start = std::chrono::steady_clock::now();
     for (int spins = 0;; ++spins) {
         T now = value.load(std::memory_order_acquire);
         if (now != old) return now;
         spin_pause();
-        if (spins % 64 == 63 && std::chrono::steady_clock::now() - start > spin_time) break;
+        if (spins % 64 == 63 && std::chrono::steady_clock::now() - start > spin) break;
     }
     for (;;) {
         value.wait(old, std::memory_order_acquire);

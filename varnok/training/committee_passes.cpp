@@ -23,6 +23,9 @@ constexpr uint32_t stretches_ahead = 4;
 // first form every sum anew, which the usual way's kept sums spare it (measured on files of
 // 1000 records, where two and four threads ran slower than one).
 constexpr size_t fewest_records = 16 * stretch_records;
+// How long a thread out of work waits on a spin before it sleeps: a wake-up costs more than a
+// short wait, a long spin more CPU time than it saves.
+constexpr auto short_spin = std::chrono::microseconds(30);
 // Set in `allowed` once no more stretches will be allowed this pass.
 constexpr uint32_t last_allowed = uint32_t{1} << 31;
 
@@ -288,10 +291,10 @@ void tell_merge(committee_copies& copies) {
     copies.ready.notify_all();
 }
 
-// Claims the free copy furthest behind with a stretch below `allowed` to train, the one this
-// thread trained `last` first among equals (its weights are in this core's caches); -1 when
-// there is none. Taking the one furthest behind keeps the committees abreast, so that no
-// thread waits for one late committee while others could work.
+// Claims a free copy with a stretch below `allowed` to train: the one this thread trained `last`
+// while it has one (its weights are in this core's caches), else the one furthest behind, which
+// keeps the committees abreast so that no thread waits for one late committee while others
+// could work; -1 when there is none.
 int claim_copy(committee_copies& copies, uint32_t allowed, int last) {
     for (;;) {
         int best = -1;
@@ -301,7 +304,11 @@ int claim_copy(committee_copies& copies, uint32_t allowed, int last) {
             if (copy.busy.load(std::memory_order_relaxed)) continue;
             const uint32_t finished = copy.finished.load(std::memory_order_acquire);
             if (finished >= allowed) continue;
-            if (finished < best_finished || (finished == best_finished && i == last)) {
+            if (i == last) {
+                best = i;
+                break;
+            }
+            if (finished < best_finished) {
                 best = i;
                 best_finished = finished;
             }
@@ -347,7 +354,7 @@ void train_copies(committee_copies& copies, uint32_t records) {
             if (word & last_allowed) return;
             // A copy freed with stretches left is taken on by the thread that freed it: only
             // the merge makes new work for a thread asleep.
-            copies.allowed.wait(word, std::memory_order_acquire);
+            wait_for_change(copies.allowed, word, short_spin);
         }
     } catch (...) {
         if (!copies.failed.exchange(true)) copies.failure = std::current_exception();
@@ -452,7 +459,7 @@ void train_and_merge(trainer& t, committee_copies& copies, merge_point& at) {
             last = i;
             continue;
         }
-        copies.ready.wait(seen, std::memory_order_seq_cst);
+        wait_for_change(copies.ready, seen, short_spin);
     }
 }
 
