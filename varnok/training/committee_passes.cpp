@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <limits>
 
 #include "threads/timed_choice.h"
 #include "threads/worker_pool.h"
