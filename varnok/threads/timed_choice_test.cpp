@@ -39,3 +39,22 @@ TEST(TimedChoice, ThreadsAskedForStandWhateverTheWork) {
     EXPECT_EQ(threads_for(0, 0), 1);  // too little work for a second thread
     EXPECT_EQ(threads_for(0, ~uint64_t{0}), threads_that_pay(~uint64_t{0}, usable_cores()));
 }
+
+// Tasks side by side take a thread each while a task is worth one, at most one fewer than the
+// cores: no thread for a second task too small to pay, and one thread on one core.
+TEST(TimedChoice, TasksSideBySideTakeAThreadEachUpToOneFewerThanTheCores) {
+    const struct {
+        uint64_t work, tasks;
+        unsigned cores;
+        int threads;
+    } cases[] = {
+        {min_work_per_thread, 15, 15, 14}, {min_work_per_thread, 15, 16, 15},
+        {min_work_per_thread, 4, 15, 4},   {min_work_per_thread - 1, 15, 15, 1},
+        {~uint64_t{0}, 15, 1, 1},          {~uint64_t{0}, 15, 2, 1},
+        {~uint64_t{0}, 0, 8, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(threads_for_tasks(c.work, c.tasks, c.cores), c.threads)
+            << c.work << " work, " << c.tasks << " tasks, " << c.cores << " cores";
+    EXPECT_EQ(threads_for_tasks(3, 0, 15), 3);  // asked for: stands whatever the work
+}

@@ -192,3 +192,13 @@ int threads_that_pay(uint64_t work, unsigned cores) {
 int threads_for(int asked, uint64_t work) {
     return asked > 0 ? asked : threads_that_pay(work, usable_cores());
 }
+
+int threads_for_tasks(uint64_t work, uint64_t tasks, unsigned cores) {
+    if (work < min_work_per_thread) return 1;
+    const uint64_t most = cores > 1 ? cores - 1 : 1;
+    return static_cast<int>(std::clamp<uint64_t>(tasks, 1, most));
+}
+
+int threads_for_tasks(int asked, uint64_t work, uint64_t tasks) {
+    return asked > 0 ? asked : threads_for_tasks(work, tasks, usable_cores());
+}

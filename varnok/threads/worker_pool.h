@@ -22,16 +22,17 @@ inline void spin_pause() {
 #endif
 }
 
-/// Waits until `value` no longer holds `old`, on a spin for spin_time, then asleep; returns
-/// the new value.
+/// Waits until `value` no longer holds `old`, on a spin for `spin` (spin_time by default), then
+/// asleep; returns the new value.
 template <typename T>
-T wait_for_change(const std::atomic<T>& value, T old) {
+T wait_for_change(const std::atomic<T>& value, T old,
+                  std::chrono::steady_clock::duration spin = spin_time) {
     auto start = std::chrono::steady_clock::now();
     for (int spins = 0;; ++spins) {
         T now = value.load(std::memory_order_acquire);
         if (now != old) return now;
         spin_pause();
-        if (spins % 64 == 63 && std::chrono::steady_clock::now() - start > spin_time) break;
+        if (spins % 64 == 63 && std::chrono::steady_clock::now() - start > spin) break;
     }
     for (;;) {
         value.wait(old, std::memory_order_acquire);
@@ -139,6 +140,15 @@ int threads_that_pay(uint64_t work, unsigned cores);
 /// Threads worth using: `asked` (from --threads) when not 0, else as many as pay for `work`
 /// multiply-adds (see threads_that_pay) on the cores this process may run on.
 int threads_for(int asked, uint64_t work);
+
+/// Threads worth using for `tasks` tasks side by side of `work` multiply-adds each on a machine
+/// of `cores` cores: one a task, once a task is worth handing to a thread (min_work_per_thread),
+/// at most one fewer than the cores (at least 1).
+int threads_for_tasks(uint64_t work, uint64_t tasks, unsigned cores);
+
+/// The same with `asked` (from --threads) standing when not 0, on the cores this process may run
+/// on.
+int threads_for_tasks(int asked, uint64_t work, uint64_t tasks);
 
 /// Below this many multiply-adds per thread and batch, handing a part to a worker costs more
 /// than it saves: measured on a 15-core AMD EPYC with AVX-512 (a batch of 0.2 M ran slower on

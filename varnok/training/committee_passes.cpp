@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <limits>
 
 #include "threads/timed_choice.h"
 #include "threads/worker_pool.h"
@@ -23,10 +22,11 @@ constexpr uint32_t stretches_ahead = 4;
 // first form every sum anew, which the usual way's kept sums spare it (measured on files of
 // 1000 records, where two and four threads ran slower than one).
 constexpr size_t fewest_records = 16 * stretch_records;
+// How long a thread out of work waits on a spin before it sleeps: a wake-up costs more than a
+// short wait, a long spin more CPU time than it saves.
+constexpr auto short_spin = std::chrono::microseconds(30);
 // Set in `allowed` once no more stretches will be allowed this pass.
 constexpr uint32_t last_allowed = uint32_t{1} << 31;
-// A committee's count of finished stretches once its thread has failed.
-constexpr uint32_t failed_stretches = std::numeric_limits<uint32_t>::max();
 
 // The end of stretch `stretch` of a pass of `records` records.
 uint32_t stretch_end(uint32_t stretch, uint32_t records) {
@@ -84,13 +84,18 @@ struct committee_copy {
     bool corrected = false;             ///< some correction in this pass
     bool done = false;                  ///< a whole pass with no correction: it never changes again
     std::atomic<uint32_t> finished{0};  ///< stretches of this pass it has trained
+    std::atomic<bool> busy{false};      ///< a thread trains it now
 };
 
 struct committee_copies {
     std::vector<std::unique_ptr<committee_copy>> copies;  ///< committee i's at i
-    int64_t synced = -1;  ///< the passes counted when the copies' weights were the model's
-    uint64_t clears = 0;  ///< the cache's count of clears `done` was found with
+    int64_t synced = -1;      ///< the passes counted when the copies' weights were the model's
+    uint64_t clears = 0;      ///< the cache's count of clears `done` was found with
+    std::vector<int> active;  ///< the committees whose copies train this pass
     std::atomic<uint32_t> allowed{0};  ///< stretches the copies may train, with last_allowed
+    /// Copies that trained a stretch, over the pass, by the stretch's place among those allowed.
+    std::atomic<uint32_t> trained[stretches_ahead];
+    std::atomic<uint32_t> ready{0};  ///< counts tell_merge's calls, for the training thread
     std::atomic<bool> failed{false};
     std::exception_ptr failure;  ///< the first thread's that failed
     /// A pass of each timed, a record's seconds: committee by committee (way 0), then the usual
@@ -99,8 +104,7 @@ struct committee_copies {
     /// The threads the copies train on beside the training thread, kept from pass to pass; last,
     /// so that they stop before the copies go.
     worker_pool pool;
-    std::vector<std::vector<int>> dealt;  ///< the copies of each part, the training thread's 0
-    std::function<void(int)> task;        ///< a worker's part: task(k) trains those of part k + 1
+    std::function<void(int)> task;  ///< a worker's part of the pass
 };
 
 namespace {
@@ -115,9 +119,11 @@ int committee_threads(trainer& t) {
     if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
     if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
     if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits
-    // By default as many as pay for batches of any size: a pass of this many records pays for
-    // the threads whatever its batches, and the timed start sees to the rest.
-    const int threads = threads_for(s.threads, std::numeric_limits<uint64_t>::max());
+    // By default one a committee while a committee's stretch is worth a thread, up to one
+    // fewer than the cores; the timed start sees to the rest.
+    const uint64_t stretch_work =
+        uint64_t(m.tlus_per_committee) * uint64_t(m.element_count) * stretch_records;
+    const int threads = threads_for_tasks(s.threads, stretch_work, uint64_t(m.committee_count));
     // One thread alone pays nothing, but a harness may ask for it: the page's way, where no
     // thread can start.
     if (threads < (s.time_committee_passes ? 2 : 1)) return 0;
@@ -278,28 +284,80 @@ void allow_no_more(committee_copies& copies) {
     copies.allowed.notify_all();
 }
 
-// A thread's copies, stretch after stretch, as far as the merge allows.
-void train_copies(committee_copies& copies, const std::vector<int>& mine, uint32_t records) {
+// Wakes the training thread: a stretch is trained by every copy, or a thread failed.
+void tell_merge(committee_copies& copies) {
+    copies.ready.fetch_add(1, std::memory_order_seq_cst);
+    copies.ready.notify_all();
+}
+
+// Claims a free copy with a stretch below `allowed` to train: the one this thread trained `last`
+// while it has one (its weights are in this core's caches), else the one furthest behind, which
+// keeps the committees abreast so that no thread waits for one late committee while others
+// could work; -1 when there is none.
+int claim_copy(committee_copies& copies, uint32_t allowed, int last) {
+    for (;;) {
+        int best = -1;
+        uint32_t best_finished = allowed;
+        for (int i : copies.active) {
+            const committee_copy& copy = *copies.copies[size_t(i)];
+            if (copy.busy.load(std::memory_order_relaxed)) continue;
+            const uint32_t finished = copy.finished.load(std::memory_order_acquire);
+            if (finished >= allowed) continue;
+            if (i == last) {
+                best = i;
+                break;
+            }
+            if (finished < best_finished) {
+                best = i;
+                best_finished = finished;
+            }
+        }
+        if (best < 0) return -1;
+        committee_copy& copy = *copies.copies[size_t(best)];
+        bool free = false;
+        if (!copy.busy.compare_exchange_strong(free, true, std::memory_order_acq_rel)) continue;
+        // Another thread may have trained it between the look and the claim.
+        if (copy.finished.load(std::memory_order_acquire) < allowed) return best;
+        copy.busy.store(false, std::memory_order_release);
+    }
+}
+
+// Trains the next stretch of copy `i`, claimed, and frees it; tells the merge when that stretch
+// is then trained by every copy.
+void train_claimed(committee_copies& copies, int i, uint32_t records) {
+    committee_copy& copy = *copies.copies[size_t(i)];
+    const uint32_t stretch = copy.finished.load(std::memory_order_relaxed);
+    train_stretch(copy, i, stretch, records);
+    copy.finished.store(stretch + 1, std::memory_order_release);
+    copy.busy.store(false, std::memory_order_release);
+    // Counted over the pass, so that a late count of an earlier stretch in the same slot
+    // cannot pass for the last of this one.
+    const uint32_t count =
+        copies.trained[stretch % stretches_ahead].fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (count % copies.active.size() == 0) tell_merge(copies);
+}
+
+// A worker's share of the pass: the stretches of whichever copies are free, as far as the merge
+// allows, asleep while there are none.
+void train_copies(committee_copies& copies, uint32_t records) {
     try {
-        for (uint32_t stretch = 0;; ++stretch) {
-            uint32_t word = copies.allowed.load(std::memory_order_acquire);
-            while ((word & ~last_allowed) <= stretch) {
-                if (word & last_allowed) return;
-                word = wait_for_change(copies.allowed, word);
+        int last = -1;
+        while (!copies.failed.load(std::memory_order_acquire)) {
+            const uint32_t word = copies.allowed.load(std::memory_order_acquire);
+            const int i = claim_copy(copies, word & ~last_allowed, last);
+            if (i >= 0) {
+                train_claimed(copies, i, records);
+                last = i;
+                continue;
             }
-            for (int i : mine) {
-                committee_copy& copy = *copies.copies[size_t(i)];
-                train_stretch(copy, i, stretch, records);
-                copy.finished.store(stretch + 1, std::memory_order_release);
-                copy.finished.notify_one();
-            }
+            if (word & last_allowed) return;
+            // A copy freed with stretches left is taken on by the thread that freed it: only
+            // the merge makes new work for a thread asleep.
+            wait_for_change(copies.allowed, word, short_spin);
         }
     } catch (...) {
         if (!copies.failed.exchange(true)) copies.failure = std::current_exception();
-        for (int i : mine) {
-            copies.copies[size_t(i)]->finished.store(failed_stretches, std::memory_order_release);
-            copies.copies[size_t(i)]->finished.notify_one();
-        }
+        tell_merge(copies);
     }
 }
 
@@ -344,24 +402,18 @@ std::vector<int> ready_copies(trainer& t, committee_copies& copies, uint32_t rec
     return active;
 }
 
-// The `active` copies dealt in turn to `threads` parts, one the training thread's (part 0,
-// trained between merges) and each other a task of the copies' workers, as many parts as workers
-// could start; returns the count of tasks started.
-int start_copy_tasks(committee_copies& copies, const std::vector<int>& active, int threads,
-                     uint32_t records) {
-    int parts = std::max(1, std::min(threads, int(active.size())));
+// Starts the copies' workers, one fewer than `threads` and than the copies that train (the
+// training thread trains too); returns how many run.
+int start_copy_tasks(committee_copies& copies, int threads, uint32_t records) {
+    const int wanted = std::min(threads, int(copies.active.size())) - 1;
+    if (wanted <= 0) return 0;
     worker_pool& pool = copies.pool;
-    if (int(pool.threads.size()) < parts - 1) start_workers(pool, parts - 1);
-    // A task waits for the merge, and the merge for every task: each needs a worker of its own.
-    parts = std::min(parts, int(pool.threads.size()) + 1);
-    copies.dealt.assign(static_cast<size_t>(parts), {});
-    for (size_t k = 0; k < active.size(); ++k) copies.dealt[k % size_t(parts)].push_back(active[k]);
-    if (parts == 1) return 0;
-    copies.task = [&copies, records](int k) {
-        train_copies(copies, copies.dealt[size_t(k) + 1], records);
-    };
-    pool_start_tasks(pool, parts - 1, &copies.task);
-    return parts - 1;
+    if (int(pool.threads.size()) < wanted) start_workers(pool, wanted);
+    const int tasks = std::min(wanted, int(pool.threads.size()));
+    if (tasks == 0) return 0;
+    copies.task = [&copies, records](int) { train_copies(copies, records); };
+    pool_start_tasks(pool, tasks, &copies.task);
+    return tasks;
 }
 
 // Where the merge of a pass stands: stretches merged, and the end an interrupt may bring nearer.
@@ -369,15 +421,14 @@ struct merge_point {
     uint32_t merged = 0, end = 0, stretches = 0, records = 0;
 };
 
-// Merges, in order, every stretch all `active` copies have trained; returns the first copy behind,
-// or null when the pass's stretches are all merged.
-const committee_copy* merge_trained(trainer& t, committee_copies& copies,
-                                    const std::vector<int>& active, merge_point& at) {
+// Merges, in order, every stretch all the active copies have trained; returns whether it merged
+// any.
+bool merge_trained(trainer& t, committee_copies& copies, merge_point& at) {
+    const uint32_t before = at.merged;
     while (at.merged < at.end) {
-        for (int i : active) {
-            const committee_copy& copy = *copies.copies[size_t(i)];
-            if (copy.finished.load(std::memory_order_acquire) <= at.merged) return &copy;
-        }
+        for (int i : copies.active)
+            if (copies.copies[size_t(i)]->finished.load(std::memory_order_acquire) <= at.merged)
+                return at.merged != before;
         merge_stretch(t, copies, at.merged, at.records);
         ++at.merged;
         if (at.merged < at.end && interrupt_cuts_pass(t)) {
@@ -389,31 +440,25 @@ const committee_copy* merge_trained(trainer& t, committee_copies& copies,
                             at.stretches);
         }
     }
-    return nullptr;
+    return at.merged != before;
 }
 
-// The training thread's share of the pass: its own copies' stretches, as far as allowed, and the
-// merge of every stretch all copies have trained, until the pass's end or a thread's failure.
-void train_and_merge(trainer& t, committee_copies& copies, const std::vector<int>& own,
-                     const std::vector<int>& active, merge_point& at) {
+// The training thread's share of the pass: the merge of every stretch all copies have trained
+// first, then a stretch of a free copy, asleep while there is neither, until the pass's end or a
+// thread's failure.
+void train_and_merge(trainer& t, committee_copies& copies, merge_point& at) {
+    int last = -1;
     while (at.merged < at.end && !copies.failed.load(std::memory_order_acquire)) {
-        bool trained = false;
+        const uint32_t seen = copies.ready.load(std::memory_order_seq_cst);
+        if (merge_trained(t, copies, at)) continue;
         const uint32_t allowed = copies.allowed.load(std::memory_order_relaxed) & ~last_allowed;
-        for (int i : own) {
-            committee_copy& copy = *copies.copies[size_t(i)];
-            const uint32_t stretch = copy.finished.load(std::memory_order_relaxed);
-            if (stretch >= allowed) continue;
-            train_stretch(copy, i, stretch, at.records);
-            copy.finished.store(stretch + 1, std::memory_order_release);
-            trained = true;
+        const int i = claim_copy(copies, allowed, last);
+        if (i >= 0) {
+            train_claimed(copies, i, at.records);
+            last = i;
+            continue;
         }
-        const uint32_t merged_before = at.merged;
-        const committee_copy* behind = merge_trained(t, copies, active, at);
-        // With nothing trained or merged, the copy behind is another thread's.
-        if (at.merged < at.end && !trained && at.merged == merged_before && behind) {
-            const uint32_t seen = behind->finished.load(std::memory_order_acquire);
-            if (seen <= at.merged) wait_for_change(behind->finished, seen);
-        }
+        wait_for_change(copies.ready, seen, short_spin);
     }
 }
 
@@ -424,11 +469,12 @@ void make_pass_by_committee(trainer& t, int threads) {
     merge_point at;
     at.records = uint32_t(cache.codes.size());
     at.end = at.stretches = (at.records + stretch_records - 1) / stretch_records;
-    const std::vector<int> active = ready_copies(t, copies, at.records);
+    copies.active = ready_copies(t, copies, at.records);
+    for (auto& count : copies.trained) count.store(0, std::memory_order_relaxed);
     allow_stretches(copies, std::min(at.stretches, stretches_ahead), at.stretches);
-    const int tasks = start_copy_tasks(copies, active, threads, at.records);
+    const int tasks = start_copy_tasks(copies, threads, at.records);
     try {
-        train_and_merge(t, copies, copies.dealt[0], active, at);
+        train_and_merge(t, copies, at);
     } catch (...) {
         allow_no_more(copies);
         if (tasks > 0) pool_wait_tasks(copies.pool);
@@ -440,7 +486,7 @@ void make_pass_by_committee(trainer& t, int threads) {
     // The pass as the usual way would leave it.
     cache.replayed = std::min(at.records, at.merged * stretch_records);
     t.reader.pattern_count = int64_t(cache.replayed);
-    for (int i : active) {
+    for (int i : copies.active) {
         committee_copy& copy = *copies.copies[size_t(i)];
         if (copy.model.maxel > m.maxel) m.maxel = copy.model.maxel;
         if (copy.corrected) copy_out(copy.model, i, m);

@@ -24,7 +24,10 @@ std::string noisy_file(int committees, int records, unsigned seed) {
     for (int r = 0; r < records; ++r) {
         for (int v : prototypes[r % 16])
             text += std::to_string(rng() % 4 ? v : int(rng() % 256)) + " ";
-        text += std::to_string((r % 16) * 3 % (1 << committees)) + "\n";
+        // Up to 8 committees, codes of the low bits; more, bits spread over every committee.
+        const int code = committees <= 8 ? (r % 16) * 3 % (1 << committees)
+                                         : ((r % 16) * 4099 + 1) % (1 << committees);
+        text += std::to_string(code) + "\n";
     }
     return text;
 }
@@ -37,6 +40,7 @@ void plain_way(varnok_state& s) {
 TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
     write_file("four.pat", noisy_file(4, 1300, 5));
     write_file("five.pat", noisy_file(5, 1100, 6));
+    write_file("fifteen.pat", noisy_file(15, 1300, 9));
     const std::vector<std::vector<std::string>> runs = {
         {"-t9", "-a", "--max-passes=40", "four"},
         {"-t9", "-a", "-l1", "--max-passes=40", "five"},
@@ -47,6 +51,14 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
         {"--load-model=m.model", "-a", "-l1", "--max-passes=10", "five"},
         // The usual way: a pass ends at its first missed record.
         {"-t9", "-a", "-o", "-l1", "--max-passes=300", "four"},
+        // More committees than threads: they change hands between stretches.
+        {"-t9", "-a", "-l1", "--max-passes=30", "fifteen"},
+        {"-t7", "-r1", "-l3", "--max-passes=6", "fifteen"},
+        {"-t9", "-a", "-l2", "--shuffle=5", "--max-passes=20", "fifteen"},
+        {"-t9", "-a", "--validation=fifteen.pat", "--max-passes=12", "--save-model=m.model",
+         "fifteen"},
+        {"--load-model=m.model", "-a", "-l1", "--max-passes=8", "fifteen"},
+        {"-t9", "-a", "-o", "-l1", "--max-passes=100", "fifteen"},
     };
     // Room beside the cached records for every kept sum, and for none.
     const uint64_t budgets[] = {0, 1300 * (37 * 4 + 2) + 100};
@@ -56,7 +68,7 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
             std::find(args.begin(), args.end(), "--save-model=m.model") != args.end();
         const std::string model = saves ? file_text("m.model") : "";
         for (uint64_t budget : budgets)
-            for (int threads : {1, 2, 3, 4, 8}) {
+            for (int threads : {1, 2, 3, 4, 8, 15}) {
                 const program_result lanes = run_varnok(args, [&](varnok_state& s) {
                     s.settings.threads = threads;
                     s.settings.cache_budget = budget;
@@ -78,30 +90,38 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
 TEST_F(CommitteePasses, AWorkLimitMetAfterSomePassesSavesWhatThePlainLoopSaves) {
     // Passes that cannot reach the limit go side by side, the last ones the usual way; the
     // abort comes at the same record with the same model saved.
-    write_file("four.pat", noisy_file(4, 1300, 7));
-    const std::vector<std::string> args = {"-t9", "-a", "--save-model=m.model", "four"};
-    auto limited = [](varnok_state& s) { s.settings.work_limit = 12'000'000; };
-    const program_result plain = run_varnok(args, [&](varnok_state& s) {
-        limited(s);
-        plain_way(s);
-    });
-    ASSERT_EQ(plain.code, 1);
-    ASSERT_NE(plain.err.find("Aborting: work limit reached!"), std::string::npos);
-    const std::string model = file_text("m.model");
-    for (int threads : {2, 4}) {
-        const program_result lanes = run_varnok(args, [&](varnok_state& s) {
+    const struct {
+        int committees;
+        int64_t limit;  // about five passes' work
+    } cases[] = {{4, 12'000'000}, {15, 40'000'000}};
+    for (const auto& c : cases) {
+        write_file("noisy.pat", noisy_file(c.committees, 1300, 7));
+        const std::vector<std::string> args = {"-t9", "-a", "--save-model=m.model", "noisy"};
+        auto limited = [&](varnok_state& s) { s.settings.work_limit = c.limit; };
+        const program_result plain = run_varnok(args, [&](varnok_state& s) {
             limited(s);
-            s.settings.threads = threads;
-            s.settings.time_committee_passes = false;
+            plain_way(s);
         });
-        EXPECT_EQ(lanes.code, 1);
-        EXPECT_EQ(mask_seconds(lanes.out), mask_seconds(plain.out)) << threads << " threads";
-        EXPECT_EQ(lanes.err, plain.err) << threads << " threads";
-        EXPECT_EQ(file_text("m.model"), model) << threads << " threads";
+        ASSERT_EQ(plain.code, 1);
+        ASSERT_NE(plain.err.find("Aborting: work limit reached!"), std::string::npos);
+        const std::string model = file_text("m.model");
+        for (int threads : {2, 4, 8}) {
+            const program_result lanes = run_varnok(args, [&](varnok_state& s) {
+                limited(s);
+                s.settings.threads = threads;
+                s.settings.time_committee_passes = false;
+            });
+            const std::string where =
+                std::to_string(c.committees) + " committees on " + std::to_string(threads);
+            EXPECT_EQ(lanes.code, 1) << where;
+            EXPECT_EQ(mask_seconds(lanes.out), mask_seconds(plain.out)) << where;
+            EXPECT_EQ(lanes.err, plain.err) << where;
+            EXPECT_EQ(file_text("m.model"), model) << where;
+        }
     }
 }
 
-// A trainer of 4 committees of 9 TLUs, -a, over `file`, writing to `out`.
+// A trainer of committees of 9 TLUs, -a, over `file`, writing to `out`.
 struct run_on {
     run_on(const char* file, FILE* out, int threads) : t(settings, model, reader, state, out) {
         settings.tlus_per_committee = 9;
@@ -123,46 +143,50 @@ struct run_on {
 };
 
 TEST_F(CommitteePasses, AnInterruptEndsThePassAfterTheChunksUnderWayAndKeepsTheirWork) {
-    const std::string text = noisy_file(4, 1500, 8);
-    write_file("all.pat", text);
-    // The first 1024 records alone: four chunks.
-    size_t at = 0;
-    for (int line = 0; line < 1 + 1024; ++line) at = text.find('\n', at) + 1;
-    write_file("head.pat", text.substr(0, at));
-    capture([&](FILE* out) {
-        run_on lanes("all.pat", out, 4);
-        // Noticed long ago as the third pass starts, so the pass ends at its first chance.
-        lanes.t.before_pass = [&] {
-            if (lanes.state.pass_count != 2) return;
-            lanes.state.interrupts.signal = SIGINT;
-            lanes.state.interrupts.noticed = {};
-        };
-        run_training(lanes.t);
-        EXPECT_TRUE(lanes.state.pass_cut);
-        EXPECT_EQ(lanes.state.pass_count, 3);
-        ASSERT_EQ(lanes.reader.pattern_count, 1024);
+    const struct { int committees, threads; } cases[] = {{4, 4}, {15, 4}, {15, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.committees) + " committees on " + std::to_string(c.threads));
+        const std::string text = noisy_file(c.committees, 1500, 8);
+        write_file("all.pat", text);
+        // The first 1024 records alone: four chunks.
+        size_t at = 0;
+        for (int line = 0; line < 1 + 1024; ++line) at = text.find('\n', at) + 1;
+        write_file("head.pat", text.substr(0, at));
+        capture([&](FILE* out) {
+            run_on lanes("all.pat", out, c.threads);
+            // Noticed long ago as the third pass starts, so the pass ends at its first chance.
+            lanes.t.before_pass = [&] {
+                if (lanes.state.pass_count != 2) return;
+                lanes.state.interrupts.signal = SIGINT;
+                lanes.state.interrupts.noticed = {};
+            };
+            run_training(lanes.t);
+            EXPECT_TRUE(lanes.state.pass_cut);
+            EXPECT_EQ(lanes.state.pass_count, 3);
+            ASSERT_EQ(lanes.reader.pattern_count, 1024);
 
-        // The same work the usual way: two passes over every record, then one over the 1024.
-        run_on plain("all.pat", out, 1);
-        plain.model.kernels = &plain_kernels();
-        plain.settings.max_passes = 2;
-        run_training(plain.t);
-        plain.settings.max_passes = 1;
-        plain.settings.load_model_name = "the model of the two passes";
-        FILE* head = std::fopen("head.pat", "rb");
-        attach_reader(plain.reader, head);
-        prepare_training(plain.t);
-        run_training(plain.t);
-        std::fclose(head);
-        EXPECT_EQ(plain.state.missed, lanes.state.missed);
-        EXPECT_EQ(plain.state.adjustments, lanes.state.adjustments);
-        EXPECT_EQ(plain.state.misrecognitions, lanes.state.misrecognitions);
-        EXPECT_EQ(plain.model.maxel, lanes.model.maxel);
-        ASSERT_EQ(plain.model.weights.size(), lanes.model.weights.size());
-        EXPECT_EQ(std::memcmp(plain.model.weights.data(), lanes.model.weights.data(),
-                              lanes.model.weights.size() * sizeof(float)),
-                  0);
-    });
+            // The same work the usual way: two passes over every record, then one over the 1024.
+            run_on plain("all.pat", out, 1);
+            plain.model.kernels = &plain_kernels();
+            plain.settings.max_passes = 2;
+            run_training(plain.t);
+            plain.settings.max_passes = 1;
+            plain.settings.load_model_name = "the model of the two passes";
+            FILE* head = std::fopen("head.pat", "rb");
+            attach_reader(plain.reader, head);
+            prepare_training(plain.t);
+            run_training(plain.t);
+            std::fclose(head);
+            EXPECT_EQ(plain.state.missed, lanes.state.missed);
+            EXPECT_EQ(plain.state.adjustments, lanes.state.adjustments);
+            EXPECT_EQ(plain.state.misrecognitions, lanes.state.misrecognitions);
+            EXPECT_EQ(plain.model.maxel, lanes.model.maxel);
+            ASSERT_EQ(plain.model.weights.size(), lanes.model.weights.size());
+            EXPECT_EQ(std::memcmp(plain.model.weights.data(), lanes.model.weights.data(),
+                                  lanes.model.weights.size() * sizeof(float)),
+                      0);
+        });
+    }
 }
 
 }  // namespace
