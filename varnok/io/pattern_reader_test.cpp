@@ -154,6 +154,9 @@ TEST_F(Reader, ANumeralLongerThanAnyNumberIsRefusedAtOnceWithItsLine) {
     // many reads of the buffer.
     const std::string blanks = std::string(100000, ' ') + "\n\n" + std::string(70000, '\t');
     const std::string over(longest_numeral + 1, '7');
+    std::string many_lines;  // line ends densely packed, over many reads of the buffer
+    for (int k = 0; k < 100000; ++k) many_lines += "0.5 1\n";
+    many_lines += std::string(300000, '\n');
     struct {
         std::string text;
         int64_t line;
@@ -162,6 +165,7 @@ TEST_F(Reader, ANumeralLongerThanAnyNumberIsRefusedAtOnceWithItsLine) {
         {"hdr 1 1 1\n0.5 1\n" + blanks + "1\n" + over + "\n", 6},
         {"hdr 1 1 " + over + "\n", 1},
         {"hdr 1 1 1\n" + std::string(longest_numeral, '0') + "e-7" + over + "\n", 2},
+        {"hdr 1 1 1\n" + many_lines + over + "\n", 400002},
     };
     for (const auto& c : cases) {
         open("o.pat", c.text);

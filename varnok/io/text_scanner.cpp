@@ -68,6 +68,21 @@ size_t read_text(text_scanner& s, char* to, size_t room) {
 #endif
 }
 
+// Line ends in `length` bytes from `text`. Every byte read is counted once, so this runs in
+// byte-wide vector lanes: blocks of 255 keep a byte's count from wrapping.
+int64_t count_line_ends(const char* text, size_t length) {
+    int64_t lines = 0;
+    while (length > 0) {
+        const size_t block = std::min<size_t>(length, 255);
+        unsigned char found = 0;
+        for (size_t k = 0; k < block; ++k) found += text[k] == '\n';
+        lines += found;
+        text += block;
+        length -= block;
+    }
+    return lines;
+}
+
 // From where the file stands: its first two bytes decide whether it is read as gzip.
 void start_reading(text_scanner& s) {
     s.position = s.end = 0;
@@ -97,7 +112,7 @@ void start_reading(text_scanner& s) {
 // Makes at least `count` unread bytes available unless the file ends first.
 void fill(text_scanner& s, size_t count) {
     if (s.end - s.position >= count || s.exhausted) return;
-    s.lines_before += std::count(s.buffer.data(), s.buffer.data() + s.position, '\n');
+    s.lines_before += count_line_ends(s.buffer.data(), s.position);
     std::memmove(s.buffer.data(), s.buffer.data() + s.position, s.end - s.position);
     s.end -= s.position;
     s.position = 0;
@@ -152,7 +167,7 @@ void attach_scanner(text_scanner& scanner, FILE* file, std::string name) {
 
 int64_t scanner_line(const text_scanner& scanner) {
     const char* start = scanner.buffer.data();
-    return scanner.lines_before + std::count(start, start + scanner.position, '\n') + 1;
+    return scanner.lines_before + count_line_ends(start, scanner.position) + 1;
 }
 
 void rewind_scanner(text_scanner& scanner) {
