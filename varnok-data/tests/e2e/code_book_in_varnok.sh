@@ -14,20 +14,7 @@ cd "$work"
 status=0
 fail() { echo "$*"; status=1; }
 
-# 4 x 4 images of four classes: class c is bright in quadrant c, dim elsewhere.
-images() {
-    local count=$1 i r c
-    printf '\x00\x00\x08\x03'; be32 "$count"; be32 4; be32 4
-    for ((i = 0; i < count; i++)); do
-        for ((r = 0; r < 4; r++)); do
-            for ((c = 0; c < 4; c++)); do
-                if (((r / 2) * 2 + c / 2 == i % 4)); then v=$((180 + i)); else v=$(((i * 3 + r + c) % 40)); fi
-                printf "\\x$(printf %02x $v)"
-            done
-        done
-    done
-}
-images 24 > images.idx
+quadrant_images 24 > images.idx
 idx_labels $(for ((i = 0; i < 24; i++)); do echo $((i % 4)); done) > labels.idx
 printf '%s\n' 'Top left' 'Top right' 'Bottom left' 'Bottom right' > names.txt
 names=('Top left' 'Top right' 'Bottom left' 'Bottom right')

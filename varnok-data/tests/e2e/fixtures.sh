@@ -24,3 +24,18 @@ idx_labels() {
     local l
     for l in "$@"; do printf "\\x$(printf %02x "$l")"; done
 }
+
+# IDX images of 4 x 4 in four classes: quadrant_images COUNT; image i, of class i % 4, is
+# bright in that quadrant and dim elsewhere.
+quadrant_images() {
+    local count=$1 i r c v
+    printf '\x00\x00\x08\x03'; be32 "$count"; be32 4; be32 4
+    for ((i = 0; i < count; i++)); do
+        for ((r = 0; r < 4; r++)); do
+            for ((c = 0; c < 4; c++)); do
+                if (((r / 2) * 2 + c / 2 == i % 4)); then v=$((180 + i)); else v=$(((i * 3 + r + c) % 40)); fi
+                printf "\\x$(printf %02x $v)"
+            done
+        done
+    done
+}

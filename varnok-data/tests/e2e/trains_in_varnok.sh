@@ -11,22 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# 4 x 4 images of four classes: class c is bright in quadrant c, dim elsewhere.
-images() {
-    local count=$1 i r c
-    printf '\x00\x00\x08\x03'; be32 "$count"; be32 4; be32 4
-    for ((i = 0; i < count; i++)); do
-        for ((r = 0; r < 4; r++)); do
-            for ((c = 0; c < 4; c++)); do
-                if (((r / 2) * 2 + c / 2 == i % 4)); then v=$((180 + i)); else v=$(((i * 3 + r + c) % 40)); fi
-                printf "\\x$(printf %02x $v)"
-            done
-        done
-    done
-}
-labels() { printf '\x00\x00\x08\x01'; be32 "$1"; for ((i = 0; i < $1; i++)); do printf "\\x0$((i % 4))"; done; }
-images 24 | gzip > images.gz
-labels 24 > labels.idx
+quadrant_images 24 | gzip > images.gz
+idx_labels $(for ((i = 0; i < 24; i++)); do echo $((i % 4)); done) > labels.idx
 
 fail() { echo "$*"; exit 1; }
 "$data" from-idx images.gz labels.idx --pool=2 --count=16 --output=train.pat || fail "from-idx failed"
