@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "io/nearest_word.h"
 #include "model/known_codes.h"
 #include "model/run_error.h"
 
@@ -89,7 +88,7 @@ int16_t answer_code(const committee_model& model, const committee_response& r, b
 
 int16_t answer_of(const committee_model& model, const std::vector<int16_t>& votes,
                   const std::vector<int16_t>& bits, bool known_only) {
-    if (!model.book_words.empty()) return model.book_words[nearest_word(votes, model.book_words)];
+    if (!model.book_words.empty()) return nearest_known_code(votes, model.book_words);
     if (known_only && !model.known_codes.empty())
         return nearest_known_code(votes, model.known_codes);
     return category_code(bits);

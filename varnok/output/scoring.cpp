@@ -99,8 +99,7 @@ int32_t largest_score_code(FILE* file, const committee_model& model) {
     bool damaged = false;
     visit_codes(file, model, &damaged, [&](int16_t code) {
         code = learned_code(code, model.committee_count);
-        largest =
-            std::max<int32_t>(largest, has_code_book(model) ? label_of_word(model, code) : code);
+        largest = std::max<int32_t>(largest, label_of_word(model, code));
         return true;
     });
     if (damaged) abort_run("score file's compressed data is damaged or cut short!");

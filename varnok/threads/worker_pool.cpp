@@ -8,8 +8,6 @@
 #include <csignal>
 #include <system_error>
 
-#include "threads/timed_choice.h"
-
 namespace {
 
 // Takes parts of batch `generation` until none is left (or another batch has begun).

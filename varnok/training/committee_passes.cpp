@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -237,11 +236,9 @@ void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
         const committee_copy& copy = *copies.copies[size_t(i)];
         if (!copy.done) at[size_t(i)].log = &copy.logs[stretch % stretches_ahead];
     }
-    const int64_t record_work = int64_t(m.groups) * group_lanes * m.element_count;
     for (uint32_t n = stretch * stretch_records; n < stretch_end(stretch, records); ++n) {
         const int16_t code = cache.codes[taken_record(cache, n)];
-        add_code(s.seen_codes, learned_code(code, committees));
-        s.work += record_work;
+        count_record(s, m, code);
         bool wrong = false;
         for (int i = 0; i < committees; ++i) {
             cursor& c = at[size_t(i)];
@@ -262,7 +259,6 @@ void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
                 out.corrected(i, k.tlu, k.coefficient);
             }
         }
-        s.pattern_wrong = wrong;
         if (!wrong) continue;
         s.missed += 1;
         out.missed(r.output_bits, r.desired_bits);

@@ -12,10 +12,14 @@ constexpr std::chrono::milliseconds interrupt_grace{500};
 
 }  // namespace
 
+void count_record(training_state& s, const committee_model& m, int16_t code) {
+    add_code(s.seen_codes, learned_code(code, m.committee_count));
+    s.work += int64_t(sums_work(m, 1));
+}
+
 void train_record(trainer& t) {
     set_desired_bits(t.model, t.response, t.record.code);
-    add_code(t.state.seen_codes, learned_code(t.record.code, t.model.committee_count));
-    t.state.work += int64_t(t.model.groups) * group_lanes * t.model.element_count;
+    count_record(t.state, t.model, t.record.code);
     t.batch.corrected.clear();
     t.batch.fresh.clear();
     if (answer_record(t)) check_pattern(t);

@@ -5,6 +5,9 @@
 // One record's step of training: its answer, and the corrections of the committees that
 // answered it wrong.
 
+/// Notes a record taken with `code`: the codes seen and the work of forming its sums.
+void count_record(training_state& s, const committee_model& m, int16_t code);
+
 /// Answers the current record and corrects each wrong committee, then forms again the sums
 /// formed ahead of the corrected TLUs.
 void train_record(trainer& t);
