@@ -5,6 +5,7 @@
 #include "code_words.h"
 #include "input_file.h"
 #include "same_file.h"
+#include "text_records.h"
 
 namespace {
 
@@ -13,20 +14,16 @@ bool read_class_names(const std::string& name, std::vector<std::string>* names,
                       std::string* error) {
     std::string text;
     if (!read_input_file(name, &text, error)) return false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    text_lines lines{text};
+    std::string_view line;
+    while (next_line(lines, &line)) {
         std::string why = class_name_fault(line);
         if (!why.empty()) {
-            *error = name + ": line " + std::to_string(names->size() + 1) + ": the name " + why +
+            *error = name + ": line " + std::to_string(lines.number) + ": the name " + why +
                      " (a name a line, the first for label 0)";
             return false;
         }
-        names->push_back(line);
-        start = end + 1;
+        names->emplace_back(line);
     }
     return true;
 }

@@ -1,7 +1,5 @@
 #include "data_program.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>

@@ -47,13 +47,8 @@ FILE* open_text_input(const std::string& name, std::string* error) {
 // The page has inflated a .gz file before placing it, so a file is read as it is.
 bool scan_input_file(const std::string& name, const std::function<void(std::string_view)>& take,
                      std::string* error) {
-    if (is_directory(name, error)) return false;
-    errno = 0;
-    FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) {
-        *error = name + ": cannot open: " + std::strerror(errno ? errno : ENOMEM);
-        return false;
-    }
+    FILE* file = open_text_input(name, error);
+    if (!file) return false;
     char chunk[1 << 16];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) take({chunk, got});

@@ -33,7 +33,7 @@ struct read_records {
 bool read_whole(const std::string& name, read_records* r, std::string* error) {
     errno = 0;
     // Closed however reading ends: a numeral too long to read throws.
-    std::unique_ptr<FILE, int (*)(FILE*)> owned(open_for_reading(name), std::fclose);
+    std::unique_ptr<FILE, file_closer> owned(open_for_reading(name));
     FILE* file = owned.get();
     if (!file) {
         *error = name + (errno ? std::string(": cannot open: ") + std::strerror(errno)

@@ -121,7 +121,7 @@ class OutputPane {
       this.leftOut += excess;
     }
   }
-  /// Draws what came; `done`: the output is complete.
+  /// Draws what came.
   draw() {
     clearTimeout(this.timer);
     this.timer = null;
@@ -332,9 +332,8 @@ class Setting {
   }
 }
 
-/// Controls bound to a setting: each `[id, key, kind]`, kind 'value' (the text after the
-/// option), 'flag' (a checkbox) or 'word' (the word itself, a positional one), with the
-/// option's prefix `prefix` when written. A control's change writes the setting; a change
+/// Controls bound to a setting: each `{id, key, kind, prefix}`, kind 'value' (the control's
+/// text, written after `prefix`) or 'flag' (a checkbox, written as `prefix`). A control's change writes the setting; a change
 /// of the setting from elsewhere writes every control.
 function bindControls(setting, table, onChange) {
   const write = (source) => {
@@ -527,9 +526,8 @@ function startDrell(lines = []) {
       sink.flush();
       refreshDrellPlot(instance);
       const quit = /^q/i.test(drell.lastLine.trim()) && !input.closed;
-      $('drell-status').textContent = quit
-        ? `drell ended after Quit (exit status ${outcome.status}). Start again for a new network.`
-        : `drell ended (exit status ${outcome.status}). Start again for a new network.`;
+      $('drell-status').textContent =
+        `drell ended${quit ? ' after Quit' : ''} (exit status ${outcome.status}). Start again for a new network.`;
     },
     (error) => session === drell.session && showFailure(`drell could not run: ${error.message}`),
   );
@@ -818,9 +816,10 @@ function setUpAssocmem() {
     setting.changed(source);
   });
   const argsField = $('assocmem-args');
+  const argsText = () => setting.args().map(quoted).join(' ');
   setting.listeners.push((source) => {
     writeControls(source);
-    if (source !== argsField) argsField.value = setting.args().map(quoted).join(' ');
+    if (source !== argsField) argsField.value = argsText();
     writeAddress();
   });
   argsField.addEventListener('input', () => {
@@ -844,7 +843,7 @@ function setUpAssocmem() {
   });
   takesFiles('assocmem-pick', 'assocmem-drop', addFiles);
   listFiles();
-  address.writers.assocmem = () => setting.args().map(quoted).join(' ');
+  address.writers.assocmem = argsText;
   setting.changed(null);
 
   const toEdit = async (s) => {
@@ -989,11 +988,11 @@ function listVarnokFiles() {
   const lower = (name) => name.toLowerCase().replace(/\.gz$/, '');
   const other = /\.(svg|csv|idx|svm|libsvm|txt|json|png|codes)$|ubyte$|idx\d-ubyte$/;
   const patterns = names.filter((n) => !other.test(lower(n)));
-  offer($('vk-file'), patterns, '(none)');
-  for (const id of ['vk-remember', 'vk-validation', 'vk-score']) offer($(id), patterns, '(none)');
-  offer($('vk-names'), names.filter((n) => lower(n).endsWith('.txt')), '(none)');
+  for (const id of ['vk-file', 'vk-remember', 'vk-validation', 'vk-score']) offer($(id), patterns, '(none)');
+  const texts = names.filter((n) => lower(n).endsWith('.txt'));
+  offer($('vk-names'), texts, '(none)');
   offer($('vk-book'), names.filter((n) => lower(n).endsWith('.codes')), '(none)');
-  offer($('vk-load'), names.filter((n) => lower(n).endsWith('.txt')), '(none)');
+  offer($('vk-load'), texts, '(none)');
   const format = $('vd-format').value;
   const isIdx = (n) => /idx|ubyte/.test(lower(n));
   const inputs = names.filter((n) =>
@@ -1048,7 +1047,6 @@ async function runSetting(setting, statusId, pane) {
   vk.running = running;
   for (const id of ['vk-run', 'vd-run']) setUsable($(id), false);
   setUsable($('vk-stop'), program === 'varnok');
-  $('vk-stop').textContent = 'Stop (as Ctrl-C)';
   const before = { ...vk.files };
   try {
     const outcome = await runInWorker(program, args, vk.files, {
@@ -1109,7 +1107,7 @@ function stopTraining() {
 }
 
 const vkControls = [
-  ['vk-file', 'file', 'word', ''],
+  ['vk-file', 'file', 'value', ''],
   ['vk-tlus', 'tlus', 'value', '-t'],
   ['vk-over', 'over', 'flag', '-o'],
   ['vk-log', 'log', 'value', '-l'],

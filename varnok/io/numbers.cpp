@@ -6,10 +6,6 @@
 
 namespace {
 
-size_t sign_length(std::string_view text) {
-    return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-}
-
 std::string_view skip_space(const char* text) {
     while (is_space(*text)) ++text;
     return text;

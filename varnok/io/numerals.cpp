@@ -2,10 +2,6 @@
 
 namespace {
 
-size_t sign_length(std::string_view text) {
-    return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-}
-
 size_t digits_from(std::string_view text, size_t i) {
     while (i < text.size() && is_digit(text[i])) ++i;
     return i;

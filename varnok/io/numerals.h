@@ -15,6 +15,11 @@ inline bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
+/// 1 when `text` starts with a sign, else 0.
+inline size_t sign_length(std::string_view text) {
+    return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+}
+
 /// Length of the integer numeral at the start of `text`, 0 when there is none.
 size_t integer_numeral_length(std::string_view text);
 
