@@ -110,19 +110,45 @@ namespace {
 committee_copies* copies_of(trainer& t);
 }
 
-int committee_threads(trainer& t) {
+namespace {
+
+// Threads the committees side by side may use, before the file is looked at.
+int threads_for_committees(const trainer& t) {
     const committee_model& m = t.model;
-    const record_cache& cache = t.reader.cache;
     const run_settings& s = t.settings;
     if (plain_way(m) || m.committee_count < 2 || s.start_over) return 0;
-    if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
-    if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
-    if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits
     // By default one a committee while a committee's stretch is worth a thread, up to one
     // fewer than the cores; the timed start sees to the rest.
     const uint64_t stretch_work =
         uint64_t(m.tlus_per_committee) * uint64_t(m.element_count) * stretch_records;
-    const int threads = threads_for_tasks(s.threads, stretch_work, uint64_t(m.committee_count));
+    return threads_for_tasks(s.threads, stretch_work, uint64_t(m.committee_count));
+}
+
+// How many times faster than one thread the committees side by side can at best go on
+// `threads`: they go in rounds of one committee a thread.
+double side_by_side_gain(int committees, int threads) {
+    const int rounds = (committees + threads - 1) / threads;
+    return double(committees) / rounds;
+}
+
+}  // namespace
+
+bool reads_every_record_first(const trainer& t) {
+    const record_cache& cache = t.reader.cache;
+    // A harness's work limit may end the pass anywhere: the usual way counts it.
+    if (!cache.valid || cache.complete || t.settings.work_limit > 0) return false;
+    return threads_for_committees(t) >= 2;
+}
+
+int committee_threads(trainer& t) {
+    const committee_model& m = t.model;
+    const record_cache& cache = t.reader.cache;
+    const run_settings& s = t.settings;
+    const int threads = threads_for_committees(t);
+    if (threads == 0) return 0;
+    if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
+    if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
+    if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits
     // One thread alone pays nothing, but a harness may ask for it: the page's way, where no
     // thread can start.
     if (threads < (s.time_committee_passes ? 2 : 1)) return 0;
@@ -138,6 +164,13 @@ int committee_threads(trainer& t) {
     committee_copies* made = copies_of(t);
     if (!made) return 0;  // no room for the copies: the usual way needs none
     committee_copies& copies = *made;
+    // The usual way's batches pay for max_paying_threads at most, and the committees side by
+    // side form their sums apart at about 1.6 times the cost: a gain far beyond needs no
+    // timing, which would cost a pass the usual way on threads that spin between batches.
+    if (s.time_committee_passes && !copies.choice.decided() &&
+        side_by_side_gain(m.committee_count, std::min(threads, int{m.committee_count})) >
+            1.6 * max_paying_threads)
+        copies.choice.choose(0);
     if (s.time_committee_passes && copies.choice.way() == 1) {
         // Their kept sums go stale with the weights the usual way moves: their room is its.
         for (auto& copy : copies.copies) forget_kept_sums(copy->t.batch);

@@ -22,6 +22,11 @@ struct committee_copies;
 /// record makes the rest.
 int committee_threads(trainer& t);
 
+/// Whether the pass about to start, the first over a file the cache can hold, should parse
+/// every record before it trains: it can then go committee by committee on the threads,
+/// rather than the usual way at the pace of the text.
+bool reads_every_record_first(const trainer& t);
+
 /// Training is over: the threads the committees trained on stop.
 void end_committee_passes(trainer& t);
 

@@ -60,15 +60,21 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
         {"--load-model=m.model", "-a", "-l1", "--max-passes=8", "fifteen"},
         {"-t9", "-a", "-o", "-l1", "--max-passes=100", "fifteen"},
     };
-    // Room beside the cached records for every kept sum, and for none.
-    const uint64_t budgets[] = {0, 1300 * (37 * 4 + 2) + 100};
+    // Room beside the cached records for every kept sum, for none, and too little for the
+    // records: the first pass, which reads every record first when the threads can take the
+    // committees, reads the text again the usual way, as every pass then does.
+    const uint64_t budgets[] = {0, 1300 * (37 * 4 + 2) + 100, 1000};
     for (const auto& args : runs) {
         const program_result plain = run_varnok(args, plain_way);
         const bool saves =
             std::find(args.begin(), args.end(), "--save-model=m.model") != args.end();
         const std::string model = saves ? file_text("m.model") : "";
+        const bool shuffles = std::any_of(args.begin(), args.end(), [](const std::string& a) {
+            return a.starts_with("--shuffle");
+        });
         for (uint64_t budget : budgets)
             for (int threads : {1, 2, 3, 4, 8, 15}) {
+                if (shuffles && budget == budgets[2]) continue;  // needs every record held
                 const program_result lanes = run_varnok(args, [&](varnok_state& s) {
                     s.settings.threads = threads;
                     s.settings.cache_budget = budget;
