@@ -108,9 +108,6 @@ struct committee_copies {
 
 namespace {
 committee_copies* copies_of(trainer& t);
-}
-
-namespace {
 
 // Threads the committees side by side may use, before the file is looked at.
 int threads_for_committees(const trainer& t) {
@@ -122,13 +119,6 @@ int threads_for_committees(const trainer& t) {
     const uint64_t stretch_work =
         uint64_t(m.tlus_per_committee) * uint64_t(m.element_count) * stretch_records;
     return threads_for_tasks(s.threads, stretch_work, uint64_t(m.committee_count));
-}
-
-// How many times faster than one thread the committees side by side can at best go on
-// `threads`: they go in rounds of one committee a thread.
-double side_by_side_gain(int committees, int threads) {
-    const int rounds = (committees + threads - 1) / threads;
-    return double(committees) / rounds;
 }
 
 }  // namespace
@@ -165,11 +155,11 @@ int committee_threads(trainer& t) {
     if (!made) return 0;  // no room for the copies: the usual way needs none
     committee_copies& copies = *made;
     // The usual way's batches pay for max_paying_threads at most, and the committees side by
-    // side form their sums apart at about 1.6 times the cost: a gain far beyond needs no
-    // timing, which would cost a pass the usual way on threads that spin between batches.
+    // side, a thread taking over another's committee between stretches, gain about one a
+    // thread at up to 1.6 times the thread time: a gain far beyond needs no timing, which
+    // would cost a pass the usual way on threads that spin between batches.
     if (s.time_committee_passes && !copies.choice.decided() &&
-        side_by_side_gain(m.committee_count, std::min(threads, int{m.committee_count})) >
-            1.6 * max_paying_threads)
+        std::min(threads, int{m.committee_count}) > 1.6 * max_paying_threads)
         copies.choice.choose(0);
     if (s.time_committee_passes && copies.choice.way() == 1) {
         // Their kept sums go stale with the weights the usual way moves: their room is its.
