@@ -149,9 +149,14 @@ struct run_on {
 };
 
 TEST_F(CommitteePasses, AnInterruptEndsThePassAfterTheChunksUnderWayAndKeepsTheirWork) {
-    const struct { int committees, threads; } cases[] = {{4, 4}, {15, 4}, {15, 8}};
+    // `cut`: the pass the interrupt comes in, counted from 0; the first reads every record
+    // before it trains.
+    const struct {
+        int committees, threads, cut;
+    } cases[] = {{4, 4, 2}, {15, 4, 2}, {15, 8, 2}, {15, 8, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.committees) + " committees on " + std::to_string(c.threads));
+        SCOPED_TRACE(std::to_string(c.committees) + " committees on " + std::to_string(c.threads) +
+                     ", pass " + std::to_string(c.cut));
         const std::string text = noisy_file(c.committees, 1500, 8);
         write_file("all.pat", text);
         // The first 1024 records alone: four chunks.
@@ -160,24 +165,27 @@ TEST_F(CommitteePasses, AnInterruptEndsThePassAfterTheChunksUnderWayAndKeepsThei
         write_file("head.pat", text.substr(0, at));
         capture([&](FILE* out) {
             run_on lanes("all.pat", out, c.threads);
-            // Noticed long ago as the third pass starts, so the pass ends at its first chance.
+            // Noticed long ago as the pass starts, so the pass ends at its first chance.
             lanes.t.before_pass = [&] {
-                if (lanes.state.pass_count != 2) return;
+                if (lanes.state.pass_count != c.cut) return;
                 lanes.state.interrupts.signal = SIGINT;
                 lanes.state.interrupts.noticed = {};
             };
             run_training(lanes.t);
             EXPECT_TRUE(lanes.state.pass_cut);
-            EXPECT_EQ(lanes.state.pass_count, 3);
+            EXPECT_EQ(lanes.state.pass_count, c.cut + 1);
             ASSERT_EQ(lanes.reader.pattern_count, 1024);
 
-            // The same work the usual way: two passes over every record, then one over the 1024.
+            // The same work the usual way: the passes before over every record, then one over
+            // the 1024.
             run_on plain("all.pat", out, 1);
             plain.model.kernels = &plain_kernels();
-            plain.settings.max_passes = 2;
-            run_training(plain.t);
+            if (c.cut > 0) {
+                plain.settings.max_passes = c.cut;
+                run_training(plain.t);
+                plain.settings.load_model_name = "the model of the passes before";
+            }
             plain.settings.max_passes = 1;
-            plain.settings.load_model_name = "the model of the two passes";
             FILE* head = std::fopen("head.pat", "rb");
             attach_reader(plain.reader, head);
             prepare_training(plain.t);
