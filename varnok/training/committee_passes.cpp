@@ -184,10 +184,11 @@ int committee_threads(trainer& t) {
     committee_copies& copies = *made;
     // The usual way's batches pay for max_paying_threads at most, and the committees side by
     // side, a thread taking over another's committee between stretches, gain about one a
-    // thread at up to 1.6 times the thread time: a gain far beyond needs no timing, which
-    // would cost a pass the usual way on threads that spin between batches.
+    // thread at up to 1.6 times the thread time. With a committee for every thread, or a gain
+    // far beyond, no timing is needed (side by side was the faster on every job measured), and
+    // none costs a pass the usual way on threads that spin between batches.
     if (s.time_committee_passes && !copies.choice.decided() &&
-        std::min(threads, int{m.committee_count}) > 1.6 * max_paying_threads)
+        (threads <= m.committee_count || threads > 1.6 * max_paying_threads))
         copies.choice.choose(0);
     if (s.time_committee_passes && copies.choice.way() == 1) {
         // Their kept sums go stale with the weights the usual way moves: their room is its.
