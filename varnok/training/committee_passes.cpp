@@ -182,13 +182,13 @@ int committee_threads(trainer& t) {
     committee_copies* made = copies_of(t, std::min(threads, int{m.committee_count}));
     if (!made) return 0;  // no room for the copies: the usual way needs none
     committee_copies& copies = *made;
-    // The usual way's batches pay for max_paying_threads at most, and the committees side by
-    // side, a thread taking over another's committee between stretches, gain about one a
-    // thread at up to 1.6 times the thread time. With a committee for every thread, or a gain
-    // far beyond, no timing is needed (side by side was the faster on every job measured), and
-    // none costs a pass the usual way on threads that spin between batches.
+    // The usual way's batches pay for max_paying_threads at most: the committees side by side
+    // on as many threads, or with a committee for every thread, were the faster on every job
+    // measured, and their timing would cost a pass the usual way on threads that spin between
+    // batches.
     if (s.time_committee_passes && !copies.choice.decided() &&
-        (threads <= m.committee_count || threads > 1.6 * max_paying_threads))
+        (threads <= m.committee_count ||
+         std::min(threads, int{m.committee_count}) >= max_paying_threads))
         copies.choice.choose(0);
     if (s.time_committee_passes && copies.choice.way() == 1) {
         // Their kept sums go stale with the weights the usual way moves: their room is its.
