@@ -15,7 +15,9 @@ struct file_stamp {
 file_stamp stamp_of(FILE* file);
 
 /// Training records parsed once, replayed by later passes instead of parsing the text again.
-struct record_cache {
+/// On cache lines of its own: threads side by side read it for every record, and a line it
+/// shared with the counts the training thread writes as often would move between their cores.
+struct alignas(64) record_cache {
     bool enabled = true;    ///< off: every pass parses the file from its start
     bool valid = false;     ///< holds what the file held at `stamp`
     bool complete = false;  ///< the parse met the first value that could not be read

@@ -14,6 +14,12 @@ struct timed_choice {
         if (decided()) return seconds[0] < seconds[1] ? 0 : 1;
         return timed % 2;
     }
+    /// Way `w` kept, untimed.
+    void choose(int w) {
+        timed = turns;
+        seconds[w] = 0;
+        seconds[1 - w] = 1;
+    }
     /// The turn under way took `s` seconds.
     void note(double s) {
         seconds[timed % 2] += s;

@@ -32,53 +32,80 @@ uint32_t stretch_end(uint32_t stretch, uint32_t records) {
     return std::min((stretch + 1) * stretch_records, records);
 }
 
-/// What one committee trained alone did over some records, for the merge to replay.
+/// What a few committees trained apart from the rest did over some records, committee by
+/// committee, for the merge to replay.
 struct committee_log final : training_events {
     struct correction {
         int tlu;  ///< within the committee
         float coefficient;
         uint32_t maxima_end;  ///< end of its new largest magnitudes in `maxima`
     };
-    uint32_t record = 0;               ///< the pass's index of the record being trained
-    std::vector<uint32_t> missed_at;   ///< the records it answered wrong, in order
-    std::vector<uint32_t> missed_end;  ///< the end of each one's corrections
-    std::vector<correction> corrections;
-    /// Each magnitude of its own weights larger than all before it, from the model's largest at
-    /// the pass's start on: those also larger than the model's largest when met, in record and
-    /// committee order, are the model's new maxima.
-    std::vector<float> maxima;
+    /// One committee's part.
+    struct part {
+        std::vector<uint32_t> missed_at;   ///< the records it answered wrong, in order
+        std::vector<uint32_t> missed_end;  ///< the end of each one's corrections
+        std::vector<correction> corrections;
+        /// Each magnitude of the committees' weights larger than all before it, from the
+        /// model's largest at the pass's start on, met at this committee's corrections: those
+        /// also larger than the model's largest when met, in record and committee order, are
+        /// the model's new maxima (one the committees before it had passed never is).
+        std::vector<float> maxima;
+    };
+    uint32_t record = 0;      ///< the pass's index of the record being trained
+    std::vector<part> parts;  ///< committee k of the copy's at k
+    std::vector<float> met;   ///< new maxima of the correction about to be told
 
-    void new_maximum(float x) override { maxima.push_back(x); }
-    void corrected(int, int tlu, float coefficient) override {
-        corrections.push_back({tlu, coefficient, uint32_t(maxima.size())});
+    void new_maximum(float x) override { met.push_back(x); }
+    void corrected(int committee, int tlu, float coefficient) override {
+        part& p = parts[size_t(committee)];
+        p.maxima.insert(p.maxima.end(), met.begin(), met.end());
+        met.clear();
+        p.corrections.push_back({tlu, coefficient, uint32_t(p.maxima.size())});
     }
-    void missed(const std::vector<int16_t>&, const std::vector<int16_t>&) override {
-        missed_at.push_back(record);
-        missed_end.push_back(uint32_t(corrections.size()));
+    void missed(const std::vector<int16_t>& output, const std::vector<int16_t>& desired) override {
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (output[k] == desired[k]) continue;
+            parts[k].missed_at.push_back(record);
+            parts[k].missed_end.push_back(uint32_t(parts[k].corrections.size()));
+        }
     }
     void clear() {
-        missed_at.clear();
-        missed_end.clear();
-        corrections.clear();
-        maxima.clear();
+        for (part& p : parts) {
+            p.missed_at.clear();
+            p.missed_end.clear();
+            p.corrections.clear();
+            p.maxima.clear();
+        }
+        met.clear();
+    }
+    bool any_correction() const {
+        for (const part& p : parts)
+            if (!p.corrections.empty()) return true;
+        return false;
     }
 };
 
 }  // namespace
 
-/// One committee trained alone: a model of that committee only, with its own batch and kept
-/// sums, and the logs of the stretches the merge has not taken yet.
+/// Committees [first, first + count) trained apart from the rest: a model of those committees
+/// only, with its own batch and kept sums, and the logs of the stretches the merge has not
+/// taken yet.
 struct committee_copy {
-    committee_copy(const run_settings& run, pattern_reader& reader, bool wants_maxima)
-        : settings(run), t(settings, model, reader, state, nullptr) {
+    committee_copy(const run_settings& run, pattern_reader& reader, bool wants_maxima, int first,
+                   int count)
+        : settings(run), t(settings, model, reader, state, nullptr), first(first), count(count) {
         settings.work_limit = 0;  // counted, and checked beforehand, by the merge
-        for (committee_log& log : logs) log.wants_maxima = wants_maxima;
+        for (committee_log& log : logs) {
+            log.wants_maxima = wants_maxima;
+            log.parts.resize(size_t(count));
+        }
         t.events = &logs[0];
     }
     run_settings settings;
     committee_model model;
     training_state state;  ///< counts of its own, which the merge does not read
     trainer t;
+    int first, count;
     committee_log logs[stretches_ahead];
     bool corrected = false;             ///< some correction in this pass
     bool done = false;                  ///< a whole pass with no correction: it never changes again
@@ -87,10 +114,11 @@ struct committee_copy {
 };
 
 struct committee_copies {
-    std::vector<std::unique_ptr<committee_copy>> copies;  ///< committee i's at i
+    std::vector<std::unique_ptr<committee_copy>> copies;  ///< in the committees' order
+    std::vector<int> copy_of;                             ///< committee i's copy at i
     int64_t synced = -1;      ///< the passes counted when the copies' weights were the model's
     uint64_t clears = 0;      ///< the cache's count of clears `done` was found with
-    std::vector<int> active;  ///< the committees whose copies train this pass
+    std::vector<int> active;  ///< the copies that train this pass
     std::atomic<uint32_t> allowed{0};  ///< stretches the copies may train, with last_allowed
     /// Copies that trained a stretch, over the pass, by the stretch's place among those allowed.
     std::atomic<uint32_t> trained[stretches_ahead];
@@ -107,22 +135,38 @@ struct committee_copies {
 };
 
 namespace {
-committee_copies* copies_of(trainer& t);
+committee_copies* copies_of(trainer& t, int threads);
+
+// Threads the committees side by side may use, before the file is looked at.
+int threads_for_committees(const trainer& t) {
+    const committee_model& m = t.model;
+    const run_settings& s = t.settings;
+    if (plain_way(m) || m.committee_count < 2 || s.start_over) return 0;
+    // By default one a committee while a committee's stretch is worth a thread, up to one
+    // fewer than the cores; the timed start sees to the rest.
+    const uint64_t stretch_work =
+        uint64_t(m.tlus_per_committee) * uint64_t(m.element_count) * stretch_records;
+    return threads_for_tasks(s.threads, stretch_work, uint64_t(m.committee_count));
+}
+
+}  // namespace
+
+bool reads_every_record_first(const trainer& t) {
+    const record_cache& cache = t.reader.cache;
+    // A harness's work limit may end the pass anywhere: the usual way counts it.
+    if (!cache.valid || cache.complete || t.settings.work_limit > 0) return false;
+    return threads_for_committees(t) >= 2;
 }
 
 int committee_threads(trainer& t) {
     const committee_model& m = t.model;
     const record_cache& cache = t.reader.cache;
     const run_settings& s = t.settings;
-    if (plain_way(m) || m.committee_count < 2 || s.start_over) return 0;
+    const int threads = threads_for_committees(t);
+    if (threads == 0) return 0;
     if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
     if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
     if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits
-    // By default one a committee while a committee's stretch is worth a thread, up to one
-    // fewer than the cores; the timed start sees to the rest.
-    const uint64_t stretch_work =
-        uint64_t(m.tlus_per_committee) * uint64_t(m.element_count) * stretch_records;
-    const int threads = threads_for_tasks(s.threads, stretch_work, uint64_t(m.committee_count));
     // One thread alone pays nothing, but a harness may ask for it: the page's way, where no
     // thread can start.
     if (threads < (s.time_committee_passes ? 2 : 1)) return 0;
@@ -135,9 +179,17 @@ int committee_threads(trainer& t) {
         if (double(t.state.work) + per_record * double(cache.codes.size()) > double(s.work_limit))
             return 0;
     }
-    committee_copies* made = copies_of(t);
+    committee_copies* made = copies_of(t, std::min(threads, int{m.committee_count}));
     if (!made) return 0;  // no room for the copies: the usual way needs none
     committee_copies& copies = *made;
+    // The usual way's batches pay for max_paying_threads at most: the committees side by side
+    // on as many threads, or with a committee for every thread, were the faster on every job
+    // measured, and their timing would cost a pass the usual way on threads that spin between
+    // batches.
+    if (s.time_committee_passes && !copies.choice.decided() &&
+        (threads <= m.committee_count ||
+         std::min(threads, int{m.committee_count}) >= max_paying_threads))
+        copies.choice.choose(0);
     if (s.time_committee_passes && copies.choice.way() == 1) {
         // Their kept sums go stale with the weights the usual way moves: their room is its.
         for (auto& copy : copies.copies) forget_kept_sums(copy->t.batch);
@@ -163,22 +215,31 @@ void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_poi
 
 namespace {
 
-// The committees' copies, made the first time; null when they cannot be had.
-committee_copies* copies_of(trainer& t) {
+// The committees' copies, made the first time for `threads` threads; null when they cannot be
+// had. A committee answered, corrected and handed on alone costs a quarter more than the same
+// work in a whole model's batches: each copy holds as many committees as leave two copies a
+// thread (a thread free can then take over another's, and the merge's thread trains less), at
+// most 15 (a copy's code has 16 bits).
+committee_copies* copies_of(trainer& t, int threads) {
     if (!t.copies) {
         const committee_model& m = t.model;
+        const int committees = m.committee_count;
+        const int per_copy = std::min(15, (committees + threads * 2 - 1) / (threads * 2));
         auto copies = std::make_shared<committee_copies>();
-        for (int i = 0; i < m.committee_count; ++i) {
-            auto copy = std::make_unique<committee_copy>(t.settings, t.reader, t.log.wants_maxima);
+        for (int first = 0; first < committees; first += per_copy) {
+            const int count = std::min(per_copy, committees - first);
+            auto copy = std::make_unique<committee_copy>(t.settings, t.reader, t.log.wants_maxima,
+                                                         first, count);
             committee_model& own = copy->model;
-            own.committee_count = 1;
+            own.committee_count = int16_t(count);
             own.row_count = m.row_count;
             own.column_count = m.column_count;
             own.kernels = m.kernels;
             if (!size_committees(own, m.tlus_per_committee, t.settings.memory_budget))
                 return nullptr;
             size_response(own, &copy->t.response);
-            copy->t.batch.kept.share = 1.0 / m.committee_count;
+            copy->t.batch.kept.share = double(count) / committees;
+            for (int i = 0; i < count; ++i) copies->copy_of.push_back(int(copies->copies.size()));
             copies->copies.push_back(std::move(copy));
         }
         t.copies = std::move(copies);
@@ -186,21 +247,25 @@ committee_copies* copies_of(trainer& t) {
     return t.copies.get();
 }
 
-// Committee `i`'s weights between the model and its copy.
-void copy_in(const committee_model& m, int i, committee_model& own) {
-    for (int j = 0; j < m.tlus_per_committee; ++j)
-        for (int32_t k = 0; k < m.element_count; ++k)
-            weight(own, size_t(j), k) = weight(m, tlu_index(m, i, j), k);
+// The copy's committees' weights between the model and the copy.
+void copy_in(const committee_model& m, committee_copy& copy) {
+    for (int i = 0; i < copy.count; ++i)
+        for (int j = 0; j < m.tlus_per_committee; ++j)
+            for (int32_t k = 0; k < m.element_count; ++k)
+                weight(copy.model, tlu_index(copy.model, i, j), k) =
+                    weight(m, tlu_index(m, copy.first + i, j), k);
 }
 
-void copy_out(const committee_model& own, int i, committee_model& m) {
-    for (int j = 0; j < m.tlus_per_committee; ++j)
-        for (int32_t k = 0; k < m.element_count; ++k)
-            weight(m, tlu_index(m, i, j), k) = weight(own, size_t(j), k);
+void copy_out(const committee_copy& copy, committee_model& m) {
+    for (int i = 0; i < copy.count; ++i)
+        for (int j = 0; j < m.tlus_per_committee; ++j)
+            for (int32_t k = 0; k < m.element_count; ++k)
+                weight(m, tlu_index(m, copy.first + i, j), k) =
+                    weight(copy.model, tlu_index(copy.model, i, j), k);
 }
 
-// Committee `i`'s copy trains stretch `stretch` of the pass's `records` records, into its log.
-void train_stretch(committee_copy& copy, int i, uint32_t stretch, uint32_t records) {
+// The copy trains stretch `stretch` of the pass's `records` records, into its log.
+void train_stretch(committee_copy& copy, uint32_t stretch, uint32_t records) {
     trainer& t = copy.t;
     record_cache& cache = t.reader.cache;
     committee_log& log = copy.logs[stretch % stretches_ahead];
@@ -210,12 +275,16 @@ void train_stretch(committee_copy& copy, int i, uint32_t stretch, uint32_t recor
         const size_t r = taken_record(cache, n);
         t.record.image = cached_values(cache, r);
         t.record.norm = &cache.norms[r];
-        t.record.code = code_bit(cache.codes[r], i);
+        // The copy's committees' bits, from bit 0 on.
+        int16_t code = 0;
+        for (int i = 0; i < copy.count; ++i)
+            code = int16_t(code | code_bit(cache.codes[r], copy.first + i) << i);
+        t.record.code = code;
         t.record.taken = size_t(n) + 1;
         log.record = n;
         train_record(t);
     }
-    copy.corrected |= !log.corrections.empty();
+    copy.corrected |= log.any_correction();
 }
 
 // What the stretch's records did, replayed into the training log in record order, then
@@ -227,14 +296,15 @@ void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
     committee_response& r = t.response;
     training_log& out = t.log;
     struct cursor {
-        const committee_log* log = nullptr;  // null for a committee that is done
+        const committee_log::part* log = nullptr;  // null for a committee that is done
         size_t missed = 0, correction = 0, maximum = 0;
     };
     const int committees = m.committee_count;
     std::vector<cursor> at(static_cast<size_t>(committees));
     for (int i = 0; i < committees; ++i) {
-        const committee_copy& copy = *copies.copies[size_t(i)];
-        if (!copy.done) at[size_t(i)].log = &copy.logs[stretch % stretches_ahead];
+        const committee_copy& copy = *copies.copies[size_t(copies.copy_of[size_t(i)])];
+        if (!copy.done)
+            at[size_t(i)].log = &copy.logs[stretch % stretches_ahead].parts[size_t(i - copy.first)];
     }
     for (uint32_t n = stretch * stretch_records; n < stretch_end(stretch, records); ++n) {
         const int16_t code = cache.codes[taken_record(cache, n)];
@@ -323,7 +393,7 @@ int claim_copy(committee_copies& copies, uint32_t allowed, int last) {
 void train_claimed(committee_copies& copies, int i, uint32_t records) {
     committee_copy& copy = *copies.copies[size_t(i)];
     const uint32_t stretch = copy.finished.load(std::memory_order_relaxed);
-    train_stretch(copy, i, stretch, records);
+    train_stretch(copy, stretch, records);
     copy.finished.store(stretch + 1, std::memory_order_release);
     copy.busy.store(false, std::memory_order_release);
     // Counted over the pass, so that a late count of an earlier stretch in the same slot
@@ -369,10 +439,9 @@ std::vector<int> ready_copies(trainer& t, committee_copies& copies, uint32_t rec
     }
     if (copies.synced != t.state.pass_count) {
         // The model's weights moved the usual way since: the copies start from them again.
-        for (int i = 0; i < m.committee_count; ++i) {
-            committee_copy& copy = *copies.copies[size_t(i)];
-            copy_in(m, i, copy.model);
-            forget_kept_sums(copy.t.batch);
+        for (auto& copy : copies.copies) {
+            copy_in(m, *copy);
+            forget_kept_sums(copy->t.batch);
         }
     }
     // The sums the model's own batch kept are stale once the copies move the weights.
@@ -383,7 +452,7 @@ std::vector<int> ready_copies(trainer& t, committee_copies& copies, uint32_t rec
             cache.norms[r] =
                 dot_product(cached_values(cache, r), cached_values(cache, r), m.element_count);
     std::vector<int> active;
-    for (int i = 0; i < m.committee_count; ++i) {
+    for (int i = 0; i < int(copies.copies.size()); ++i) {
         committee_copy& copy = *copies.copies[size_t(i)];
         if (copy.done) continue;
         active.push_back(i);
@@ -485,7 +554,7 @@ void make_pass_by_committee(trainer& t, int threads) {
     for (int i : copies.active) {
         committee_copy& copy = *copies.copies[size_t(i)];
         if (copy.model.maxel > m.maxel) m.maxel = copy.model.maxel;
-        if (copy.corrected) copy_out(copy.model, i, m);
+        if (copy.corrected) copy_out(copy, m);
         if (!copy.corrected && !t.state.pass_cut) copy.done = true;
     }
     copies.synced = t.state.pass_count + 1;  // the pass end_pass is about to count

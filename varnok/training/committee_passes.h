@@ -8,10 +8,11 @@
 #include "training/pass_way.h"
 
 // Committees never share a weight, and a committee's corrections depend on its own sums alone:
-// a pass can be made committee by committee, each on a copy of its own weights on a thread of
-// its own, and what the pass prints and counts merged afterwards in record order, to the same
-// bytes as the whole model's pass. A pass that ends at its first missed record (-o) ties the
-// committees together and is made the usual way.
+// a pass can be made committee by committee, each on a copy of its own weights (a few
+// committees a copy where the threads are few) on a thread of its own, and what the pass
+// prints and counts merged afterwards in record order, to the same bytes as the whole model's
+// pass. A pass that ends at its first missed record (-o) ties the committees together and is
+// made the usual way.
 
 /// The committees' own copies, kept from pass to pass.
 struct committee_copies;
@@ -21,6 +22,11 @@ struct committee_copies;
 /// that can go committee by committee does, the next one the usual way, and the faster way a
 /// record makes the rest.
 int committee_threads(trainer& t);
+
+/// Whether the pass about to start, the first over a file the cache can hold, should parse
+/// every record before it trains: it can then go committee by committee on the threads,
+/// rather than the usual way at the pace of the text.
+bool reads_every_record_first(const trainer& t);
 
 /// Training is over: the threads the committees trained on stop.
 void end_committee_passes(trainer& t);

@@ -60,15 +60,21 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
         {"--load-model=m.model", "-a", "-l1", "--max-passes=8", "fifteen"},
         {"-t9", "-a", "-o", "-l1", "--max-passes=100", "fifteen"},
     };
-    // Room beside the cached records for every kept sum, and for none.
-    const uint64_t budgets[] = {0, 1300 * (37 * 4 + 2) + 100};
+    // Room beside the cached records for every kept sum, for none, and too little for the
+    // records: the first pass, which reads every record first when the threads can take the
+    // committees, reads the text again the usual way, as every pass then does.
+    const uint64_t budgets[] = {0, 1300 * (37 * 4 + 2) + 100, 1000};
     for (const auto& args : runs) {
         const program_result plain = run_varnok(args, plain_way);
         const bool saves =
             std::find(args.begin(), args.end(), "--save-model=m.model") != args.end();
         const std::string model = saves ? file_text("m.model") : "";
+        const bool shuffles = std::any_of(args.begin(), args.end(), [](const std::string& a) {
+            return a.starts_with("--shuffle");
+        });
         for (uint64_t budget : budgets)
             for (int threads : {1, 2, 3, 4, 8, 15}) {
+                if (shuffles && budget == budgets[2]) continue;  // needs every record held
                 const program_result lanes = run_varnok(args, [&](varnok_state& s) {
                     s.settings.threads = threads;
                     s.settings.cache_budget = budget;
@@ -143,9 +149,14 @@ struct run_on {
 };
 
 TEST_F(CommitteePasses, AnInterruptEndsThePassAfterTheChunksUnderWayAndKeepsTheirWork) {
-    const struct { int committees, threads; } cases[] = {{4, 4}, {15, 4}, {15, 8}};
+    // `cut`: the pass the interrupt comes in, counted from 0; the first reads every record
+    // before it trains.
+    const struct {
+        int committees, threads, cut;
+    } cases[] = {{4, 4, 2}, {15, 4, 2}, {15, 8, 2}, {15, 8, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.committees) + " committees on " + std::to_string(c.threads));
+        SCOPED_TRACE(std::to_string(c.committees) + " committees on " + std::to_string(c.threads) +
+                     ", pass " + std::to_string(c.cut));
         const std::string text = noisy_file(c.committees, 1500, 8);
         write_file("all.pat", text);
         // The first 1024 records alone: four chunks.
@@ -154,24 +165,27 @@ TEST_F(CommitteePasses, AnInterruptEndsThePassAfterTheChunksUnderWayAndKeepsThei
         write_file("head.pat", text.substr(0, at));
         capture([&](FILE* out) {
             run_on lanes("all.pat", out, c.threads);
-            // Noticed long ago as the third pass starts, so the pass ends at its first chance.
+            // Noticed long ago as the pass starts, so the pass ends at its first chance.
             lanes.t.before_pass = [&] {
-                if (lanes.state.pass_count != 2) return;
+                if (lanes.state.pass_count != c.cut) return;
                 lanes.state.interrupts.signal = SIGINT;
                 lanes.state.interrupts.noticed = {};
             };
             run_training(lanes.t);
             EXPECT_TRUE(lanes.state.pass_cut);
-            EXPECT_EQ(lanes.state.pass_count, 3);
+            EXPECT_EQ(lanes.state.pass_count, c.cut + 1);
             ASSERT_EQ(lanes.reader.pattern_count, 1024);
 
-            // The same work the usual way: two passes over every record, then one over the 1024.
+            // The same work the usual way: the passes before over every record, then one over
+            // the 1024.
             run_on plain("all.pat", out, 1);
             plain.model.kernels = &plain_kernels();
-            plain.settings.max_passes = 2;
-            run_training(plain.t);
+            if (c.cut > 0) {
+                plain.settings.max_passes = c.cut;
+                run_training(plain.t);
+                plain.settings.load_model_name = "the model of the passes before";
+            }
             plain.settings.max_passes = 1;
-            plain.settings.load_model_name = "the model of the two passes";
             FILE* head = std::fopen("head.pat", "rb");
             attach_reader(plain.reader, head);
             prepare_training(plain.t);

@@ -90,6 +90,11 @@ void report_pass(trainer& t) {
 // The way of the pass about to start, chosen once: committee by committee when it can be made
 // so to the same bytes and pays, else the usual way.
 pass_plan plan_pass(trainer& t) {
+    if (reads_every_record_first(t)) {
+        // Records that do not fit are read again by the usual way, as every pass then does.
+        cache_every_record(t.reader, t.parsed);
+        read_header_or_abort(t, "pattern file header changed during training!");
+    }
     const int threads = committee_threads(t);
     if (threads > 0) return {&committee_pass, threads};
     return {&usual_pass, 0};
