@@ -389,6 +389,7 @@ std::vector<int> ready_copies(trainer& t, committee_copies& copies, uint32_t rec
         active.push_back(i);
         fit_kept_sums(copy.t.batch, copy.model, cache);
         copy.model.maxel = m.maxel;
+        copy.t.method = t.method;  // this pass's scale
         copy.corrected = false;
         copy.finished.store(0, std::memory_order_relaxed);
         empty_batch(copy.t.batch);

@@ -56,7 +56,9 @@ int choose_tlu(const committee_model& model, const committee_response& r, int i)
     return chosen;
 }
 
-float correction_coefficient(const correction_method& r, float s, float q) {
+namespace {
+
+float method_coefficient(const correction_method& r, float s, float q) {
     if (r.increment != 0) return static_cast<float>(sign_of(s) * r.increment);
     // An image of all zeros gives no direction to move in.
     if ((r.absolute || r.lambda != 0) && q == 0) return 0;
@@ -64,6 +66,19 @@ float correction_coefficient(const correction_method& r, float s, float q) {
     if (r.absolute) return static_cast<float>(std::trunc(double{s / q}) + sign_of(s));
     if (r.lambda != 0) return s * r.lambda / q;
     abort_run("No correction method specified.");
+}
+
+}  // namespace
+
+float correction_coefficient(const correction_method& r, float s, float q) {
+    const float c = method_coefficient(r, s, q);
+    // Unscaled, the coefficient is the method's to the bit.
+    return r.scale == 1 ? c : c * r.scale;
+}
+
+float shrink_scale(int64_t shrink, int64_t pass) {
+    if (shrink <= 0 || pass <= 1) return 1;
+    return static_cast<float>(double(shrink) / (double(shrink) + double(pass - 1)));
 }
 
 void new_maxima(const float* w, size_t stride, int32_t element_count, float maxel,

@@ -31,11 +31,17 @@ struct correction_method {
     int16_t increment = 0;  ///< fixed increment; 0: off
     bool absolute = false;
     float lambda = 0;  ///< fractional; 0: off
+    float scale = 1;   ///< what the coefficient is multiplied by in this pass (--shrink)
 };
 
 /// Coefficient c of the first method that applies: fixed increment, absolute, fractional, for a
-/// TLU whose sum was `sum` and an image of squared norm `norm_sq`; aborts when none applies.
+/// TLU whose sum was `sum` and an image of squared norm `norm_sq`, times the method's scale;
+/// aborts when none applies.
 float correction_coefficient(const correction_method& method, float sum, float norm_sq);
+
+/// --shrink=P's scale of the corrections of pass `pass` (from 1): P / (P + pass - 1), so that
+/// pass P + 1 corrects by half; 1 when `shrink` is 0 (off).
+float shrink_scale(int64_t shrink, int64_t pass);
 
 /// The recorded sum of a corrected TLU: as it votes after the correction.
 inline float corrected_sum(float sum) {

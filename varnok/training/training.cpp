@@ -97,6 +97,8 @@ pass_plan plan_pass(trainer& t) {
 
 void make_pass(trainer& t) {
     start_pass(t);
+    // Counted over the model's passes, so that a resumed run shrinks on from where it was.
+    t.method.scale = shrink_scale(t.settings.shrink, t.state.pass_count + 1);
     const pass_plan plan = plan_pass(t);
     const auto started = std::chrono::steady_clock::now();
     plan.way->make(t, plan.threads);
