@@ -58,6 +58,30 @@ TEST(CorrectionCoefficient, CoefficientOfEachMethodOnHandComputedNumbers) {
     }
 }
 
+TEST(CorrectionCoefficient, ShrinkScalesThePassesCorrectionsOfEveryMethod) {
+    struct {
+        int64_t shrink, pass;
+        float scale;
+    } scales[] = {
+        {0, 1, 1},    {0, 50, 1},    // off
+        {1, 1, 1},    {1, 2, 0.5f},  // P / (P + n - 1)
+        {3, 4, 0.5f}, {3, 7, 1 / 3.0f}, {2147483647, 2, float(2147483647.0 / 2147483648.0)},
+    };
+    for (const auto& c : scales)
+        EXPECT_EQ(shrink_scale(c.shrink, c.pass), c.scale) << c.shrink << " " << c.pass;
+    struct {
+        correction_method method;
+        float sum, want;
+    } cases[] = {
+        {{3, false, 0, 0.5f}, -2.5f, -1.5f},       // fixed increment, no longer a whole number
+        {{0, true, 0, 0.5f}, 7.0f, 2},             // absolute: (trunc(7 / 2) + 1) / 2
+        {{0, false, 1.5f, 0.25f}, 3.0f, 0.5625f},  // fractional
+        {{0, true, 0, 1}, -7.0f, -4},              // a scale of 1 is the method alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(correction_coefficient(c.method, c.sum, 2), c.want) << c.sum;
+}
+
 TEST(CorrectionCoefficient, FractionalMultipliesBeforeDividing) {
     EXPECT_EQ(correction_coefficient({0, false, 0.1f}, 7, 3), 7.0f * 0.1f / 3.0f);
 }
