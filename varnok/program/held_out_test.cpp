@@ -210,6 +210,8 @@ TEST_F(HeldOut, BadInputIsRefusedBeforeAnythingIsWritten) {
         {{"--shrink=0"}, "option --shrink needs a whole number from 1 to 2147483647, not '0'!"},
         {{"--shrink=half"},
          "option --shrink needs a whole number from 1 to 2147483647, not 'half'!"},
+        {{"--margin=0"}, "option --margin needs a whole number from 1 to 32767, not '0'!"},
+        {{"--margin=32768"}, "option --margin needs a whole number from 1 to 32767, not '32768'!"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"-t7", "-a", "--save-model=m.model", "-qdistorted",
@@ -230,6 +232,8 @@ TEST_F(HeldOut, BadInputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(r.err, "Aborting: option --validation needs a pattern file to train on!\n");
     r = run_varnok({"--load-model=m.model", "--shrink=2", "-qdistorted"});
     EXPECT_EQ(r.err, "Aborting: option --shrink needs a pattern file to train on!\n");
+    r = run_varnok({"--load-model=m.model", "--margin=3", "-qdistorted"});
+    EXPECT_EQ(r.err, "Aborting: option --margin needs a pattern file to train on!\n");
     // Shuffled passes need every record in memory: 2000 records of 10 bytes, in 4096.
     std::string many = "hdr 1 1 1\n";
     for (int i = 0; i < 2000; ++i) many += "1 1\n";
@@ -367,4 +371,42 @@ TEST_F(HeldOut, ShrinkScalesEachPassCountedOverTheModelsPasses) {
                                        "--save-model=plain.model", "digits"});
     ASSERT_EQ(plain.code, 0) << plain.err;
     EXPECT_NE(file_text("plain.model"), whole);
+}
+
+// The number after `label` in a run's statistics.
+int64_t statistic(const std::string& out, const std::string& label) {
+    const size_t at = out.find(label);
+    return at == std::string::npos ? -1 : std::stoll(out.substr(at + label.size()));
+}
+
+TEST_F(HeldOut, MarginCorrectsRightCommitteesUntilEveryVoteWinsByIt) {
+    auto run = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"-t7", "-a", "--score=digits.pat", "digits"});
+        program_result r = run_varnok(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r;
+    };
+    program_result plain = run({}), wide = run({"--margin=5"});
+    // More corrections and passes, to a clean pass that widened no vote, still every digit
+    // right.
+    EXPECT_GT(statistic(wide.out, "number of tlu adjustments:  "),
+              statistic(plain.out, "number of tlu adjustments:  "));
+    EXPECT_GT(statistic(wide.out, "number of passes thru file: "),
+              statistic(plain.out, "number of passes thru file: "));
+    EXPECT_NE(wide.out.find("accuracy: 100.00% (30/30)"), std::string::npos);
+    // Every committee of the kept model wins each training record by 5 votes or more: a
+    // margin of 5 has nothing left to correct, and a pass is then clean.
+    ASSERT_EQ(run_varnok({"-t7", "-a", "--margin=5", "--save-model=wide.model", "digits"}).code, 0);
+    program_result again =
+        run_varnok({"--load-model=wide.model", "-a", "--margin=5", "-l3", "digits"});
+    EXPECT_EQ(again.out.find("lambda="), std::string::npos);
+    EXPECT_EQ(statistic(again.out, "number of tlu adjustments:  "), 0) << again.out;
+    // The same run on one thread and on four.
+    auto invoked = [](std::string out) {
+        return mask_seconds(out.erase(0, out.find("\nelement")));
+    };
+    auto on = [](const char* threads) {
+        return run_varnok({"-t63", "-a", "--margin=5", "--shuffle=3", threads, "digits"}).out;
+    };
+    EXPECT_EQ(invoked(on("--threads=1")), invoked(on("--threads=4")));
 }

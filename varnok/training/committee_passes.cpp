@@ -114,7 +114,8 @@ int committee_threads(trainer& t) {
     const committee_model& m = t.model;
     const record_cache& cache = t.reader.cache;
     const run_settings& s = t.settings;
-    if (plain_way(m) || m.committee_count < 2 || s.start_over) return 0;
+    // A margin corrects records the merge, which replays the missed ones, would not see.
+    if (plain_way(m) || m.committee_count < 2 || s.start_over || s.margin > 0) return 0;
     if (!cache.valid || !cache.complete || cache.codes.empty()) return 0;
     if (s.time_committee_passes && cache.codes.size() < fewest_records) return 0;
     if (cache.codes.size() > (size_t{1} << 30)) return 0;  // counted in 32 bits

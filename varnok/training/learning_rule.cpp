@@ -42,6 +42,23 @@ void plan_corrections(const committee_model& m, const committee_response& r, int
     }
 }
 
+void plan_margin_corrections(const committee_model& m, const committee_response& r, int i,
+                             int margin, std::vector<correction_step>* steps) {
+    steps->clear();
+    const int wanted = r.desired_bits[i] ? 1 : -1, held = wanted * r.votes[i];
+    if (held >= margin) return;
+    std::vector<int> against;
+    for (int j = 0; j < m.tlus_per_committee; ++j)
+        if (sign_of(r.sums[tlu_index(m, i, j)]) != wanted) against.push_back(j);
+    // Each TLU turned moves the vote by 2.
+    const size_t n = std::min(size_t(margin - held + 1) / 2, against.size());
+    std::partial_sort(against.begin(), against.begin() + n, against.end(), [&](int a, int b) {
+        float x = std::fabs(r.sums[tlu_index(m, i, a)]), y = std::fabs(r.sums[tlu_index(m, i, b)]);
+        return x < y || (x == y && a < b);
+    });
+    for (size_t k = 0; k < n; ++k) steps->push_back({against[k], true});
+}
+
 int choose_tlu(const committee_model& model, const committee_response& r, int i) {
     int wanted = vote_sign(r.votes[i]);
     float best = 1e25f;

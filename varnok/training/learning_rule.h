@@ -22,6 +22,13 @@ struct correction_step {
 void plan_corrections(const committee_model& model, const committee_response& r, int i,
                       std::vector<int>* order, std::vector<correction_step>* steps);
 
+/// The corrections that give committee `i`, whose bit in `r` is right, a vote of at least
+/// `margin` for that bit (a bit 0 wants -margin or less): ceil((margin - |vote|) / 2) of the
+/// TLUs voting against the bit, nearest 0 first (the lower index among equals), or all of them
+/// when there are fewer; none when the vote has the margin -> `steps`.
+void plan_margin_corrections(const committee_model& model, const committee_response& r, int i,
+                             int margin, std::vector<correction_step>* steps);
+
 /// TLU of committee `i` that voted with its sign and whose sum in `r` is nearest 0; TLU 0 when
 /// none did.
 int choose_tlu(const committee_model& model, const committee_response& r, int i);

@@ -180,3 +180,34 @@ TEST_F(LearningRule, PlannedCorrectionsAreChooseTlusAtEveryRepetition) {
         }
     }
 }
+
+TEST_F(LearningRule, MarginCorrectionsTurnTheVotersAgainstARightBitNearestZeroFirst) {
+    build(1, 1, 5);
+    struct {
+        std::vector<float> sums;
+        int16_t vote, desired;
+        int margin;
+        std::vector<int> want;
+    } cases[] = {
+        {{1, 2, 3, 4, 5}, 5, 1, 5, {}},             // wins by the margin already
+        {{1, -2, 3, -0.5f, 4}, 1, 1, 3, {3}},       // one turned: 1 + 2 reaches 3
+        {{1, -2, 3, -0.5f, 4}, 1, 1, 4, {3, 1}},    // 4 - 1 wants two
+        {{-1, 2, -3, 0.5f, -4}, -1, 0, 5, {3, 1}},  // bit 0: the +1 voters are against it
+        {{0, -1, -1, -1, -1}, -3, 0, 5, {0}},       // a sum of 0 votes +1
+        {{-1, -1, 1, 1, 1}, 1, 1, 3, {0}},          // equals: the lower index
+        {{1, 1, 1, 1, -1}, 3, 1, 9, {4}},           // fewer against than wanted: all of them
+        {{-1, -1, -1, -1, -1}, -5, 0, 32767, {}},   // none against
+    };
+    std::vector<correction_step> steps;
+    for (const auto& c : cases) {
+        set_sums(0, c.sums, c.vote);
+        response_.desired_bits[0] = c.desired;
+        plan_margin_corrections(model_, response_, 0, c.margin, &steps);
+        std::vector<int> tlus;
+        for (const correction_step& s : steps) {
+            tlus.push_back(s.tlu);
+            EXPECT_TRUE(s.last);  // each TLU once
+        }
+        EXPECT_EQ(tlus, c.want) << c.vote << " " << c.margin;
+    }
+}
