@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Trains varnok on Fashion-MNIST (Debian's dataset-fashion-mnist) with each kind of code word
-# and with shrinking corrections, 54,000 training images and 6,000 held out by varnok-data
-# split, the best validated pass kept; prints a table of test accuracy and training time, then
-# the test accuracy of the passes of binary against spread codes (the test set as the
-# validation file, so the curve shows what each pass scores on it). Never run by the tests.
+# Trains varnok on Fashion-MNIST (Debian's dataset-fashion-mnist) with each kind of code word,
+# with shrinking corrections and with vote margins, 54,000 training images and 6,000 held out
+# by varnok-data split, the best validated pass kept; prints a table of test accuracy and
+# training time, then the test accuracy of the passes of binary against spread codes (the test
+# set as the validation file, so the curve shows what each pass scores on it). Never run by
+# the tests.
 #   fashion_codes.sh <varnok-data binary> <varnok binary>
 # Environment: DATA (the IDX files, default /usr/share/datasets/fashion-mnist), KEEP (a
 # directory to keep the converted files in, converted once; default a temporary one),
-# VARNOK_OPTIONS (added to every run, such as --threads=4), PARTS ("table", "curves" or both),
-# SEEDS (the --shuffle seeds of the best settings' rows, default "1 2 3"), CURVE_PASSES (60).
+# VARNOK_OPTIONS (given to every run before its own options, such as --threads=4), PARTS
+# ("table", "curves" or both), SEEDS (the --shuffle seeds of the best settings' rows, default
+# "1 2 3"), CURVE_PASSES (60).
 set -euo pipefail
 data_tool=$(realpath "$1") varnok=$(realpath "$2")
 data=${DATA:-/usr/share/datasets/fashion-mnist}
@@ -39,7 +41,7 @@ row() {
     convert "$size" "$codes"
     local start end
     start=$(now)
-    "$varnok" "$@" "${extra[@]}" --code-book="$name.codes" --validation="held-$name.pat" \
+    "$varnok" "${extra[@]}" "$@" --code-book="$name.codes" --validation="held-$name.pat" \
         --keep-best --patience=10 --shuffle="$seed" --quiet --save-model=m.model \
         "train-$name.pat" > run.out 2> run.err
     end=$(now)
@@ -66,10 +68,15 @@ table() {
     row 14 spread 1 -t63 -r1 --shrink=10
     row 14 spread 1 -t31 -a --shrink=3
     row 14 spread 1 -t127 -a --shrink=3
+    for seed in $seeds; do row 14 spread "$seed" -t63 -a --shrink=3 --margin=5 --threads=1; done
+    row 14 spread 1 -t63 -a --margin=5 --threads=1
+    row 14 spread 1 -t63 -a --shrink=3 --margin=3 --threads=1
+    row 14 spread 1 -t63 -a --shrink=3 --margin=9 --threads=1
     row 28 spread 1 -t127 -a
     for seed in $seeds; do row 28 spread "$seed" -t127 -a --shrink=3; done
     row 28 spread 1 -t127 -r1 --shrink=10
     row 28 spread 1 -t63 -a --shrink=3
+    for seed in $seeds; do row 28 spread "$seed" -t127 -a --shrink=3 --margin=5 --threads=1; done
 }
 
 # Test accuracy of the passes of one run per setting, CURVE_PASSES passes: per ten passes the
