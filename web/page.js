@@ -903,7 +903,7 @@ const vk = {
     { key: 'over', short: '-o' },
     { key: 'log', short: '-l' },
     { key: 'remember', short: '-q' },
-    ...['max-passes', 'shuffle', 'threads', 'validation', 'validate-every', 'patience', 'score',
+    ...['max-passes', 'shuffle', 'shrink', 'margin', 'threads', 'validation', 'validate-every', 'patience', 'score',
       'class-names', 'code-book', 'plot', 'templates', 'confusion', 'save-model', 'load-model', 'predictions']
       .map((name) => ({ key: name, long: name })),
     ...['keep-best', 'known-codes', 'quiet'].map((name) => ({ key: name, flag: name })),
@@ -1114,6 +1114,8 @@ const vkControls = [
   ['vk-remember', 'remember', 'value', '-q'],
   ['vk-passes', 'max-passes'],
   ['vk-shuffle', 'shuffle'],
+  ['vk-shrink', 'shrink'],
+  ['vk-margin', 'margin'],
   ['vk-threads', 'threads'],
   ['vk-validation', 'validation'],
   ['vk-every', 'validate-every'],

@@ -22,20 +22,7 @@ parts=${PARTS:-table holdout}
 # TLUs per committee and correction method of each run, and a pass limit of its own.
 settings=("-t7 -a" "-t31 -a" "-t15 -f0.5" "-t15 -r1" "-t31 -a --max-passes=300")
 
-for f in train-images-idx3-ubyte.gz train-labels-idx1-ubyte.gz t10k-images-idx3-ubyte.gz \
-         t10k-labels-idx1-ubyte.gz; do
-    [[ -r $data/$f ]] || { echo "no $data/$f: apt-get install dataset-fashion-mnist" >&2; exit 1; }
-done
-if [[ -n ${KEEP:-} ]]; then
-    work=$(realpath "$KEEP")
-else
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
-cd "$work"
-
-now() { date +%s.%N; }
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+source "$(dirname "$(realpath "$0")")/work_dir.sh"
 
 # The test set whole, the training sets from the start of the training file; 14 x 14.
 "$data_tool" from-idx "$data/t10k-images-idx3-ubyte.gz" "$data/t10k-labels-idx1-ubyte.gz" \

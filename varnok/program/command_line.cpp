@@ -109,6 +109,10 @@ void check_settings(const run_settings& settings) {
          "option --confusion needs --score!"},
         {!settings.plot_file_name.empty() && settings.pattern_file_name.empty(),
          "option --plot needs a pattern file to train on!"},
+        {settings.shrink > 0 && settings.pattern_file_name.empty(),
+         "option --shrink needs a pattern file to train on!"},
+        {settings.margin > 0 && settings.pattern_file_name.empty(),
+         "option --margin needs a pattern file to train on!"},
     };
     for (const auto& n : needs)
         if (n.given) abort_run(n.message);

@@ -207,6 +207,11 @@ TEST_F(HeldOut, BadInputIsRefusedBeforeAnythingIsWritten) {
         {{"--shuffle=4294967296"},
          "option --shuffle needs a whole number from 0 to 4294967295, not '4294967296'!"},
         {{"--class-names=names.txt"}, "option --class-names needs --score!"},
+        {{"--shrink=0"}, "option --shrink needs a whole number from 1 to 2147483647, not '0'!"},
+        {{"--shrink=half"},
+         "option --shrink needs a whole number from 1 to 2147483647, not 'half'!"},
+        {{"--margin=0"}, "option --margin needs a whole number from 1 to 32767, not '0'!"},
+        {{"--margin=32768"}, "option --margin needs a whole number from 1 to 32767, not '32768'!"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"-t7", "-a", "--save-model=m.model", "-qdistorted",
@@ -225,6 +230,10 @@ TEST_F(HeldOut, BadInputIsRefusedBeforeAnythingIsWritten) {
               0);
     program_result r = run_varnok({"--load-model=m.model", "--validation=held.pat"});
     EXPECT_EQ(r.err, "Aborting: option --validation needs a pattern file to train on!\n");
+    r = run_varnok({"--load-model=m.model", "--shrink=2", "-qdistorted"});
+    EXPECT_EQ(r.err, "Aborting: option --shrink needs a pattern file to train on!\n");
+    r = run_varnok({"--load-model=m.model", "--margin=3", "-qdistorted"});
+    EXPECT_EQ(r.err, "Aborting: option --margin needs a pattern file to train on!\n");
     // Shuffled passes need every record in memory: 2000 records of 10 bytes, in 4096.
     std::string many = "hdr 1 1 1\n";
     for (int i = 0; i < 2000; ++i) many += "1 1\n";
@@ -316,4 +325,88 @@ TEST_F(HeldOut, GzippedFilesReadAsTheirTextAndGiveTheSameRun) {
     write_file("cut.pat", file_text("held.pat.gz").substr(0, 200));
     r = run_varnok({"-t7", "-a", "--validation=cut.pat", "digits"});
     EXPECT_EQ(r.err, "Aborting: validation file's compressed data is damaged or cut short!\n");
+}
+
+// The coefficients of each correction (-l3's lambda= lines) of a run's output.
+std::vector<std::string> coefficients(const std::string& out) {
+    std::vector<std::string> all;
+    for (size_t at = out.find("lambda="); at != std::string::npos; at = out.find("lambda=", at)) {
+        at += 7;
+        all.push_back(out.substr(at, out.find('\n', at) - at));
+    }
+    return all;
+}
+
+TEST_F(HeldOut, ShrinkScalesEachPassCountedOverTheModelsPasses) {
+    auto run = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"-t7", "--shrink=2", "digits"});
+        program_result r = run_varnok(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r;
+    };
+    // -r2: every coefficient is +-2 in pass 1, then 2 * 2 / 3 in pass 2, resumed.
+    program_result first = run({"-r2", "-l3", "--max-passes=1", "--save-model=first.model"});
+    program_result second = run({"-r2", "-l3", "--load-model=first.model", "--max-passes=1"});
+    std::vector<std::string> early = coefficients(first.out), late = coefficients(second.out);
+    ASSERT_FALSE(early.empty());
+    ASSERT_FALSE(late.empty());
+    for (const std::string& c : early) EXPECT_TRUE(c == "2" || c == "-2") << c;
+    for (const std::string& c : late) EXPECT_TRUE(c == "1.33333" || c == "-1.33333") << c;
+    // A run resumed is the run whole, on one thread or four (committee by committee), and
+    // another run than the one without --shrink.
+    auto model = [](std::vector<std::string> args, const char* name, bool by_committee = false) {
+        args.insert(args.end(), {std::string("--save-model=") + name, "-t63", "-a", "--shuffle=5",
+                                 "--shrink=2", "digits"});
+        program_result r = run_varnok(args, [by_committee](varnok_state& s) {
+            s.settings.time_committee_passes = !by_committee;
+        });
+        EXPECT_EQ(r.code, 0) << r.err;
+        return file_text(name);
+    };
+    const std::string whole = model({"--max-passes=6", "--threads=1"}, "whole.model");
+    EXPECT_EQ(model({"--max-passes=6", "--threads=4"}, "four.model", true), whole);
+    model({"--max-passes=3"}, "half.model");
+    EXPECT_EQ(model({"--load-model=half.model", "--max-passes=3"}, "rest.model"), whole);
+    program_result plain = run_varnok({"-t63", "-a", "--shuffle=5", "--max-passes=6", "--threads=1",
+                                       "--save-model=plain.model", "digits"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_NE(file_text("plain.model"), whole);
+}
+
+// The number after `label` in a run's statistics.
+int64_t statistic(const std::string& out, const std::string& label) {
+    const size_t at = out.find(label);
+    return at == std::string::npos ? -1 : std::stoll(out.substr(at + label.size()));
+}
+
+TEST_F(HeldOut, MarginCorrectsRightCommitteesUntilEveryVoteWinsByIt) {
+    auto run = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"-t7", "-a", "--score=digits.pat", "digits"});
+        program_result r = run_varnok(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r;
+    };
+    program_result plain = run({}), wide = run({"--margin=5"});
+    // More corrections and passes, to a clean pass that widened no vote, still every digit
+    // right.
+    EXPECT_GT(statistic(wide.out, "number of tlu adjustments:  "),
+              statistic(plain.out, "number of tlu adjustments:  "));
+    EXPECT_GT(statistic(wide.out, "number of passes thru file: "),
+              statistic(plain.out, "number of passes thru file: "));
+    EXPECT_NE(wide.out.find("accuracy: 100.00% (30/30)"), std::string::npos);
+    // Every committee of the kept model wins each training record by 5 votes or more: a
+    // margin of 5 has nothing left to correct, and a pass is then clean.
+    ASSERT_EQ(run_varnok({"-t7", "-a", "--margin=5", "--save-model=wide.model", "digits"}).code, 0);
+    program_result again =
+        run_varnok({"--load-model=wide.model", "-a", "--margin=5", "-l3", "digits"});
+    EXPECT_EQ(again.out.find("lambda="), std::string::npos);
+    EXPECT_EQ(statistic(again.out, "number of tlu adjustments:  "), 0) << again.out;
+    // The same run on one thread and on four.
+    auto invoked = [](std::string out) {
+        return mask_seconds(out.erase(0, out.find("\nelement")));
+    };
+    auto on = [](const char* threads) {
+        return run_varnok({"-t63", "-a", "--margin=5", "--shuffle=3", threads, "digits"}).out;
+    };
+    EXPECT_EQ(invoked(on("--threads=1")), invoked(on("--threads=4")));
 }

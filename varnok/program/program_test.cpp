@@ -271,6 +271,11 @@ TEST_F(Program, KeptSumsGiveThePlainLoopsOutputInAnyBudgetAtEveryLogLevelAndOnRe
         {"-t9", "-a", "--shuffle=5", "--max-passes=40", "noisy"},
         {"-t9", "-r1", "-l1", "--shuffle=9", "--validation=noisy.pat", "--keep-best",
          "--max-passes=30", "--save-model=first.model", "noisy"},
+        // Shrinking corrections, and right committees corrected to a margin.
+        {"-t9", "-a", "--shrink=3", "-l1", "--max-passes=40", "noisy"},
+        {"-t9", "-a", "--margin=3", "-l1", "--max-passes=40", "noisy"},
+        {"-t9", "-r1", "--shrink=2", "--margin=4", "-l3", "--shuffle=4", "--max-passes=20",
+         "noisy"},
     };
     for (const auto& args : runs) {
         program_result plain = run_varnok(args, [](varnok_state& s) {

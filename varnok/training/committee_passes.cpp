@@ -141,7 +141,8 @@ committee_copies* copies_of(trainer& t, int threads);
 int threads_for_committees(const trainer& t) {
     const committee_model& m = t.model;
     const run_settings& s = t.settings;
-    if (plain_way(m) || m.committee_count < 2 || s.start_over) return 0;
+    // A margin corrects records the merge, which replays the missed ones, would not see.
+    if (plain_way(m) || m.committee_count < 2 || s.start_over || s.margin > 0) return 0;
     // By default one a committee while a committee's stretch is worth a thread, up to one
     // fewer than the cores; the timed start sees to the rest.
     const uint64_t stretch_work =
@@ -458,6 +459,7 @@ std::vector<int> ready_copies(trainer& t, committee_copies& copies, uint32_t rec
         active.push_back(i);
         fit_kept_sums(copy.t.batch, copy.model, cache);
         copy.model.maxel = m.maxel;
+        copy.t.method = t.method;  // this pass's scale
         copy.corrected = false;
         copy.finished.store(0, std::memory_order_relaxed);
         empty_batch(copy.t.batch);

@@ -42,6 +42,23 @@ void plan_corrections(const committee_model& m, const committee_response& r, int
     }
 }
 
+void plan_margin_corrections(const committee_model& m, const committee_response& r, int i,
+                             int margin, std::vector<correction_step>* steps) {
+    steps->clear();
+    const int wanted = r.desired_bits[i] ? 1 : -1, held = wanted * r.votes[i];
+    if (held >= margin) return;
+    std::vector<int> against;
+    for (int j = 0; j < m.tlus_per_committee; ++j)
+        if (sign_of(r.sums[tlu_index(m, i, j)]) != wanted) against.push_back(j);
+    // Each TLU turned moves the vote by 2.
+    const size_t n = std::min(size_t(margin - held + 1) / 2, against.size());
+    std::partial_sort(against.begin(), against.begin() + n, against.end(), [&](int a, int b) {
+        float x = std::fabs(r.sums[tlu_index(m, i, a)]), y = std::fabs(r.sums[tlu_index(m, i, b)]);
+        return x < y || (x == y && a < b);
+    });
+    for (size_t k = 0; k < n; ++k) steps->push_back({against[k], true});
+}
+
 int choose_tlu(const committee_model& model, const committee_response& r, int i) {
     int wanted = vote_sign(r.votes[i]);
     float best = 1e25f;
@@ -56,7 +73,9 @@ int choose_tlu(const committee_model& model, const committee_response& r, int i)
     return chosen;
 }
 
-float correction_coefficient(const correction_method& r, float s, float q) {
+namespace {
+
+float method_coefficient(const correction_method& r, float s, float q) {
     if (r.increment != 0) return static_cast<float>(sign_of(s) * r.increment);
     // An image of all zeros gives no direction to move in.
     if ((r.absolute || r.lambda != 0) && q == 0) return 0;
@@ -64,6 +83,19 @@ float correction_coefficient(const correction_method& r, float s, float q) {
     if (r.absolute) return static_cast<float>(std::trunc(double{s / q}) + sign_of(s));
     if (r.lambda != 0) return s * r.lambda / q;
     abort_run("No correction method specified.");
+}
+
+}  // namespace
+
+float correction_coefficient(const correction_method& r, float s, float q) {
+    const float c = method_coefficient(r, s, q);
+    // Unscaled, the coefficient is the method's to the bit.
+    return r.scale == 1 ? c : c * r.scale;
+}
+
+float shrink_scale(int64_t shrink, int64_t pass) {
+    if (shrink <= 0 || pass <= 1) return 1;
+    return static_cast<float>(double(shrink) / (double(shrink) + double(pass - 1)));
 }
 
 void new_maxima(const float* w, size_t stride, int32_t element_count, float maxel,

@@ -22,6 +22,13 @@ struct correction_step {
 void plan_corrections(const committee_model& model, const committee_response& r, int i,
                       std::vector<int>* order, std::vector<correction_step>* steps);
 
+/// The corrections that give committee `i`, whose bit in `r` is right, a vote of at least
+/// `margin` for that bit (a bit 0 wants -margin or less): ceil((margin - |vote|) / 2) of the
+/// TLUs voting against the bit, nearest 0 first (the lower index among equals), or all of them
+/// when there are fewer; none when the vote has the margin -> `steps`.
+void plan_margin_corrections(const committee_model& model, const committee_response& r, int i,
+                             int margin, std::vector<correction_step>* steps);
+
 /// TLU of committee `i` that voted with its sign and whose sum in `r` is nearest 0; TLU 0 when
 /// none did.
 int choose_tlu(const committee_model& model, const committee_response& r, int i);
@@ -31,11 +38,17 @@ struct correction_method {
     int16_t increment = 0;  ///< fixed increment; 0: off
     bool absolute = false;
     float lambda = 0;  ///< fractional; 0: off
+    float scale = 1;   ///< what the coefficient is multiplied by in this pass (--shrink)
 };
 
 /// Coefficient c of the first method that applies: fixed increment, absolute, fractional, for a
-/// TLU whose sum was `sum` and an image of squared norm `norm_sq`; aborts when none applies.
+/// TLU whose sum was `sum` and an image of squared norm `norm_sq`, times the method's scale;
+/// aborts when none applies.
 float correction_coefficient(const correction_method& method, float sum, float norm_sq);
+
+/// --shrink=P's scale of the corrections of pass `pass` (from 1): P / (P + pass - 1), so that
+/// pass P + 1 corrects by half; 1 when `shrink` is 0 (off).
+float shrink_scale(int64_t shrink, int64_t pass);
 
 /// The recorded sum of a corrected TLU: as it votes after the correction.
 inline float corrected_sum(float sum) {

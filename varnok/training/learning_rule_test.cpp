@@ -58,6 +58,30 @@ TEST(CorrectionCoefficient, CoefficientOfEachMethodOnHandComputedNumbers) {
     }
 }
 
+TEST(CorrectionCoefficient, ShrinkScalesThePassesCorrectionsOfEveryMethod) {
+    struct {
+        int64_t shrink, pass;
+        float scale;
+    } scales[] = {
+        {0, 1, 1},    {0, 50, 1},    // off
+        {1, 1, 1},    {1, 2, 0.5f},  // P / (P + n - 1)
+        {3, 4, 0.5f}, {3, 7, 1 / 3.0f}, {2147483647, 2, float(2147483647.0 / 2147483648.0)},
+    };
+    for (const auto& c : scales)
+        EXPECT_EQ(shrink_scale(c.shrink, c.pass), c.scale) << c.shrink << " " << c.pass;
+    struct {
+        correction_method method;
+        float sum, want;
+    } cases[] = {
+        {{3, false, 0, 0.5f}, -2.5f, -1.5f},       // fixed increment, no longer a whole number
+        {{0, true, 0, 0.5f}, 7.0f, 2},             // absolute: (trunc(7 / 2) + 1) / 2
+        {{0, false, 1.5f, 0.25f}, 3.0f, 0.5625f},  // fractional
+        {{0, true, 0, 1}, -7.0f, -4},              // a scale of 1 is the method alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(correction_coefficient(c.method, c.sum, 2), c.want) << c.sum;
+}
+
 TEST(CorrectionCoefficient, FractionalMultipliesBeforeDividing) {
     EXPECT_EQ(correction_coefficient({0, false, 0.1f}, 7, 3), 7.0f * 0.1f / 3.0f);
 }
@@ -154,5 +178,36 @@ TEST_F(LearningRule, PlannedCorrectionsAreChooseTlusAtEveryRepetition) {
             EXPECT_EQ(std::memcmp(response_.sums.data(), copy.sums.data(), tlus * sizeof(float)),
                       0);
         }
+    }
+}
+
+TEST_F(LearningRule, MarginCorrectionsTurnTheVotersAgainstARightBitNearestZeroFirst) {
+    build(1, 1, 5);
+    struct {
+        std::vector<float> sums;
+        int16_t vote, desired;
+        int margin;
+        std::vector<int> want;
+    } cases[] = {
+        {{1, 2, 3, 4, 5}, 5, 1, 5, {}},             // wins by the margin already
+        {{1, -2, 3, -0.5f, 4}, 1, 1, 3, {3}},       // one turned: 1 + 2 reaches 3
+        {{1, -2, 3, -0.5f, 4}, 1, 1, 4, {3, 1}},    // 4 - 1 wants two
+        {{-1, 2, -3, 0.5f, -4}, -1, 0, 5, {3, 1}},  // bit 0: the +1 voters are against it
+        {{0, -1, -1, -1, -1}, -3, 0, 5, {0}},       // a sum of 0 votes +1
+        {{-1, -1, 1, 1, 1}, 1, 1, 3, {0}},          // equals: the lower index
+        {{1, 1, 1, 1, -1}, 3, 1, 9, {4}},           // fewer against than wanted: all of them
+        {{-1, -1, -1, -1, -1}, -5, 0, 32767, {}},   // none against
+    };
+    std::vector<correction_step> steps;
+    for (const auto& c : cases) {
+        set_sums(0, c.sums, c.vote);
+        response_.desired_bits[0] = c.desired;
+        plan_margin_corrections(model_, response_, 0, c.margin, &steps);
+        std::vector<int> tlus;
+        for (const correction_step& s : steps) {
+            tlus.push_back(s.tlu);
+            EXPECT_TRUE(s.last);  // each TLU once
+        }
+        EXPECT_EQ(tlus, c.want) << c.vote << " " << c.margin;
     }
 }

@@ -22,8 +22,12 @@ void train_record(trainer& t) {
     count_record(t.state, t.model, t.record.code);
     t.batch.corrected.clear();
     t.batch.fresh.clear();
-    if (answer_record(t)) check_pattern(t);
-    if (t.state.pattern_wrong) refresh_batch(t.batch, t.model);
+    const bool wrong = answer_record(t);
+    bool widened = false;
+    if (wrong) check_pattern(t);
+    if (t.settings.margin > 0) widened = widen_margins(t);
+    if (widened) t.state.widened += 1;
+    if (t.state.pattern_wrong || widened) refresh_batch(t.batch, t.model);
     if (t.settings.work_limit > 0 && t.state.work > t.settings.work_limit)
         abort_run("work limit reached!");
 }
@@ -44,11 +48,30 @@ bool answer_record(trainer& t) {
     const float* sums =
         plain_way(m) ? nullptr : batch_sums_for(t.batch, m, t.reader.cache, t.record);
     if (!sums) return respond_to(m, t.response, t.record.image);
-    // Only corrections look at the sums of the model.
-    if (!votes_from_sums(m, t.response, sums)) return false;
+    const bool wrong = votes_from_sums(m, t.response, sums);
+    // Only corrections look at the sums of the model; with a margin, a right record's too.
+    if (!wrong && t.settings.margin == 0) return false;
     std::copy(sums, sums + m.groups * group_lanes, t.response.sums.begin());
-    return true;
+    return wrong;
 }
+
+namespace {
+
+// Only corrections use the norm: a right record never needs it, and a record the cache replays
+// needs it worked out once.
+void find_norm(trainer& t) {
+    committee_response& r = t.response;
+    float* known = t.record.norm;
+    if (known && !std::isnan(*known)) {
+        r.pattern_norm_sq = *known;
+    } else {
+        const float* image = t.record.image;
+        r.pattern_norm_sq = dot_product(image, image, t.model.element_count);
+        if (known) *known = r.pattern_norm_sq;
+    }
+}
+
+}  // namespace
 
 void check_pattern(trainer& t) {
     committee_model& m = t.model;
@@ -56,18 +79,7 @@ void check_pattern(trainer& t) {
     t.state.pattern_wrong = false;
     for (int i = 0; i < m.committee_count; ++i) {
         if (r.output_bits[i] != r.desired_bits[i]) {
-            // Only corrections use the norm: a right record never needs it, and a record the
-            // cache replays needs it worked out once.
-            if (!t.state.pattern_wrong) {
-                float* known = t.record.norm;
-                if (known && !std::isnan(*known)) {
-                    r.pattern_norm_sq = *known;
-                } else {
-                    const float* image = t.record.image;
-                    r.pattern_norm_sq = dot_product(image, image, m.element_count);
-                    if (known) *known = r.pattern_norm_sq;
-                }
-            }
+            if (!t.state.pattern_wrong) find_norm(t);
             t.state.pattern_wrong = true;
             t.state.misrecognitions += 1;
             correct_committee(t, i);
@@ -77,6 +89,22 @@ void check_pattern(trainer& t) {
         t.state.missed += 1;
         t.events->missed(r.output_bits, r.desired_bits);
     }
+}
+
+bool widen_margins(trainer& t) {
+    committee_model& m = t.model;
+    committee_response& r = t.response;
+    bool corrected = false;
+    for (int i = 0; i < m.committee_count; ++i) {
+        // A wrong committee has had its corrections; its sums are no longer its votes.
+        if (r.output_bits[i] != r.desired_bits[i]) continue;
+        plan_margin_corrections(m, r, i, t.settings.margin, &t.corrections);
+        if (t.corrections.empty()) continue;
+        if (!corrected && !t.state.pattern_wrong) find_norm(t);
+        corrected = true;
+        for (const correction_step& step : t.corrections) correct_tlu(t, i, step.tlu, step.last);
+    }
+    return corrected;
 }
 
 void correct_committee(trainer& t, int i) {

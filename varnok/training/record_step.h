@@ -24,6 +24,11 @@ bool answer_record(trainer& t);
 /// committee at once.
 void check_pattern(trainer& t);
 
+/// With --margin, corrects each committee whose bit of the current record is right but whose
+/// vote wins by fewer than the margin, as plan_margin_corrections gives; true when it corrected
+/// any.
+bool widen_margins(trainer& t);
+
 /// Makes |vote / 2| + 1 corrections of committee `i`, as plan_corrections gives them.
 void correct_committee(trainer& t, int i);
 

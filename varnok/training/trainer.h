@@ -24,7 +24,8 @@
 /// Counters of the training phase, whole-run unless said otherwise.
 struct training_state {
     int64_t pass_count = 0;
-    int64_t missed = 0;  ///< records of the current pass with a wrong bit
+    int64_t missed = 0;   ///< records of the current pass with a wrong bit
+    int64_t widened = 0;  ///< records of the current pass whose margin --margin corrected
     int64_t misrecognitions = 0;
     int64_t adjustments = 0;
     bool pattern_wrong = false;

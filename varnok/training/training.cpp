@@ -46,6 +46,7 @@ void order_pass(trainer& t) {
 // the first header; a file rewritten since cannot be trained.
 void start_pass(trainer& t) {
     t.state.missed = 0;
+    t.state.widened = 0;
     t.log.maxel = t.model.maxel;
     read_header_or_abort(t, "pattern file header changed during training!");
     if (t.settings.shuffle) order_pass(t);
@@ -102,6 +103,8 @@ pass_plan plan_pass(trainer& t) {
 
 void make_pass(trainer& t) {
     start_pass(t);
+    // Counted over the model's passes, so that a resumed run shrinks on from where it was.
+    t.method.scale = shrink_scale(t.settings.shrink, t.state.pass_count + 1);
     const pass_plan plan = plan_pass(t);
     const auto started = std::chrono::steady_clock::now();
     plan.way->make(t, plan.threads);
@@ -122,7 +125,8 @@ training_stop make_passes(trainer& t) {
         if (s.pass_count == INT64_MAX) abort_run("the model has made the most passes it counts!");
         if (t.before_pass) t.before_pass();
         make_pass(t);
-        const bool clean = s.missed == 0 && !s.pass_cut,
+        // With a margin a pass is clean only when it widened none: its model is the last one.
+        const bool clean = s.missed == 0 && s.widened == 0 && !s.pass_cut,
                    interrupted = !clean && interrupt_requested(s.interrupts);
         const bool limited = !clean && !interrupted && t.settings.max_passes > 0 &&
                              s.pass_count - s.first_pass >= t.settings.max_passes;

@@ -966,6 +966,8 @@ async function varnokPageSuite(varnokBin, dataBin, exampleFiles) {
       ['Keep the best pass (--keep-best)', 'check', null, '--keep-best'],
       ['Patience (--patience)', 'fill', '4', '--patience=4'],
       ['Shuffle seed (--shuffle)', 'fill', '11', '--shuffle=11'],
+      ['Shrinking corrections (--shrink)', 'fill', '3', '--shrink=3'],
+      ['Vote margin (--margin)', 'fill', '3', '--margin=3'],
       ['Only known codes (--known-codes)', 'check', null, '--known-codes'],
       ['Score file (--score)', 'select', 'digits.pat', '--score=digits.pat'],
       ['Code book (--code-book)', 'select', 'digits.codes', '--code-book=digits.codes'],
