@@ -39,6 +39,7 @@ struct committee_log final : training_events {
         int tlu;  ///< within the committee
         float coefficient;
         uint32_t maxima_end;  ///< end of its new largest magnitudes in `maxima`
+        uint32_t record;      ///< the pass's index of the record that made it
     };
     /// One committee's part.
     struct part {
@@ -60,7 +61,7 @@ struct committee_log final : training_events {
         part& p = parts[size_t(committee)];
         p.maxima.insert(p.maxima.end(), met.begin(), met.end());
         met.clear();
-        p.corrections.push_back({tlu, coefficient, uint32_t(p.maxima.size())});
+        p.corrections.push_back({tlu, coefficient, uint32_t(p.maxima.size()), record});
     }
     void missed(const std::vector<int16_t>& output, const std::vector<int16_t>& desired) override {
         for (size_t k = 0; k < parts.size(); ++k) {
@@ -141,8 +142,7 @@ committee_copies* copies_of(trainer& t, int threads);
 int threads_for_committees(const trainer& t) {
     const committee_model& m = t.model;
     const run_settings& s = t.settings;
-    // A margin corrects records the merge, which replays the missed ones, would not see.
-    if (plain_way(m) || m.committee_count < 2 || s.start_over || s.margin > 0) return 0;
+    if (plain_way(m) || m.committee_count < 2 || s.start_over) return 0;
     // By default one a committee while a committee's stretch is worth a thread, up to one
     // fewer than the cores; the timed start sees to the rest.
     const uint64_t stretch_work =
@@ -288,6 +288,17 @@ void train_stretch(committee_copy& copy, uint32_t stretch, uint32_t records) {
     copy.corrected |= log.any_correction();
 }
 
+// Correction `k` of committee `i`, with the new maxima met before it from `maximum` on, counted
+// and told as the whole model's pass does.
+void replay_correction(training_state& s, const committee_model& m, training_log& out,
+                       const committee_log::part& log, size_t& maximum,
+                       const committee_log::correction& k, int i) {
+    s.adjustments += 1;
+    s.work += m.element_count;
+    for (; maximum < k.maxima_end; ++maximum) out.new_maximum(log.maxima[maximum]);
+    out.corrected(i, k.tlu, k.coefficient);
+}
+
 // What the stretch's records did, replayed into the training log in record order, then
 // committee order, as the whole model's pass reports and counts it.
 void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint32_t records) {
@@ -321,18 +332,29 @@ void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
             wrong = true;
             s.misrecognitions += 1;
             for (const uint32_t last = c.log->missed_end[c.missed++]; c.correction < last;
+                 ++c.correction)
+                replay_correction(s, m, out, *c.log, c.maximum, c.log->corrections[c.correction],
+                                  i);
+        }
+        if (wrong) {
+            s.missed += 1;
+            out.missed(r.output_bits, r.desired_bits);
+        }
+        // A margin's corrections come after the record's miss is told, committee by committee:
+        // a committee's left at this record are those of its margin (a wrong one widens none).
+        bool widened = false;
+        for (int i = 0; i < committees && t.settings.margin > 0; ++i) {
+            cursor& c = at[size_t(i)];
+            if (!c.log) continue;
+            for (; c.correction < c.log->corrections.size() &&
+                   c.log->corrections[c.correction].record == n;
                  ++c.correction) {
-                const committee_log::correction& k = c.log->corrections[c.correction];
-                s.adjustments += 1;
-                s.work += m.element_count;
-                for (; c.maximum < k.maxima_end; ++c.maximum)
-                    out.new_maximum(c.log->maxima[c.maximum]);
-                out.corrected(i, k.tlu, k.coefficient);
+                replay_correction(s, m, out, *c.log, c.maximum, c.log->corrections[c.correction],
+                                  i);
+                widened = true;
             }
         }
-        if (!wrong) continue;
-        s.missed += 1;
-        out.missed(r.output_bits, r.desired_bits);
+        if (widened) s.widened += 1;
     }
 }
 

@@ -13,20 +13,23 @@ namespace {
 
 class CommitteePasses : public in_temp_dir {};
 
-// `records` noisy images of 16 prototypes, 6 x 6, in `committees` bits of code: more records
-// than a few chunks hold, so that the committees run apart and their logs are used again.
-std::string noisy_file(int committees, int records, unsigned seed) {
+// `records` noisy images of `kinds` prototypes, 6 x 6, in `committees` bits of code: more
+// records than a few chunks hold, so that the committees run apart and their logs are used
+// again. Without noise the prototypes themselves, which training can learn to the end.
+std::string noisy_file(int committees, int records, unsigned seed, int kinds = 16,
+                       bool noisy = true) {
     std::mt19937 rng(seed);
     std::string text = "hdr " + std::to_string(committees) + " 6 6\n";
-    std::vector<std::vector<int>> prototypes(16, std::vector<int>(36));
+    std::vector<std::vector<int>> prototypes(size_t(kinds), std::vector<int>(36));
     for (auto& p : prototypes)
         for (int& v : p) v = static_cast<int>(rng() % 256);
     for (int r = 0; r < records; ++r) {
-        for (int v : prototypes[r % 16])
-            text += std::to_string(rng() % 4 ? v : int(rng() % 256)) + " ";
+        const int kind = r % kinds;
+        for (int v : prototypes[size_t(kind)])
+            text += std::to_string(!noisy || rng() % 4 ? v : int(rng() % 256)) + " ";
         // Up to 8 committees, codes of the low bits; more, bits spread over every committee.
-        const int code = committees <= 8 ? (r % 16) * 3 % (1 << committees)
-                                         : ((r % 16) * 4099 + 1) % (1 << committees);
+        const int code =
+            committees <= 8 ? kind * 3 % (1 << committees) : (kind * 4099 + 1) % (1 << committees);
         text += std::to_string(code) + "\n";
     }
     return text;
@@ -41,6 +44,7 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
     write_file("four.pat", noisy_file(4, 1300, 5));
     write_file("five.pat", noisy_file(5, 1100, 6));
     write_file("fifteen.pat", noisy_file(15, 1300, 9));
+    write_file("clean.pat", noisy_file(15, 1300, 4, 64, false));
     const std::vector<std::vector<std::string>> runs = {
         {"-t9", "-a", "--max-passes=40", "four"},
         {"-t9", "-a", "-l1", "--max-passes=40", "five"},
@@ -59,6 +63,13 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
          "fifteen"},
         {"--load-model=m.model", "-a", "-l1", "--max-passes=8", "fifteen"},
         {"-t9", "-a", "-o", "-l1", "--max-passes=100", "fifteen"},
+        // Right records corrected too, after the record's miss is told; shrinking corrections.
+        {"-t9", "-a", "-l3", "--margin=3", "--max-passes=8", "fifteen"},
+        {"-t9", "-a", "-l1", "--margin=2", "--shrink=3", "--max-passes=20", "five"},
+        {"-t7", "-r1", "-l2", "--margin=4", "--shuffle=2", "--max-passes=10", "fifteen"},
+        // Learnt to the end: the last pass is the first to widen no margin.
+        {"-t9", "-a", "-l1", "--margin=3", "--max-passes=200", "clean"},
+        {"-t15", "-r1", "--margin=5", "--max-passes=200", "clean"},
     };
     // Room beside the cached records for every kept sum, for none, and too little for the
     // records: the first pass, which reads every record first when the threads can take the
