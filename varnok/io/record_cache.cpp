@@ -19,7 +19,7 @@ void clear_cache(record_cache& cache) {
     cache.norms.clear();
     cache.order.clear();
     cache.replayed = 0;
-    ++cache.clears;
+    ++cache.generation;
 }
 
 const float* store_record(record_cache& cache, const float* values, int32_t count, int16_t code) {

@@ -31,7 +31,7 @@ struct alignas(64) record_cache {
     size_t replayed = 0;            ///< records the current pass has taken from the cache
     uint64_t budget_bytes = 0;      ///< beyond this, training streams the file instead
     size_t read_ahead = 0;          ///< records a first pass parses ahead of the one it takes
-    uint64_t clears = 0;            ///< what a user kept of the records is stale when it moves
+    uint64_t generation = 0;        ///< what a user kept of the records is stale when it moves
     std::vector<uint32_t> order;    ///< (records,) of a complete cache: the records in the order
                                     ///< a pass takes them; empty: file order
 };

@@ -117,9 +117,9 @@ struct committee_copy {
 struct committee_copies {
     std::vector<std::unique_ptr<committee_copy>> copies;  ///< in the committees' order
     std::vector<int> copy_of;                             ///< committee i's copy at i
-    int64_t synced = -1;      ///< the passes counted when the copies' weights were the model's
-    uint64_t clears = 0;      ///< the cache's count of clears `done` was found with
-    std::vector<int> active;  ///< the copies that train this pass
+    int64_t synced = -1;  ///< the passes counted when the copies' weights were the model's
+    uint64_t cache_generation = 0;     ///< the cache's generation `done` was found with
+    std::vector<int> active;           ///< the copies that train this pass
     std::atomic<uint32_t> allowed{0};  ///< stretches the copies may train, with last_allowed
     /// Copies that trained a stretch, over the pass, by the stretch's place among those allowed.
     std::atomic<uint32_t> trained[stretches_ahead];
@@ -456,8 +456,8 @@ void train_copies(committee_copies& copies, uint32_t records) {
 std::vector<int> ready_copies(trainer& t, committee_copies& copies, uint32_t records) {
     committee_model& m = t.model;
     record_cache& cache = t.reader.cache;
-    if (copies.clears != cache.clears) {
-        copies.clears = cache.clears;
+    if (copies.cache_generation != cache.generation) {
+        copies.cache_generation = cache.generation;
         for (auto& copy : copies.copies) copy->done = false;
     }
     if (copies.synced != t.state.pass_count) {

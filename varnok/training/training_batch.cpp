@@ -73,9 +73,9 @@ uint64_t& kept_stamp(kept_sums& kept, size_t record) {
 void fit_kept(kept_sums& kept, const record_cache& cache, const committee_model& model,
               size_t wanted) {
     const size_t lanes = model.groups * group_lanes;
-    if (kept.clears != cache.clears || kept.lanes != lanes) {
+    if (kept.cache_generation != cache.generation || kept.lanes != lanes) {
         kept.chunks.clear();
-        kept.clears = cache.clears;
+        kept.cache_generation = cache.generation;
         kept.lanes = lanes;
         // No newer than any stamp to come: the records' first sums are formed whole.
         kept.changed.assign(lanes, kept.clock);

@@ -25,7 +25,7 @@ struct kept_sums {
     std::vector<chunk> chunks;
     std::vector<uint64_t> changed;  ///< (lanes,) `clock` just after each TLU's last correction
     uint64_t clock = 1;             ///< goes up after each record that corrects
-    uint64_t clears = 0;            ///< the cache's count of clears the sums belong to
+    uint64_t cache_generation = 0;  ///< the cache's generation the sums belong to
     size_t lanes = 0;
     double share = 1;                ///< of the room for kept sums, where several batches share it
     std::vector<uint32_t> stale;     ///< the groups a batch forms anew, whole
