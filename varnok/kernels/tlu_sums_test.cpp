@@ -240,10 +240,10 @@ TEST(TluSums, RespondGivesTheSameSumsAndVotesEitherWay) {
     committee_response f, p;
     size_response(fast, &f);
     size_response(plain, &p);
-    for (int32_t k = 0; k + 1 < fast.element_count; ++k)
-        f.pattern[k] = p.pattern[k] = random_value(rng);
-    respond(fast, f);
-    respond(plain, p);
+    std::vector<float> image(size_t(fast.element_count), 0.0f);  // its last element stays 0
+    for (int32_t k = 0; k + 1 < fast.element_count; ++k) image[size_t(k)] = random_value(rng);
+    respond_to(fast, f, image.data());
+    respond_to(plain, p, image.data());
     EXPECT_EQ(std::memcmp(f.sums.data(), p.sums.data(), fast.tlu_total * sizeof(float)), 0);
     EXPECT_EQ(f.votes, p.votes);
     EXPECT_EQ(f.output_bits, p.output_bits);

@@ -32,7 +32,6 @@ bool size_committees(committee_model& model, int32_t tlus, uint64_t memory_budge
 }
 
 void size_response(const committee_model& model, committee_response* r) {
-    r->pattern.assign(size_t(model.element_count), 0.0f);
     r->pattern_norm_sq = 0;
     r->sums.assign(model.groups * group_lanes, 0.0f);
     r->vote_bits.assign((model.groups + 3) / 4, 0);
@@ -55,10 +54,6 @@ float dot_product(const float* a, const float* b, int32_t n) {
     float sum = 0;
     for (int32_t k = 0; k < n; ++k) sum += a[k] * b[k];
     return sum;
-}
-
-void respond(const committee_model& model, committee_response& r) {
-    respond_to(model, r, r.pattern.data());
 }
 
 bool respond_to(const committee_model& model, committee_response& r, const float* image) {

@@ -109,11 +109,8 @@ inline int vote_sign(int v) {
     return v < 0 ? -1 : 1;
 }
 
-/// Votes and output bits of every committee for `r`'s pattern, with the model's kernels (the
-/// same bits with any).
-void respond(const committee_model& model, committee_response& r);
-
-/// The same for `image` (element_count,), wherever it lies; true when some output bit
+/// Votes and output bits of every committee for `image` (element_count,), wherever it lies,
+/// with the model's kernels (the same bits with any); true when some output bit
 /// differs from its desired bit.
 bool respond_to(const committee_model& model, committee_response& r, const float* image);
 

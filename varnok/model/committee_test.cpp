@@ -27,7 +27,6 @@ TEST(BuildCommittees, StartsEveryTluAtZeroThenOnes) {
     ASSERT_EQ(m.element_count, 7);
     committee_response r;
     size_response(m, &r);
-    EXPECT_EQ(r.pattern, std::vector<float>(7, 0.0f));
     for (size_t t = 0; t < 6; ++t) {
         EXPECT_EQ(weights_of(m, t), (std::vector<float>{0, 1, 1, 1, 1, 1, 1}));
     }
@@ -78,14 +77,14 @@ TEST(Respond, MajorityVoteWithTiesGivingZero) {
         for (int k = 0; k < 3; ++k) weight(m, t, k) = ws[t][k];
     committee_response r;
     size_response(m, &r);
-    r.pattern = {1, 0, 0};
-    respond(m, r);
+    const std::vector<float> image = {1, 0, 0};
+    respond_to(m, r, image.data());
     EXPECT_EQ(std::vector<float>(r.sums.begin(), r.sums.begin() + 4),
               (std::vector<float>{2, -1, 0, -3}));
     EXPECT_EQ(r.votes[0], 0);
     EXPECT_EQ(r.output_bits[0], 0);
     weight(m, 3, 0) = 1;  // now three votes of +1
-    respond(m, r);
+    respond_to(m, r, image.data());
     EXPECT_EQ(r.votes[0], 2);
     EXPECT_EQ(r.output_bits[0], 1);
 }
@@ -94,8 +93,8 @@ TEST(Respond, NonNegativeImagesGiveBitOneBeforeAnyCorrection) {
     committee_model m = make_model(3, 2, 2, 3);
     committee_response r;
     size_response(m, &r);
-    r.pattern = {0, 3, 0, 1, 0};
-    respond(m, r);
+    const std::vector<float> image = {0, 3, 0, 1, 0};
+    respond_to(m, r, image.data());
     EXPECT_EQ(r.output_bits, (std::vector<int16_t>{1, 1, 1}));
     EXPECT_EQ(r.votes, (std::vector<int16_t>{3, 3, 3}));
 }

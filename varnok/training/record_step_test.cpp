@@ -23,7 +23,7 @@ TEST_F(Training, CorrectTluMovesAgainstThePatternAndLogsByLevel) {
         build(1, 3, 2);
         settings_.log_level = c.level;
         settings_.increment = 2;
-        response_.pattern = {-1, 0, 2, 0};
+        image_ = {-1, 0, 2, 0};
         set_sums(0, {-1, 5}, 0);
         EXPECT_EQ(logged([](trainer& t) { correct_tlu(t, 0, 1); }), c.log) << c.level;
         // 0,1,1,1 - 2 * (-1,0,2,0)
@@ -43,7 +43,7 @@ TEST_F(Training, CorrectTluFormingTheSumsAheadLogsAsThePlainMove) {
         build(1, 3, 2);
         settings_.log_level = level;
         settings_.increment = 2;
-        response_.pattern = {-1, 0, 2, 0};
+        image_ = {-1, 0, 2, 0};
         set_sums(0, {-1, 5}, 0);
         size_t fresh = 0;
         std::string log = logged([&](trainer& t) {
@@ -67,7 +67,7 @@ TEST_F(Training, CorrectTluFormingTheSumsAheadLogsAsThePlainMove) {
 TEST_F(Training, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
     build(1, 1, 3);
     settings_.increment = 1;
-    response_.pattern = {1, 0};
+    image_ = {1, 0};
     set_sums(0, {2, 1, 3}, 3);  // n = 3 / 2 + 1 = 2
     logged([](trainer& t) { correct_committee(t, 0); });
     EXPECT_EQ(state_.adjustments, 2);
@@ -80,7 +80,7 @@ TEST_F(Training, PositiveVoteGivesEveryCorrectionToTheSameTlu) {
 TEST_F(Training, NegativeVoteMovesOnToTheNextTlu) {
     build(1, 1, 3);
     settings_.increment = 1;
-    response_.pattern = {1, 0};
+    image_ = {1, 0};
     set_sums(0, {-2, -1, -3}, -3);
     logged([](trainer& t) { correct_committee(t, 0); });
     EXPECT_EQ(state_.adjustments, 2);
@@ -94,7 +94,7 @@ TEST_F(Training, NegativeVoteMovesOnToTheNextTlu) {
 TEST_F(Training, TiedVoteOfFourTlusCorrectsOnePositiveVoter) {
     build(1, 1, 4);
     settings_.increment = 1;
-    response_.pattern = {1, 0};
+    image_ = {1, 0};
     response_.desired_bits = {1};
     set_sums(0, {-1, 0.5f, 2, -3}, 0);
     response_.output_bits = {0};

@@ -18,6 +18,7 @@ class Training : public testing::Test {
         model_.column_count = columns;
         capture([&](FILE* out) { build_committees(model_, tlus, 0, out); });
         size_response(model_, &response_);
+        image_.assign(size_t(model_.element_count), 0.0f);
     }
     void set_sums(int committee, std::vector<float> sums, int16_t vote) {
         for (size_t j = 0; j < sums.size(); ++j)
@@ -30,7 +31,7 @@ class Training : public testing::Test {
         return capture([&](FILE* out) {
             trainer t{settings_, model_, reader_, state_, out};
             t.response = response_;
-            t.record.image = response_.pattern.data();
+            t.record.image = image_.data();
             step(t);
             response_ = t.response;
         });
@@ -38,6 +39,7 @@ class Training : public testing::Test {
     run_settings settings_;
     committee_model model_;
     committee_response response_;
+    std::vector<float> image_;  ///< the record the trainer answers and corrects by
     pattern_reader reader_;
     training_state state_;
 };

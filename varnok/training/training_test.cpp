@@ -10,8 +10,8 @@
 TEST_F(Training, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorrection) {
     build(3, 1, 1);
     settings_.increment = 1;
-    response_.pattern = {1, 0};
-    respond(model_, response_);  // every sum is 0: bits 1, 1, 1, code 7
+    image_ = {1, 0};
+    respond_to(model_, response_, image_.data());  // every sum is 0: bits 1, 1, 1, code 7
     response_.desired_bits = {1, 0, 0};
     EXPECT_EQ(logged([](trainer& t) { check_pattern(t); }), "\n\tvarnok  7\treally  1");
     EXPECT_TRUE(state_.pattern_wrong);
@@ -27,8 +27,8 @@ TEST_F(Training, CheckPatternCorrectsEachWrongBitAndPrintsTheBitsBeforeCorrectio
 TEST_F(Training, CheckPatternPrintsTheWidestCodesAsPrintCodeDoes) {
     build(16, 1, 1);
     settings_.increment = 1;
-    response_.pattern = {1, 0};
-    respond(model_, response_);  // every bit 1: code -1 in 16 bits
+    image_ = {1, 0};
+    respond_to(model_, response_, image_.data());  // every bit 1: code -1 in 16 bits
     response_.desired_bits.assign(16, 0);
     response_.desired_bits[15] = 1;
     std::string want = "\n";
