@@ -7,8 +7,9 @@
 #include <cstring>
 #include <random>
 
+#include "io/file_test_support.h"
 #include "model/committee.h"
-#include "program/test_support.h"
+#include "model/test_support.h"
 #include "threads/worker_pool.h"
 
 TEST(TluSums, EveryKernelOnEveryThreadCountGivesThePlainLoopsBitsOnManyShapes) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "program/test_support.h"
+#include "io/file_test_support.h"
+#include "model/run_error.h"
+#include "model/test_support.h"
 #include "training/run_settings.h"
 
 namespace {

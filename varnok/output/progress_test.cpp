@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "program/test_support.h"
+#include "io/file_test_support.h"
 
 TEST(Progress, LineGivesPassMissesShareAndSeconds) {
     EXPECT_EQ(progress_line(12, 1400, 60000, 95.34),

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "io/file_test_support.h"
+#include "model/run_error.h"
+#include "model/test_support.h"
 #include "program/command_line.h"
-#include "program/test_support.h"
 
 namespace {
 

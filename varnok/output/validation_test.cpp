@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "program/test_support.h"
+#include "io/file_test_support.h"
+#include "model/test_support.h"
 
 namespace {
 

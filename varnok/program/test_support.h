@@ -9,18 +9,8 @@
 #include <vector>
 
 #include "io/file_test_support.h"
+#include "model/test_support.h"
 #include "program/program.h"
-
-/// A value of wildly different size and sign from one call to the next (pixels, zeros, tiny
-/// and huge), so that any change in the order of additions or in their rounding shows.
-float random_value(std::mt19937& rng);
-
-/// The weights of TLU `tlu`, element by element.
-std::vector<float> weights_of(const committee_model& model, size_t tlu);
-
-/// Two committees of one TLU over 1 x 3 images: committee 0 answers the sign of the first
-/// value, committee 1 the opposite sign, so codes 1, 2 and (for 0) 3 can be told apart.
-void build_sign_committees(committee_model& model);
 
 /// One run of the whole program.
 struct program_result {
@@ -33,12 +23,6 @@ struct program_result {
 /// change first.
 program_result run_varnok(const std::vector<std::string>& args,
                           const std::function<void(varnok_state&)>& setup = nullptr);
-
-/// save_model's message, "" when it saved.
-std::string save_fault(const committee_model& model, const std::string& path);
-
-/// load_model's message, "" when it loaded.
-std::string load_fault(const std::string& path, uint64_t memory_budget, committee_model& model);
 
 /// Replaces the seconds of "training completed in N seconds." with N.
 std::string mask_seconds(std::string text);

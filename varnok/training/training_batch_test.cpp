@@ -8,7 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "program/test_support.h"
+#include "io/file_test_support.h"
+#include "model/test_support.h"
 
 namespace {
 

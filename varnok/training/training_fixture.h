@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "program/test_support.h"
+#include "io/file_test_support.h"
+#include "model/test_support.h"
 #include "training/record_step.h"
 
 // One committee of `tlus` TLUs over images of 1 x `columns`, corrections printed to a file.
