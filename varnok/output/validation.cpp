@@ -1,6 +1,7 @@
 #include "output/validation.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "io/pattern_reader.h"
@@ -74,20 +75,31 @@ int validation_threads(const committee_model& model, int asked, size_t records) 
 }
 
 validation_score validate(const committee_model& model, const validation_set& set, bool known_only,
-                          int threads, std::vector<answer_scratch>* scratch) {
+                          int threads, answerers* a) {
     const size_t records = set.codes.size();
     // Parts of whole batches, one a thread; each counts its own, so the sum is the same on
     // any number of threads.
     const size_t batches = (records + batch_images - 1) / batch_images;
     const int parts = int(std::max<size_t>(1, std::min<size_t>(size_t(threads), batches)));
-    scratch->resize(size_t(parts));
+    a->scratch.resize(size_t(parts));
     std::vector<int64_t> right(size_t(parts), 0);
-    run_parts(parts, [&](int p) {
+    const std::function<void(int)> answer_part = [&](int p) {
         size_t first = batches * size_t(p) / size_t(parts) * batch_images,
                last = std::min(records, batches * size_t(p + 1) / size_t(parts) * batch_images);
         right[size_t(p)] =
-            right_answers(model, set, first, last, known_only, (*scratch)[size_t(p)]);
-    });
+            right_answers(model, set, first, last, known_only, a->scratch[size_t(p)]);
+    };
+    if (parts > 1 && a->pool.threads.size() != size_t(parts - 1)) start_workers(a->pool, parts - 1);
+    if (parts == 1 || a->pool.threads.empty()) {
+        // No thread could start: the same answers, one part after another.
+        for (int p = 0; p < parts; ++p) answer_part(p);
+    } else {
+        // Parts 1 .. parts - 1 on the pool's threads (however many started), part 0 here.
+        const std::function<void(int)> others = [&](int p) { answer_part(p + 1); };
+        pool_start_tasks(a->pool, parts - 1, &others);
+        answer_part(0);
+        pool_wait_tasks(a->pool);
+    }
     validation_score score;
     for (int64_t r : right) score.right += r;
     score.records = int64_t(records);

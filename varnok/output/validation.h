@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/committee.h"
+#include "threads/worker_pool.h"
 
 /// Records held out of training, answered after passes to judge the model on records it
 /// does not learn from.
@@ -40,12 +41,19 @@ struct answer_scratch {
     committee_response response;
 };
 
+/// The threads that answer records beside the calling one, and each thread's scratch: kept from
+/// one validation to the next, the threads asleep between them.
+struct answerers {
+    std::vector<answer_scratch> scratch;  ///< the calling thread's first
+    worker_pool pool;
+};
+
 /// Threads for answering `records` records of `model`: `asked` (from --threads) when not 0,
 /// else as many as pay for the whole work, one core left free.
 int validation_threads(const committee_model& model, int asked, size_t records);
 
 /// Answers every record of `set` with the batch kernel, batch_images records in one sweep over
-/// the weights, the records shared among `threads` threads (scratch of each in `scratch`); with
-/// `known_only` each answer is the known code nearest the votes. The model is only read.
+/// the weights, the records shared among `threads` threads (those of `a`, started as needed);
+/// with `known_only` each answer is the known code nearest the votes. The model is only read.
 validation_score validate(const committee_model& model, const validation_set& set, bool known_only,
-                          int threads, std::vector<answer_scratch>* scratch);
+                          int threads, answerers* a);

@@ -29,7 +29,7 @@ TEST_F(Validation, TheSameCountOnAnyNumberOfThreadsAndInThePlainLoop) {
     validation_set set;
     load_validation("v.pat", model, 0, &set);
     ASSERT_EQ(set.codes.size(), 13u);
-    std::vector<answer_scratch> scratch;
+    answerers scratch;
     for (int threads : {1, 2, 3, 7, 20}) {
         validation_score v = validate(model, set, false, threads, &scratch);
         EXPECT_EQ(v.right, right) << threads << " threads";

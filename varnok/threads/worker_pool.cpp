@@ -67,24 +67,6 @@ void start_workers(worker_pool& pool, int count) {
     }
 }
 
-void run_parts(int parts, const std::function<void(int)>& work) {
-    std::vector<std::thread> threads;
-    std::vector<int> left;  // parts no thread could take
-    {
-        signals_blocked blocked;
-        for (int p = 1; p < parts; ++p) {
-            try {
-                threads.emplace_back(work, p);
-            } catch (const std::system_error&) {
-                left.push_back(p);
-            }
-        }
-    }
-    work(0);
-    for (int p : left) work(p);
-    for (std::thread& t : threads) t.join();
-}
-
 void stop_workers(worker_pool& pool) {
     if (pool.threads.empty()) return;
     pool.stopping.store(true, std::memory_order_release);

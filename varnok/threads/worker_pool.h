@@ -124,11 +124,6 @@ inline void part_groups(size_t groups, size_t part, size_t parts, size_t* first,
     *last = groups * (part + 1) / parts;
 }
 
-/// Runs work(0) .. work(parts - 1) at once, part 0 on the calling thread and each other part on
-/// a thread of its own that takes no signals, and returns when all are done; a part whose
-/// thread cannot start runs on the calling thread.
-void run_parts(int parts, const std::function<void(int)>& work);
-
 /// Cores this process may run on.
 unsigned usable_cores();
 

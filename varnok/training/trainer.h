@@ -77,7 +77,7 @@ struct trainer {
     progress_display* progress = nullptr;        ///< --quiet's progress lines, or null
     const validation_set* validation = nullptr;  ///< --validation's records, or null
     varnok_pictures* pictures = nullptr;         ///< where the learning curve goes, or null
-    std::vector<answer_scratch> answering;       ///< the validation threads' scratch
+    answerers answering;                         ///< the validation threads and their scratch
     std::function<void()> before_pass;           ///< called before each pass, when set
     std::shared_ptr<committee_copies> copies;  ///< the committees' own copies, once passes use them
 };
