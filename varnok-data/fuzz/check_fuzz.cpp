@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* sink = std::fopen("/dev/null", "w");
     print_check_report(result, options, "f", sink);
     std::fclose(sink);
+    // varnok inflates a gzip stream itself, where check is handed it inflated by the program
+    // (these bytes reach it raw): such input is only checked not to crash it.
+    const bool gzip = size >= 2 && data[0] == 0x1f && data[1] == 0x8b;
     varnok_read v;
-    if (!(options.images_only && options.rows == 0) &&
+    if (!gzip && !(options.images_only && options.rows == 0) &&
         read_bytes_as_varnok(data, size, options, &v)) {
         if (v.records != result.records) std::abort();
         if (v.records > 0 && (v.low != result.low || v.high != result.high)) std::abort();
