@@ -70,12 +70,7 @@ const long_option options[] = {
      [](run_settings& s, const char* v) { return parse_count(v, 1, INT32_MAX, &s.shrink); }},
     {"margin", "M", "also correct a right committee whose vote wins by fewer than M",
      "a whole number from 1 to 32767",
-     [](run_settings& s, const char* v) {
-         int64_t n = 0;
-         if (!parse_count(v, 1, INT16_MAX, &n)) return false;
-         s.margin = static_cast<int>(n);
-         return true;
-     }},
+     [](run_settings& s, const char* v) { return parse_count(v, 1, INT16_MAX, &s.margin); }},
     {"known-codes", nullptr, "answer only codes that the training data held", nullptr,
      [](run_settings& s, const char*) { return set_flag(s.known_codes); }},
     {"class-names", "FILE", "label the --score matrix with the names of FILE, one a line", nullptr,

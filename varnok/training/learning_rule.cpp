@@ -6,6 +6,22 @@
 
 #include "model/run_error.h"
 
+namespace {
+
+// Puts the first `n` TLUs of committee `i` listed in `order` first, nearest 0 in `r` first and
+// the lower index among equals: the order choose_tlu takes them in.
+void nearest_zero_first(const committee_model& m, const committee_response& r, int i,
+                        std::vector<int>& order, size_t n) {
+    std::partial_sort(order.begin(), order.begin() + std::min(n, order.size()), order.end(),
+                      [&](int a, int b) {
+                          float x = std::fabs(r.sums[tlu_index(m, i, a)]),
+                                y = std::fabs(r.sums[tlu_index(m, i, b)]);
+                          return x < y || (x == y && a < b);
+                      });
+}
+
+}  // namespace
+
 void plan_corrections(const committee_model& m, const committee_response& r, int i,
                       std::vector<int>* order_out, std::vector<correction_step>* steps) {
     const int n = std::abs(r.votes[i] / 2) + 1;
@@ -25,12 +41,7 @@ void plan_corrections(const committee_model& m, const committee_response& r, int
             if (sign_of(s) < 0 && std::fabs(s) < 1e25f) order.push_back(j);
         }
         // Only the first n are taken, and ties go by index: sorting only those gives the same.
-        const auto taken = order.begin() + std::min(size_t(n), order.size());
-        std::partial_sort(order.begin(), taken, order.end(), [&](int a, int b) {
-            float x = std::fabs(r.sums[tlu_index(m, i, a)]),
-                  y = std::fabs(r.sums[tlu_index(m, i, b)]);
-            return x < y || (x == y && a < b);
-        });
+        nearest_zero_first(m, r, i, order, size_t(n));
     }
     const int listed = int(order.size());
     steps->clear();
@@ -43,19 +54,18 @@ void plan_corrections(const committee_model& m, const committee_response& r, int
 }
 
 void plan_margin_corrections(const committee_model& m, const committee_response& r, int i,
-                             int margin, std::vector<correction_step>* steps) {
+                             int64_t margin, std::vector<int>* order,
+                             std::vector<correction_step>* steps) {
     steps->clear();
     const int wanted = r.desired_bits[i] ? 1 : -1, held = wanted * r.votes[i];
     if (held >= margin) return;
-    std::vector<int> against;
+    std::vector<int>& against = *order;
+    against.clear();
     for (int j = 0; j < m.tlus_per_committee; ++j)
         if (sign_of(r.sums[tlu_index(m, i, j)]) != wanted) against.push_back(j);
     // Each TLU turned moves the vote by 2.
     const size_t n = std::min(size_t(margin - held + 1) / 2, against.size());
-    std::partial_sort(against.begin(), against.begin() + n, against.end(), [&](int a, int b) {
-        float x = std::fabs(r.sums[tlu_index(m, i, a)]), y = std::fabs(r.sums[tlu_index(m, i, b)]);
-        return x < y || (x == y && a < b);
-    });
+    nearest_zero_first(m, r, i, against, n);
     for (size_t k = 0; k < n; ++k) steps->push_back({against[k], true});
 }
 

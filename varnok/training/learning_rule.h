@@ -25,9 +25,10 @@ void plan_corrections(const committee_model& model, const committee_response& r,
 /// The corrections that give committee `i`, whose bit in `r` is right, a vote of at least
 /// `margin` for that bit (a bit 0 wants -margin or less): ceil((margin - |vote|) / 2) of the
 /// TLUs voting against the bit, nearest 0 first (the lower index among equals), or all of them
-/// when there are fewer; none when the vote has the margin -> `steps`.
+/// when there are fewer; none when the vote has the margin -> `steps` (`order`: scratch).
 void plan_margin_corrections(const committee_model& model, const committee_response& r, int i,
-                             int margin, std::vector<correction_step>* steps);
+                             int64_t margin, std::vector<int>* order,
+                             std::vector<correction_step>* steps);
 
 /// TLU of committee `i` that voted with its sign and whose sum in `r` is nearest 0; TLU 0 when
 /// none did.

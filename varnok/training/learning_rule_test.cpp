@@ -198,11 +198,12 @@ TEST_F(LearningRule, MarginCorrectionsTurnTheVotersAgainstARightBitNearestZeroFi
         {{1, 1, 1, 1, -1}, 3, 1, 9, {4}},           // fewer against than wanted: all of them
         {{-1, -1, -1, -1, -1}, -5, 0, 32767, {}},   // none against
     };
+    std::vector<int> order;
     std::vector<correction_step> steps;
     for (const auto& c : cases) {
         set_sums(0, c.sums, c.vote);
         response_.desired_bits[0] = c.desired;
-        plan_margin_corrections(model_, response_, 0, c.margin, &steps);
+        plan_margin_corrections(model_, response_, 0, c.margin, &order, &steps);
         std::vector<int> tlus;
         for (const correction_step& s : steps) {
             tlus.push_back(s.tlu);

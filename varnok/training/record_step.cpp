@@ -98,7 +98,7 @@ bool widen_margins(trainer& t) {
     for (int i = 0; i < m.committee_count; ++i) {
         // A wrong committee has had its corrections; its sums are no longer its votes.
         if (r.output_bits[i] != r.desired_bits[i]) continue;
-        plan_margin_corrections(m, r, i, t.settings.margin, &t.corrections);
+        plan_margin_corrections(m, r, i, t.settings.margin, &t.choice_order, &t.corrections);
         if (t.corrections.empty()) continue;
         if (!corrected && !t.state.pattern_wrong) find_norm(t);
         corrected = true;

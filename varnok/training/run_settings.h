@@ -33,7 +33,7 @@ struct run_settings {
     int64_t patience = 0;    ///< --patience; 0: no early stop
     bool shuffle = false;    ///< --shuffle: each pass takes the records in a new order
     int64_t shrink = 0;      ///< --shrink: pass P + 1 corrects by half, and so on; 0: off
-    int margin = 0;          ///< --margin: votes a right committee must win by; 0: off
+    int64_t margin = 0;      ///< --margin: votes a right committee must win by; 0: off
     uint64_t shuffle_seed = 0;
     bool known_codes = false;           ///< --known-codes: every answer a code of the data
     std::string class_names_file_name;  ///< --class-names; empty: codes as numbers

@@ -71,7 +71,7 @@ struct trainer {
     pattern_record parsed;           ///< where a record the reader does not keep is parsed
     training_record record;          ///< the current record; its image is the pattern trained on
     training_batch batch;            ///< sums formed ahead for the next records
-    std::vector<int> choice_order;   ///< plan_corrections' scratch
+    std::vector<int> choice_order;   ///< the correction planners' scratch
     std::vector<correction_step> corrections;  ///< the corrections of a wrong committee, in turn
     std::vector<float> maxel_steps;  ///< each new largest magnitude of a correction, for its log
     progress_display* progress = nullptr;        ///< --quiet's progress lines, or null
