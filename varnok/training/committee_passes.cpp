@@ -43,8 +43,7 @@ struct committee_log final : training_events {
     };
     /// One committee's part.
     struct part {
-        std::vector<uint32_t> missed_at;   ///< the records it answered wrong, in order
-        std::vector<uint32_t> missed_end;  ///< the end of each one's corrections
+        std::vector<uint32_t> missed_at;  ///< the records it answered wrong, in order
         std::vector<correction> corrections;
         /// Each magnitude of the committees' weights larger than all before it, from the
         /// model's largest at the pass's start on, met at this committee's corrections: those
@@ -67,13 +66,11 @@ struct committee_log final : training_events {
         for (size_t k = 0; k < parts.size(); ++k) {
             if (output[k] == desired[k]) continue;
             parts[k].missed_at.push_back(record);
-            parts[k].missed_end.push_back(uint32_t(parts[k].corrections.size()));
         }
     }
     void clear() {
         for (part& p : parts) {
             p.missed_at.clear();
-            p.missed_end.clear();
             p.corrections.clear();
             p.maxima.clear();
         }
@@ -288,15 +285,27 @@ void train_stretch(committee_copy& copy, uint32_t stretch, uint32_t records) {
     copy.corrected |= log.any_correction();
 }
 
-// Correction `k` of committee `i`, with the new maxima met before it from `maximum` on, counted
-// and told as the whole model's pass does.
-void replay_correction(training_state& s, const committee_model& m, training_log& out,
-                       const committee_log::part& log, size_t& maximum,
-                       const committee_log::correction& k, int i) {
-    s.adjustments += 1;
-    s.work += m.element_count;
-    for (; maximum < k.maxima_end; ++maximum) out.new_maximum(log.maxima[maximum]);
-    out.corrected(i, k.tlu, k.coefficient);
+// Where the merge stands in one committee's log of a stretch.
+struct log_cursor {
+    const committee_log::part* log = nullptr;  // null for a committee that is done
+    size_t missed = 0, correction = 0, maximum = 0;
+};
+
+// Committee `i`'s corrections of record `n`, with the new maxima met before each, counted and
+// told as the whole model's pass does; true when there were some.
+bool replay_corrections(training_state& s, const committee_model& m, training_log& out,
+                        log_cursor& c, int i, uint32_t n) {
+    bool any = false;
+    for (; c.correction < c.log->corrections.size() && c.log->corrections[c.correction].record == n;
+         ++c.correction) {
+        const committee_log::correction& k = c.log->corrections[c.correction];
+        s.adjustments += 1;
+        s.work += m.element_count;
+        for (; c.maximum < k.maxima_end; ++c.maximum) out.new_maximum(c.log->maxima[c.maximum]);
+        out.corrected(i, k.tlu, k.coefficient);
+        any = true;
+    }
+    return any;
 }
 
 // What the stretch's records did, replayed into the training log in record order, then
@@ -307,12 +316,8 @@ void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
     const record_cache& cache = t.reader.cache;
     committee_response& r = t.response;
     training_log& out = t.log;
-    struct cursor {
-        const committee_log::part* log = nullptr;  // null for a committee that is done
-        size_t missed = 0, correction = 0, maximum = 0;
-    };
     const int committees = m.committee_count;
-    std::vector<cursor> at(static_cast<size_t>(committees));
+    std::vector<log_cursor> at(static_cast<size_t>(committees));
     for (int i = 0; i < committees; ++i) {
         const committee_copy& copy = *copies.copies[size_t(copies.copy_of[size_t(i)])];
         if (!copy.done)
@@ -323,18 +328,16 @@ void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
         count_record(s, m, code);
         bool wrong = false;
         for (int i = 0; i < committees; ++i) {
-            cursor& c = at[size_t(i)];
+            log_cursor& c = at[size_t(i)];
             const bool missed =
                 c.log && c.missed < c.log->missed_at.size() && c.log->missed_at[c.missed] == n;
             r.desired_bits[size_t(i)] = code_bit(code, i);
             r.output_bits[size_t(i)] = missed ? 1 - code_bit(code, i) : code_bit(code, i);
             if (!missed) continue;
             wrong = true;
+            ++c.missed;
             s.misrecognitions += 1;
-            for (const uint32_t last = c.log->missed_end[c.missed++]; c.correction < last;
-                 ++c.correction)
-                replay_correction(s, m, out, *c.log, c.maximum, c.log->corrections[c.correction],
-                                  i);
+            replay_corrections(s, m, out, c, i, n);
         }
         if (wrong) {
             s.missed += 1;
@@ -344,15 +347,8 @@ void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
         // a committee's left at this record are those of its margin (a wrong one widens none).
         bool widened = false;
         for (int i = 0; i < committees && t.settings.margin > 0; ++i) {
-            cursor& c = at[size_t(i)];
-            if (!c.log) continue;
-            for (; c.correction < c.log->corrections.size() &&
-                   c.log->corrections[c.correction].record == n;
-                 ++c.correction) {
-                replay_correction(s, m, out, *c.log, c.maximum, c.log->corrections[c.correction],
-                                  i);
-                widened = true;
-            }
+            log_cursor& c = at[size_t(i)];
+            if (c.log && replay_corrections(s, m, out, c, i, n)) widened = true;
         }
         if (widened) s.widened += 1;
     }
