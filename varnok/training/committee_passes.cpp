@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -15,6 +16,7 @@ namespace {
 // Records a committee trains before the merge can take them: small enough that an interrupt
 // ends the pass soon and the logs stay small, large enough that the hand-offs cost nothing.
 constexpr uint32_t stretch_records = 256;
+static_assert(stretch_records % 64 == 0, "a stretch's marks are whole words");
 // Stretches a committee may be ahead of the merge, each with a log of its own.
 constexpr uint32_t stretches_ahead = 4;
 // Fewer records than this make a pass too short for the threads to pay: both ways would
@@ -354,6 +356,46 @@ void merge_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
     }
 }
 
+// The same counts where the log prints nothing of a record or a correction, as most runs on real
+// data: only how many, so sums over the logs and two marks a record, not a walk of every
+// record's every committee.
+void count_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint32_t records) {
+    const committee_model& m = t.model;
+    training_state& s = t.state;
+    const record_cache& cache = t.reader.cache;
+    const uint32_t first = stretch * stretch_records, end = stretch_end(stretch, records);
+    for (uint32_t n = first; n < end; ++n)
+        add_code(s.seen_codes,
+                 learned_code(cache.codes[taken_record(cache, n)], m.committee_count));
+    s.work += int64_t(sums_work(m, end - first));
+    constexpr size_t words = stretch_records / 64;
+    uint64_t wrong[words] = {}, widened[words] = {};
+    auto mark = [&](uint64_t(&marks)[words], uint32_t n) {
+        marks[(n - first) / 64] |= uint64_t{1} << ((n - first) % 64);
+    };
+    for (const auto& copy : copies.copies) {
+        if (copy->done) continue;
+        for (const committee_log::part& p : copy->logs[stretch % stretches_ahead].parts) {
+            s.misrecognitions += int64_t(p.missed_at.size());
+            s.adjustments += int64_t(p.corrections.size());
+            s.work += int64_t(p.corrections.size()) * m.element_count;
+            for (uint32_t n : p.missed_at) mark(wrong, n);
+            if (t.settings.margin == 0) continue;
+            // A correction of a record the committee got right widened its margin.
+            size_t missed = 0;
+            for (const committee_log::correction& k : p.corrections) {
+                while (missed < p.missed_at.size() && p.missed_at[missed] < k.record) ++missed;
+                if (missed == p.missed_at.size() || p.missed_at[missed] != k.record)
+                    mark(widened, k.record);
+            }
+        }
+    }
+    for (size_t w = 0; w < words; ++w) {
+        s.missed += std::popcount(wrong[w]);
+        s.widened += std::popcount(widened[w]);
+    }
+}
+
 // Lets the copies train the stretches below `allowed` of the pass's `stretches`.
 void allow_stretches(committee_copies& copies, uint32_t allowed, uint32_t stretches) {
     copies.allowed.store(allowed | (allowed == stretches ? last_allowed : 0),
@@ -514,7 +556,10 @@ bool merge_trained(trainer& t, committee_copies& copies, merge_point& at) {
         for (int i : copies.active)
             if (copies.copies[size_t(i)]->finished.load(std::memory_order_acquire) <= at.merged)
                 return at.merged != before;
-        merge_stretch(t, copies, at.merged, at.records);
+        if (t.log.missed_lines || t.log.lu_lines || t.log.wants_maxima)
+            merge_stretch(t, copies, at.merged, at.records);
+        else
+            count_stretch(t, copies, at.merged, at.records);
         ++at.merged;
         if (at.merged < at.end && interrupt_cuts_pass(t)) {
             // The stretches already allowed may be under way: the pass ends after them.

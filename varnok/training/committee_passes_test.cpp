@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <random>
+#include <regex>
 
 #include "program/test_support.h"
 
@@ -33,6 +34,12 @@ std::string noisy_file(int committees, int records, unsigned seed, int kinds = 1
         text += std::to_string(code) + "\n";
     }
     return text;
+}
+
+// --quiet's pass lines with their seconds left out, which differ from run to run.
+std::string mask_pass_times(const std::string& err) {
+    static const std::regex seconds(", [0-9.]+ s\n");
+    return std::regex_replace(err, seconds, ", s\n");
 }
 
 void plain_way(varnok_state& s) {
@@ -70,6 +77,10 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
         // Learnt to the end: the last pass is the first to widen no margin.
         {"-t9", "-a", "-l1", "--margin=3", "--max-passes=200", "clean"},
         {"-t15", "-r1", "--margin=5", "--max-passes=200", "clean"},
+        // Nothing told of a record: the merge only counts.
+        {"-t9", "-a", "--quiet", "--max-passes=30", "fifteen"},
+        {"-t9", "-a", "--quiet", "--margin=3", "--max-passes=20", "fifteen"},
+        {"-t9", "-a", "--quiet", "--margin=3", "--max-passes=200", "clean"},
     };
     // Room beside the cached records for every kept sum, for none, and too little for the
     // records: the first pass, which reads every record first when the threads can take the
@@ -96,7 +107,7 @@ TEST_F(CommitteePasses, GiveThePlainLoopsBytesOnAnyThreadsAtEveryLogLevel) {
                                           std::to_string(budget) + " bytes";
                 EXPECT_EQ(lanes.code, plain.code) << where;
                 EXPECT_EQ(mask_seconds(lanes.out), mask_seconds(plain.out)) << where;
-                EXPECT_EQ(lanes.err, plain.err) << where;
+                EXPECT_EQ(mask_pass_times(lanes.err), mask_pass_times(plain.err)) << where;
                 if (saves) {
                     EXPECT_EQ(file_text("m.model"), model) << where;
                 }
