@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
 /// Size and modification time of a file: when either changes, the file is read again.
@@ -14,6 +16,27 @@ struct file_stamp {
 /// The stamp of an open file; size -1 when it cannot be had.
 file_stamp stamp_of(FILE* file);
 
+/// Makes a vector's new floats without writing them: room the parse then fills whole, on
+/// threads side by side, whose first writes find the pages rather than one thread zeroing all.
+template <typename T>
+struct unfilled_allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = unfilled_allocator<U>;
+    };
+    unfilled_allocator() = default;
+    template <typename U>
+    unfilled_allocator(const unfilled_allocator<U>&) {}
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 /// Training records parsed once, replayed by later passes instead of parsing the text again.
 /// On cache lines of its own: threads side by side read it for every record, and a line it
 /// shared with the counts the training thread writes as often would move between their cores.
@@ -24,16 +47,16 @@ struct alignas(64) record_cache {
     file_stamp stamp;
     int16_t header[3] = {};         ///< the counts the header read gave
     int32_t values_per_record = 0;  ///< an image and the 0 after it: element_count
-    std::vector<float> values;      ///< (records, values_per_record)
-    std::vector<int16_t> codes;     ///< (records,)
-    std::vector<float> norms;       ///< (records,) dot product of each image with itself, NaN
-                                    ///< until a correction first needs it (it is never NaN itself)
-    size_t replayed = 0;            ///< records the current pass has taken from the cache
-    uint64_t budget_bytes = 0;      ///< beyond this, training streams the file instead
-    size_t read_ahead = 0;          ///< records a first pass parses ahead of the one it takes
-    uint64_t generation = 0;        ///< what a user kept of the records is stale when it moves
-    std::vector<uint32_t> order;    ///< (records,) of a complete cache: the records in the order
-                                    ///< a pass takes them; empty: file order
+    std::vector<float, unfilled_allocator<float>> values;  ///< (records, values_per_record)
+    std::vector<int16_t> codes;                            ///< (records,)
+    std::vector<float> norms;     ///< (records,) dot product of each image with itself, NaN
+                                  ///< until a correction first needs it (it is never NaN itself)
+    size_t replayed = 0;          ///< records the current pass has taken from the cache
+    uint64_t budget_bytes = 0;    ///< beyond this, training streams the file instead
+    size_t read_ahead = 0;        ///< records a first pass parses ahead of the one it takes
+    uint64_t generation = 0;      ///< what a user kept of the records is stale when it moves
+    std::vector<uint32_t> order;  ///< (records,) of a complete cache: the records in the order
+                                  ///< a pass takes them; empty: file order
 };
 
 /// Bytes the cached records take, as the budget counts them.

@@ -222,3 +222,20 @@ bool scan_real(text_scanner& scanner, float* value) {
     std::string_view numeral = take_numeral(scanner, real_numeral_length);
     return !numeral.empty() && numeral_to_float(numeral, value);
 }
+
+size_t take_text(text_scanner& scanner, char* to, size_t room) {
+    // What the buffer holds first, then straight from the file.
+    const size_t held = std::min(room, scanner.end - scanner.position);
+    if (held > 0) {
+        std::memcpy(to, scanner.buffer.data() + scanner.position, held);
+        scanner.position += held;
+        return held;
+    }
+    if (scanner.exhausted) return 0;
+    scanner.lines_before += count_line_ends(scanner.buffer.data(), scanner.position);
+    scanner.position = scanner.end = 0;
+    const size_t got = read_text(scanner, to, room);
+    if (got == 0) scanner.exhausted = true;
+    scanner.lines_before += count_line_ends(to, got);
+    return got;
+}

@@ -56,6 +56,10 @@ bool skip_space(text_scanner& scanner);
 /// is none. This and scan_real throw overlong_numeral for a numeral beyond longest_numeral.
 bool scan_integer(text_scanner& scanner, int16_t* value);
 
+/// Up to `room` bytes of the unread text at `to`, as they stand, with nothing parsed; 0 at its
+/// end. Where no numeral is taken between them, the text comes whole and in order.
+size_t take_text(text_scanner& scanner, char* to, size_t room);
+
 /// Reads a real number (as numbers.h says) after white space as a float; false when there is
 /// none or it lies beyond the float range.
 bool scan_real(text_scanner& scanner, float* value);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 
+#include "io/records_in_pieces.h"
 #include "threads/timed_choice.h"
 #include "threads/worker_pool.h"
 #include "training/record_step.h"
@@ -156,6 +157,23 @@ bool reads_every_record_first(const trainer& t) {
     // A harness's work limit may end the pass anywhere: the usual way counts it.
     if (!cache.valid || cache.complete || t.settings.work_limit > 0) return false;
     return threads_for_committees(t) >= 2;
+}
+
+void read_every_record(trainer& t) {
+    const int threads = threads_for_committees(t);
+    worker_pool pool;
+    // The threads beside this one for a once-only read: started now and stopped after it.
+    start_workers(pool, threads - 1);
+    // As many pieces as threads could start: where none can, as in the page, one.
+    const int pieces = int(pool.threads.size()) + 1;
+    const task_runner run_tasks = [&pool](int tasks, const std::function<void(int)>& task) {
+        const std::function<void(int)> others = [&task](int i) { task(i + 1); };
+        pool_start_tasks(pool, tasks - 1, &others);
+        task(0);
+        pool_wait_tasks(pool);
+    };
+    cache_every_record_in_pieces(t.reader, t.parsed, pieces, run_tasks);
+    stop_workers(pool);
 }
 
 int committee_threads(trainer& t) {

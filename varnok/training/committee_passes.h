@@ -28,6 +28,10 @@ int committee_threads(trainer& t);
 /// rather than the usual way at the pace of the text.
 bool reads_every_record_first(const trainer& t);
 
+/// Parses every record into the cache, as cache_every_record does, the text in pieces on the
+/// threads the committees will train on.
+void read_every_record(trainer& t);
+
 /// Training is over: the threads the committees trained on stop.
 void end_committee_passes(trainer& t);
 

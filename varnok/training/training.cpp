@@ -93,7 +93,7 @@ void report_pass(trainer& t) {
 pass_plan plan_pass(trainer& t) {
     if (reads_every_record_first(t)) {
         // Records that do not fit are read again by the usual way, as every pass then does.
-        cache_every_record(t.reader, t.parsed);
+        read_every_record(t);
         read_header_or_abort(t, "pattern file header changed during training!");
     }
     const int threads = committee_threads(t);
