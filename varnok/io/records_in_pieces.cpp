@@ -129,13 +129,14 @@ bool cache_every_record_in_pieces(pattern_reader& reader, pattern_record& parsed
         e < 1)
         return cache_every_record(reader, parsed);
     cache.order.clear();
-    std::vector<char> text;
+    std::vector<char, unfilled_allocator<char>> text;
     std::vector<uint32_t> pending;
     block_numbers block;
     size_t carried = 0;  // bytes of a numeral cut by the last block's end, at text's start
     bool ended = false, regular = true, first_block = true;
     try {
-        text.resize(piece_bytes * size_t(pieces));
+        // No larger than the file, and one byte more so that its end is seen in one block.
+        text.resize(std::min(piece_bytes * size_t(pieces), size_t(cache.stamp.size) + 1));
         while (regular && !ended) {
             size_t length = carried;
             while (length < text.size()) {
