@@ -160,7 +160,8 @@ bool reads_every_record_first(const trainer& t) {
 }
 
 void read_every_record(trainer& t) {
-    const int threads = threads_for_committees(t);
+    // As many as the committees will train on.
+    const int threads = std::min(threads_for_committees(t), int{t.model.committee_count});
     worker_pool pool;
     // The threads beside this one for a once-only read: started now and stopped after it.
     start_workers(pool, threads - 1);
