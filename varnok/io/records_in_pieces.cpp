@@ -135,8 +135,10 @@ bool cache_every_record_in_pieces(pattern_reader& reader, pattern_record& parsed
     size_t carried = 0;  // bytes of a numeral cut by the last block's end, at text's start
     bool ended = false, regular = true, first_block = true;
     try {
-        // No larger than the file, and one byte more so that its end is seen in one block.
-        text.resize(std::min(piece_bytes * size_t(pieces), size_t(cache.stamp.size) + 1));
+        // No larger than the file, and one byte more so that its end is seen in one block; a
+        // pipe's size says nothing.
+        const size_t most = piece_bytes * size_t(pieces);
+        text.resize(cache.stamp.size > 0 ? std::min(most, size_t(cache.stamp.size) + 1) : most);
         while (regular && !ended) {
             size_t length = carried;
             while (length < text.size()) {
