@@ -84,17 +84,16 @@ bool store_numbers(record_cache& cache, int32_t per_record, std::vector<uint32_t
         const size_t start = starts[size_t(i)];
         if (start < stored) put(start, piece.data(), std::min(piece.size(), stored - start));
     });
-    // What is left of the last record begun, for the next block.
-    std::vector<uint32_t> left;
-    if (pending.size() > stored)
-        left.assign(pending.begin() + std::ptrdiff_t(stored), pending.end());
+    // What is left of the last record begun, for the next block: the numbers after the last
+    // whole record, which are all of them where none was (pending, shorter than a record, is
+    // then only added to: a record longer than many blocks is not copied block after block).
+    if (stored > 0) pending.clear();
     for (size_t i = 0; i < block.pieces.size(); ++i) {
         const std::vector<uint32_t>& piece = block.pieces[i];
         const size_t from = stored > starts[i] ? stored - starts[i] : 0;
         if (from < piece.size())
-            left.insert(left.end(), piece.begin() + std::ptrdiff_t(from), piece.end());
+            pending.insert(pending.end(), piece.begin() + std::ptrdiff_t(from), piece.end());
     }
-    pending = std::move(left);
     return true;
 }
 

@@ -117,6 +117,7 @@ TEST_F(RecordsInPieces, GiveTheGeneralWaysCacheOfAnyText) {
         {"a record cut short", many + "1 2 3"},
         {"a code cut to 16 bits, the longest value", "hdr 1 1 2 1234567 0 70000 5 6 65537\n"},
         {"the header alone", "hdr 1 1 1\n"},
+        {"a record longer than the file", "hdr 1 100 100\n" + many.substr(10)},
         {"no space after the header's counts", "hdr 1 1 1 7 1"},
         // Read the general way, from the header on.
         {"a point", many + "0.5 1 2 3 4 5 1\n" + many.substr(10)},
