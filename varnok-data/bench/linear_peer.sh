@@ -15,18 +15,9 @@ rounds=${ROUNDS:-3}
 read -ra options <<< "${OPTIONS:--t127 -a --max-passes=60}"
 train=$(command -v liblinear-train || true)
 [[ -n $train ]] || { echo "no liblinear-train: apt-get install liblinear-tools" >&2; exit 1; }
-for f in train-images-idx3-ubyte.gz train-labels-idx1-ubyte.gz; do
-    [[ -r $data/$f ]] || { echo "no $data/$f: apt-get install dataset-fashion-mnist" >&2; exit 1; }
-done
 pin=()
 [[ -n ${PIN:-} ]] && pin=(taskset -c "$PIN")
-if [[ -n ${KEEP:-} ]]; then
-    work=$(realpath "$KEEP")
-else
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-fi
-cd "$work"
+source "$(dirname "$(realpath "$0")")/work_dir.sh"
 
 "$data_tool" from-idx "$data/train-images-idx3-ubyte.gz" "$data/train-labels-idx1-ubyte.gz" \
     --codes=spread --output=train.pat 2> /dev/null

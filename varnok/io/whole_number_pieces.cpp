@@ -1,5 +1,7 @@
 #include "whole_number_pieces.h"
 
+#include <algorithm>
+
 #include "numerals.h"
 
 std::vector<size_t> piece_cuts(std::string_view text, int pieces) {

@@ -90,16 +90,8 @@ validation_score validate(const committee_model& model, const validation_set& se
             right_answers(model, set, first, last, known_only, a->scratch[size_t(p)]);
     };
     if (parts > 1 && a->pool.threads.size() != size_t(parts - 1)) start_workers(a->pool, parts - 1);
-    if (parts == 1 || a->pool.threads.empty()) {
-        // No thread could start: the same answers, one part after another.
-        for (int p = 0; p < parts; ++p) answer_part(p);
-    } else {
-        // Parts 1 .. parts - 1 on the pool's threads (however many started), part 0 here.
-        const std::function<void(int)> others = [&](int p) { answer_part(p + 1); };
-        pool_start_tasks(a->pool, parts - 1, &others);
-        answer_part(0);
-        pool_wait_tasks(a->pool);
-    }
+    // However many threads started: where none could, the same answers one part after another.
+    pool_run_tasks(a->pool, parts, answer_part);
     validation_score score;
     for (int64_t r : right) score.right += r;
     score.records = int64_t(records);

@@ -67,6 +67,14 @@ std::string without_validation(std::string out) {
     return out;
 }
 
+// A run with `args`, then `tail`, that must end well.
+program_result run_ok(std::vector<std::string> args, const std::vector<std::string>& tail) {
+    args.insert(args.end(), tail.begin(), tail.end());
+    program_result r = run_varnok(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r;
+}
+
 }  // namespace
 
 TEST_F(HeldOut, ValidationAddsToThePassLinesAndChangesNothingElse) {
@@ -247,10 +255,7 @@ TEST_F(HeldOut, BadInputIsRefusedBeforeAnythingIsWritten) {
 
 TEST_F(HeldOut, AResumedShuffledRunGoesOnWithTheOrderOfItsNextPass) {
     auto run = [](std::vector<std::string> args) {
-        args.insert(args.end(), {"-t7", "-a", "--shuffle=7", "digits"});
-        program_result r = run_varnok(args);
-        EXPECT_EQ(r.code, 0) << r.err;
-        return r;
+        return run_ok(std::move(args), {"-t7", "-a", "--shuffle=7", "digits"});
     };
     program_result whole = run({"--max-passes=6", "--save-model=whole.model"});
     run({"--max-passes=3", "--save-model=first.model"});
@@ -339,10 +344,7 @@ std::vector<std::string> coefficients(const std::string& out) {
 
 TEST_F(HeldOut, ShrinkScalesEachPassCountedOverTheModelsPasses) {
     auto run = [](std::vector<std::string> args) {
-        args.insert(args.end(), {"-t7", "--shrink=2", "digits"});
-        program_result r = run_varnok(args);
-        EXPECT_EQ(r.code, 0) << r.err;
-        return r;
+        return run_ok(std::move(args), {"-t7", "--shrink=2", "digits"});
     };
     // -r2: every coefficient is +-2 in pass 1, then 2 * 2 / 3 in pass 2, resumed.
     program_result first = run({"-r2", "-l3", "--max-passes=1", "--save-model=first.model"});
@@ -381,10 +383,7 @@ int64_t statistic(const std::string& out, const std::string& label) {
 
 TEST_F(HeldOut, MarginCorrectsRightCommitteesUntilEveryVoteWinsByIt) {
     auto run = [](std::vector<std::string> args) {
-        args.insert(args.end(), {"-t7", "-a", "--score=digits.pat", "digits"});
-        program_result r = run_varnok(args);
-        EXPECT_EQ(r.code, 0) << r.err;
-        return r;
+        return run_ok(std::move(args), {"-t7", "-a", "--score=digits.pat", "digits"});
     };
     program_result plain = run({}), wide = run({"--margin=5"});
     // More corrections and passes, to a clean pass that widened no vote, still every digit

@@ -149,6 +149,17 @@ void pool_wait_tasks(worker_pool& pool) {
     pool.task = nullptr;
 }
 
+void pool_run_tasks(worker_pool& pool, int tasks, const std::function<void(int)>& task) {
+    if (tasks <= 1 || pool.threads.empty()) {
+        for (int i = 0; i < tasks; ++i) task(i);
+        return;
+    }
+    const std::function<void(int)> others = [&task](int i) { task(i + 1); };
+    pool_start_tasks(pool, tasks - 1, &others);
+    task(0);
+    pool_wait_tasks(pool);
+}
+
 uint32_t part_count(size_t groups, size_t threads) {
     size_t parts = std::min({groups / 2, threads * 4, size_t{0xFFFF}});
     return static_cast<uint32_t>(std::max<size_t>(parts, 1));

@@ -114,6 +114,11 @@ void pool_start_tasks(worker_pool& pool, int parts, const std::function<void(int
 /// Waits until every task of pool_start_tasks has ended.
 void pool_wait_tasks(worker_pool& pool);
 
+/// Runs task(0) on the calling thread and task(1) .. task(tasks - 1) on the pool's workers,
+/// returning when all have ended; all of them here, one after another, when the pool has no
+/// worker (none could start).
+void pool_run_tasks(worker_pool& pool, int tasks, const std::function<void(int)>& task);
+
 /// Parts a batch of `groups` is cut into for `threads` threads: a few per thread, so that one
 /// late thread delays little, and no part smaller than two groups.
 uint32_t part_count(size_t groups, size_t threads);

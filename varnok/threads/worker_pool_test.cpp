@@ -137,6 +137,26 @@ TEST(WorkerPool, TasksRunTogetherEachOnAWorkerWhileTheCallerGoesOn) {
     }
 }
 
+// Task 0 on the caller, the others on the workers; with no worker all on the caller, in turn.
+TEST(WorkerPool, RunTasksRunsEachOnceWithWorkersOrWithout) {
+    for (int workers : {0, 1, 3}) {
+        worker_pool pool;
+        start_workers(pool, workers);
+        const std::thread::id caller = std::this_thread::get_id();
+        for (int tasks : {1, 2, 4}) {
+            std::vector<int> ran(static_cast<size_t>(tasks), 0);
+            std::atomic<bool> first_here{false};
+            pool_run_tasks(pool, tasks, [&](int k) {
+                ran[size_t(k)] += 1;
+                if (k == 0) first_here = std::this_thread::get_id() == caller;
+            });
+            EXPECT_EQ(ran, std::vector<int>(static_cast<size_t>(tasks), 1))
+                << tasks << " tasks on " << workers << " workers";
+            EXPECT_TRUE(first_here) << tasks << " tasks on " << workers << " workers";
+        }
+    }
+}
+
 TEST(WorkerPool, ThreadsPayByTheWorkOfABatchUpToACapLeavingACoreFree) {
     struct {
         uint64_t work;

@@ -168,10 +168,7 @@ void read_every_record(trainer& t) {
     // As many pieces as threads could start: where none can, as in the page, one.
     const int pieces = int(pool.threads.size()) + 1;
     const task_runner run_tasks = [&pool](int tasks, const std::function<void(int)>& task) {
-        const std::function<void(int)> others = [&task](int i) { task(i + 1); };
-        pool_start_tasks(pool, tasks - 1, &others);
-        task(0);
-        pool_wait_tasks(pool);
+        pool_run_tasks(pool, tasks, task);
     };
     cache_every_record_in_pieces(t.reader, t.parsed, pieces, run_tasks);
     stop_workers(pool);
@@ -383,10 +380,7 @@ void count_stretch(trainer& t, committee_copies& copies, uint32_t stretch, uint3
     training_state& s = t.state;
     const record_cache& cache = t.reader.cache;
     const uint32_t first = stretch * stretch_records, end = stretch_end(stretch, records);
-    for (uint32_t n = first; n < end; ++n)
-        add_code(s.seen_codes,
-                 learned_code(cache.codes[taken_record(cache, n)], m.committee_count));
-    s.work += int64_t(sums_work(m, end - first));
+    for (uint32_t n = first; n < end; ++n) count_record(s, m, cache.codes[taken_record(cache, n)]);
     constexpr size_t words = stretch_records / 64;
     uint64_t wrong[words] = {}, widened[words] = {};
     auto mark = [&](uint64_t(&marks)[words], uint32_t n) {
@@ -575,7 +569,7 @@ bool merge_trained(trainer& t, committee_copies& copies, merge_point& at) {
         for (int i : copies.active)
             if (copies.copies[size_t(i)]->finished.load(std::memory_order_acquire) <= at.merged)
                 return at.merged != before;
-        if (t.log.missed_lines || t.log.lu_lines || t.log.wants_maxima)
+        if (t.log.tells_records())
             merge_stretch(t, copies, at.merged, at.records);
         else
             count_stretch(t, copies, at.merged, at.records);

@@ -19,6 +19,8 @@ struct training_log final : training_events {
     /// The largest weight magnitude reported so far: a maximum replayed from a committee
     /// trained alone is new only above it. The model's own at the start of each pass.
     float maxel = 0;
+    /// Whether anything of a record or a correction is printed: else only their counts matter.
+    bool tells_records() const { return maxel_lines || lu_lines || missed_lines; }
     void new_maximum(float x) override;
     void corrected(int committee, int tlu, float coefficient) override;
     void missed(const std::vector<int16_t>& output, const std::vector<int16_t>& desired) override;
