@@ -231,6 +231,23 @@ void note_pass_time(trainer& t, int threads, std::chrono::steady_clock::time_poi
 
 namespace {
 
+// Room for a cache line more than each small vector a copy writes at every record may hold:
+// the copies are made one after another, and the votes or plans of two copies side by side in
+// memory would move between their threads' cores at every record (2-3% of a run on 8 threads).
+void keep_apart(trainer& t) {
+    constexpr size_t line = 64;
+    auto pad = [](auto& v, size_t most) { v.reserve(most + line / sizeof(v[0])); };
+    committee_response& r = t.response;
+    pad(r.vote_bits, r.vote_bits.size());
+    pad(r.votes, r.votes.size());
+    pad(r.output_bits, r.output_bits.size());
+    pad(r.desired_bits, r.desired_bits.size());
+    const size_t tlus = size_t(t.model.tlus_per_committee);
+    pad(t.choice_order, tlus);
+    pad(t.corrections, tlus);
+    pad(t.batch.corrected, t.model.tlu_total);
+}
+
 // The committees' copies, made the first time for `threads` threads; null when they cannot be
 // had. A committee answered, corrected and handed on alone costs a quarter more than the same
 // work in a whole model's batches: each copy holds as many committees as leave two copies a
@@ -254,6 +271,7 @@ committee_copies* copies_of(trainer& t, int threads) {
             if (!size_committees(own, m.tlus_per_committee, t.settings.memory_budget))
                 return nullptr;
             size_response(own, &copy->t.response);
+            keep_apart(copy->t);
             copy->t.batch.kept.share = double(count) / committees;
             for (int i = 0; i < count; ++i) copies->copy_of.push_back(int(copies->copies.size()));
             copies->copies.push_back(std::move(copy));
