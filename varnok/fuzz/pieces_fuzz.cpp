@@ -2,49 +2,12 @@
 // leave the same cache. Input: the pieces (byte 0), a piece's bytes (byte 1), then the file.
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "cached_records.h"
-#include "records_in_pieces.h"
-
-namespace {
-
-cached_records read_file(const char* name, int pieces, size_t piece_bytes) {
-    FILE* f = std::fopen(name, "rb");
-    if (!f) std::abort();
-    pattern_reader reader;
-    attach_reader(reader, f);
-    limit_cache(reader, uint64_t{1} << 26);
-    bool returned = false, threw = false;
-    try {
-        pattern_header header;
-        // Training refuses a count below 1 before it reads a record.
-        if (read_header(reader, header) && header.row_count > 0 && header.column_count > 0 &&
-            element_count(header) <= 4096) {
-            pattern_record parsed;
-            size_record(parsed, element_count(header));
-            const task_runner run = [](int tasks, const std::function<void(int)>& task) {
-                for (int i = tasks - 1; i >= 0; --i) task(i);
-            };
-            returned = pieces > 0
-                           ? cache_every_record_in_pieces(reader, parsed, pieces, run, piece_bytes)
-                           : cache_every_record(reader, parsed);
-        }
-    } catch (const overlong_numeral&) {
-        threw = true;
-    }
-    cached_records r = cached_records_of(reader, returned);
-    r.threw = threw;
-    std::fclose(f);
-    return r;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
@@ -55,8 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) std::abort();
     std::fwrite(data + 2, 1, size - 2, f);
     std::fclose(f);
-    const cached_records general = read_file(name.c_str(), 0, 0),
-                         split = read_file(name.c_str(), pieces, piece_bytes);
+    const task_runner run = [](int tasks, const std::function<void(int)>& task) {
+        for (int i = tasks - 1; i >= 0; --i) task(i);
+    };
+    constexpr uint64_t budget = uint64_t{1} << 26;
+    const cached_records general = read_cached(name.c_str(), budget, 0, nullptr, 0),
+                         split = read_cached(name.c_str(), budget, pieces, &run, piece_bytes);
     if (!(general == split)) std::abort();
     return 0;
 }

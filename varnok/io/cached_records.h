@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "pattern_reader.h"
+#include "records_in_pieces.h"
 
 /// What a reader holds once it has cached the training file, as the tests and the fuzzers of
 /// the ways of reading it compare them.
@@ -37,5 +40,34 @@ inline cached_records cached_records_of(const pattern_reader& reader, bool retur
     r.replayed = c.replayed;
     r.per_record = c.values_per_record;
     r.counted = reader.pattern_count;
+    return r;
+}
+
+/// What a reader of file `name`, its cache limited to `budget` bytes, holds once it has read
+/// every record the general way (`run` null) or in `pieces` pieces of `piece_bytes` on `run`.
+/// A header that training refuses before any record (a count below 1) is read no further.
+inline cached_records read_cached(const char* name, uint64_t budget, int pieces,
+                                  const task_runner* run, size_t piece_bytes) {
+    FILE* f = std::fopen(name, "rb");
+    if (!f) std::abort();
+    pattern_reader reader;
+    attach_reader(reader, f);
+    limit_cache(reader, budget);
+    bool returned = false, threw = false;
+    try {
+        pattern_header header;
+        if (read_header(reader, header) && header.row_count > 0 && header.column_count > 0 &&
+            element_count(header) <= 4096) {
+            pattern_record parsed;
+            size_record(parsed, element_count(header));
+            returned = run ? cache_every_record_in_pieces(reader, parsed, pieces, *run, piece_bytes)
+                           : cache_every_record(reader, parsed);
+        }
+    } catch (const overlong_numeral&) {
+        threw = true;
+    }
+    cached_records r = cached_records_of(reader, returned);
+    r.threw = threw;
+    std::fclose(f);
     return r;
 }

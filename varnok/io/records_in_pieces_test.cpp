@@ -73,25 +73,6 @@ task_runner backwards_runner() {
     };
 }
 
-// The cache and counts a reader of `name` ends with, read the general way or in pieces.
-cached_records read_file(const std::string& name, uint64_t budget, int pieces,
-                         const task_runner* run, size_t piece_bytes) {
-    FILE* f = std::fopen(name.c_str(), "rb");
-    pattern_reader reader;
-    attach_reader(reader, f);
-    limit_cache(reader, budget);
-    pattern_header header;
-    read_header(reader, header);
-    pattern_record parsed;
-    size_record(parsed, element_count(header));
-    const bool returned =
-        run ? cache_every_record_in_pieces(reader, parsed, pieces, *run, piece_bytes)
-            : cache_every_record(reader, parsed);
-    const cached_records r = cached_records_of(reader, returned);
-    std::fclose(f);
-    return r;
-}
-
 // `records` records of 2 x 3 values, each value and code followed by one of `separators`.
 std::string records_text(int records, unsigned seed, const std::string& separators = " \n") {
     std::mt19937 rng(seed);
@@ -129,12 +110,12 @@ TEST_F(RecordsInPieces, GiveTheGeneralWaysCacheOfAnyText) {
     const task_runner runs[] = {threads_runner(), backwards_runner()};
     for (const auto& c : cases) {
         write_file("p.pat", c.text);
-        const cached_records general = read_file("p.pat", 1 << 20, 0, nullptr, 0);
+        const cached_records general = read_cached("p.pat", 1 << 20, 0, nullptr, 0);
         for (const task_runner& run : runs)
             for (int pieces : {2, 3, 8})
                 for (size_t bytes : {size_t{5}, size_t{64}, size_t{1} << 20}) {
                     if (bytes == 5 && &run != &runs[1]) continue;  // threads for every few bytes
-                    const cached_records split = read_file("p.pat", 1 << 20, pieces, &run, bytes);
+                    const cached_records split = read_cached("p.pat", 1 << 20, pieces, &run, bytes);
                     EXPECT_TRUE(split == general)
                         << c.what << ": " << pieces << " pieces of " << bytes << " bytes";
                 }
@@ -146,19 +127,19 @@ TEST_F(RecordsInPieces, GiveUpTheCacheAsTheGeneralWayWhereTheRecordsDoNotFit) {
     const uint64_t record = 7 * sizeof(float) + sizeof(int16_t);
     const task_runner run = threads_runner();
     for (uint64_t budget : {uint64_t{0}, 100 * record, 300 * record - 1, 300 * record}) {
-        const cached_records general = read_file("p.pat", budget, 0, nullptr, 0);
+        const cached_records general = read_cached("p.pat", budget, 0, nullptr, 0);
         EXPECT_EQ(general.returned, budget >= 300 * record);
         for (size_t bytes : {size_t{64}, size_t{1} << 20})
-            EXPECT_TRUE(read_file("p.pat", budget, 4, &run, bytes) == general) << budget;
+            EXPECT_TRUE(read_cached("p.pat", budget, 4, &run, bytes) == general) << budget;
     }
 }
 
 TEST_F(RecordsInPieces, LeaveCompressedTextToTheGeneralWay) {
     write_gzip_file("p.pat.gz", records_text(100, 4));
-    const cached_records general = read_file("p.pat.gz", 1 << 20, 0, nullptr, 0);
+    const cached_records general = read_cached("p.pat.gz", 1 << 20, 0, nullptr, 0);
     EXPECT_EQ(general.codes.size(), 100u);
     const task_runner run = threads_runner();
-    EXPECT_TRUE(read_file("p.pat.gz", 1 << 20, 4, &run, 64) == general);
+    EXPECT_TRUE(read_cached("p.pat.gz", 1 << 20, 4, &run, 64) == general);
 }
 
 }  // namespace
